@@ -1,0 +1,39 @@
+// penmap-headless [SCENARIO]: the program on the scripted run-time, for tests and scripts.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app/program.h"
+#include "platform/headless_runtime.h"
+#include "platform/scenario.h"
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::cerr << "usage: penmap-headless [SCENARIO]\n";
+    return 2;
+  }
+  std::string text;
+  const std::string source = argc == 2 ? argv[1] : "-";
+  if (source == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+      std::cerr << "penmap-headless: cannot read scenario " << source << "\n";
+      return 2;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<penmap::platform::ScenarioAction> scenario;
+  try {
+    scenario = penmap::platform::parse_scenario(text);
+  } catch (const penmap::platform::ScenarioError& e) {
+    std::cerr << "penmap-headless: " << source << ": " << e.what() << "\n";
+    return 2;
+  }
+  auto files = penmap::platform::make_posix_file_service();
+  penmap::platform::HeadlessRuntime runtime(std::move(scenario), std::cout, *files);
+  penmap::platform::Runtime::install_signal_handlers();
+  return penmap::run_penmap(runtime, *files);
+}

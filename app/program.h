@@ -1,0 +1,69 @@
+// The program: its shared settings and tables, the main routine, the form's handlers, and
+// the one end path that closes every file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "definitions/getbj.h"
+#include "platform/file_service.h"
+#include "platform/runtime.h"
+#include "text/text_file.h"
+
+namespace penmap {
+
+inline constexpr std::string_view kSettingsFile = "Penmap.cfg";
+
+// Where an unfinished conversion run stands, so the end path can put the exchange files
+// back as they were before the phase that was cut short began.
+enum class RunPhase {
+  kNone,
+  kDrawing,  // "kuv_temp.pt" renamed to "kuv_temp.pt1", new drawing not yet complete
+  kHeader,   // "kuv_temp.txt" renamed to "kuv_temp.tmp", new header not yet complete
+};
+
+struct Program {
+  Program(platform::Runtime& runtime, platform::FileService& file_service)
+      : rt(runtime), files(file_service) {}
+
+  platform::Runtime& rt;
+  text::TextFiles files;
+
+  // The three settings every handler shares.
+  std::string DEF_FILE{kDefaultDefFile};
+  std::string CFG_FILE{kSettingsFile};
+  std::int16_t CONV_MODE = 1;
+
+  PairTables tables;
+  RunPhase phase = RunPhase::kNone;
+};
+
+// The main routine: settings, default definition file, settings file, then the event wait.
+// Never returns normally: the program ends by ProgramEnd or an error.
+void MAIN(Program& p);
+
+// Writes the settings file: DEF_FILE, then CONV_MODE in integer form. Uses file number 1.
+void store_settings(Program& p);
+
+// Sets CONV_MODE from the option buttons RADIO1, RADIO2: the last selected one wins;
+// when neither is selected it keeps its value.
+void take_direction(Program& p);
+
+// The form's handlers, bound by event name.
+std::map<std::string, platform::Handler> mainform_handlers(Program& p);
+void MAINFORM_START(Program& p);
+void BUTTON1_ON(Program& p);
+void BUTTON2_ON(Program& p);
+void BUTTON3_ON(Program& p);
+
+// The form's description, which every back end builds its window from.
+platform::FormDescription MAINFORM_description();
+
+// Puts back the exchange files of a run that ended half-way. REQUIRES: no file is open.
+void restore_exchange_files(Program& p);
+
+// Runs the whole program on a run-time and file services; returns the exit status.
+int run_penmap(platform::Runtime& rt, platform::FileService& fs);
+
+}  // namespace penmap

@@ -1,0 +1,33 @@
+// The attribute rewrite: a record's colour or width replaced through the conversion table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "conversion/records.h"
+#include "definitions/getbj.h"
+#include "text/dat_get.h"
+
+namespace penmap {
+
+// The counterpart of key in the table: the width paired with colour key (CONV_MODE 1) or
+// the colour paired with width key (CONV_MODE 2); the last matching row wins; -1 for none.
+std::int16_t NOSET(std::int16_t key, std::int16_t CONV_MODE, const PairTables& tables);
+
+struct Attributes {
+  std::int16_t colour;
+  std::int16_t width;
+};
+
+// Reads colour and width from their fields (rounded half to even; out of range: error 6)
+// and replaces one of them by its counterpart when that is 0 or more.
+Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,
+                              std::int16_t CONV_MODE, const PairTables& tables);
+
+// Converts one line of the drawing into out (cleared first): a recognised record with its
+// field count is rebuilt, any other line is copied. Returns true when rebuilt.
+bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t CONV_MODE,
+                  const PairTables& tables, std::string& out);
+
+}  // namespace penmap

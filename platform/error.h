@@ -1,0 +1,49 @@
+// Errors and the program end travel as exceptions through every layer.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace penmap {
+
+// A numbered run-time error of the tool (5 = invalid call, 6 = overflow, 63 = file not
+// found, ...). The number is also the exit status after the error report.
+class Error : public std::exception {
+ public:
+  explicit Error(int number) : number_(number), what_("error " + std::to_string(number)) {}
+  int number() const noexcept { return number_; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  int number_;
+  std::string what_;
+};
+
+// Thrown by the run-time to end the program: unwinds every handler to the one place that
+// closes all files and leaves with the exit status.
+struct ProgramEnd {
+  int code = 0;
+};
+
+// The tool's error numbers, by what they mean.
+namespace err {
+inline constexpr int kInvalidCall = 5;
+inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kSubscript = 9;
+inline constexpr int kStringTooLong = 15;
+inline constexpr int kInternal = 27;
+inline constexpr int kBadFileNumber = 50;
+inline constexpr int kBadFileMode = 51;
+inline constexpr int kFileInUse = 52;
+inline constexpr int kPastEnd = 54;
+inline constexpr int kBadFileName = 55;
+inline constexpr int kNotOpen = 57;
+inline constexpr int kFileNotFound = 63;
+inline constexpr int kFileExists = 64;
+inline constexpr int kTooManyFiles = 66;
+inline constexpr int kDiskFull = 67;
+inline constexpr int kAccessDenied = 75;
+}  // namespace err
+
+}  // namespace penmap

@@ -1,0 +1,66 @@
+// The operating system's file services, behind one small interface so that the text-file
+// layer never sees an OS header and tests can put a fake in its place.
+//
+// Every name is code page 932 bytes, exactly as the program holds it; an implementation
+// converts it to the system's own encoding at the call and nowhere else. Every failure is
+// raised as penmap::Error carrying the tool's error number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace penmap::platform {
+
+// An open OS file. Reads and writes take absolute offsets: the caller keeps the position.
+// The destructor closes the file (and releases its lock).
+class File {
+ public:
+  virtual ~File() = default;
+  // Length in bytes now.
+  virtual std::uint64_t size() = 0;
+  // Reads up to n bytes at offset; returns fewer only at the end of the file.
+  virtual std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) = 0;
+  // Writes all n bytes at offset, or raises (67 when the disk is full).
+  virtual void write_at(std::uint64_t offset, const char* data, std::size_t n) = 0;
+};
+
+enum class OpenKind {
+  kRead,          // must exist (63); others may read and write meanwhile
+  kWriteTruncate, // created or emptied; a second writer is refused (75)
+  kReadWrite,     // created empty if missing, else unchanged; a second writer is refused (75)
+  kWriteNew,      // must not exist (64); a second writer is refused (75)
+};
+
+class FileService {
+ public:
+  virtual ~FileService() = default;
+
+  // Opens name (a file, never a folder: 75). REQUIRES: name is not empty.
+  virtual std::unique_ptr<File> open(std::string_view name, OpenKind kind) = 0;
+  // Deletes the file name (63 when missing).
+  virtual void remove(std::string_view name) = 0;
+  // Moves the file from to to (both full names of the same folder).
+  virtual void rename(std::string_view from, std::string_view to) = 0;
+  // True when name is an existing file (not a folder).
+  virtual bool is_file(std::string_view name) = 0;
+  // name resolved against the current directory, normalised, in code page 932; nullopt
+  // when the name or the current directory cannot be written in code page 932.
+  virtual std::optional<std::string> full_path(std::string_view name) = 0;
+  // A key that is equal for two names of the same file while both exist (used to refuse
+  // deleting or renaming an open file); empty when name names no file.
+  virtual std::string identity(std::string_view name) = 0;
+  // The byte that separates folders in a name ('/' on POSIX, '\\' on Windows).
+  virtual char separator() const = 0;
+};
+
+// The file services of this machine (POSIX).
+std::unique_ptr<FileService> make_posix_file_service();
+
+// Maps an errno value to the tool's error number.
+int error_from_errno(int errno_value);
+
+}  // namespace penmap::platform

@@ -1,0 +1,59 @@
+// The form's text area: a grid of code page 932 bytes with a text output window that
+// scrolls. Every back end keeps one; the desktop one paints it, the headless one reports it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace penmap::platform {
+
+class TextArea {
+ public:
+  TextArea(int columns, int rows);
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+  // Makes rows first .. first+count-1 the output window. REQUIRES: they lie in the area.
+  void set_window(int first, int count);
+  int window_first() const { return window_first_; }
+  int window_rows() const { return window_rows_; }
+
+  // Blanks the whole area; the cursor goes to column 0 of the window's first row.
+  void clear();
+  // Prints bytes at the cursor; bytes beyond the last column are not shown (a double-byte
+  // character that does not fit whole is not shown either).
+  void print(std::string_view bytes);
+  // Ends the line: the cursor goes to column 0 of the next row; on the window's last row
+  // the window scrolls up one row instead.
+  void end_line();
+
+  // Row r of the area (columns bytes, blanks where nothing was printed).
+  std::string_view row(int r) const;
+  // Row r without its trailing blanks.
+  std::string trimmed_row(int r) const;
+  // Bumped on every change, so a painter can tell whether anything is new.
+  unsigned long long version() const { return version_; }
+
+ private:
+  char* cell(int r, int c);
+
+  int columns_, rows_;
+  int window_first_ = 0, window_rows_;
+  int cursor_row_ = 0, cursor_col_ = 0;
+  // Rows of the window live in a ring so that scrolling moves no text.
+  std::vector<std::string> lines_;
+  std::vector<int> slot_;  // area row -> index into lines_
+  unsigned long long version_ = 0;
+};
+
+// Formats integers through a picture such as "  ### --### ": each run of '#' is a field
+// with the number right-aligned in it; a number that does not fit is written whole after
+// a "%"; every other byte is copied. Values beyond the fields are ignored.
+std::string format_using(std::string_view picture, const std::vector<int>& values);
+
+// True for a byte that starts a double-byte character in code page 932.
+inline bool is_cp932_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+}  // namespace penmap::platform

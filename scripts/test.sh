@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The whole test suite: set-up, then the warnings-as-errors build and the sanitizer build,
+# each with every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+for preset in ci asan; do
+  echo "== $preset =="
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
+
+if [ -x scripts/fuzz.sh ]; then
+  scripts/fuzz.sh 30
+fi

@@ -1,0 +1,71 @@
+// The text-file layer: every file of the tool is opened, written, read, tested for its end,
+// closed, deleted and renamed here, by file number, with the tool's byte-level rules:
+// lines end with CR LF when written and at CR when read, a file written ends with 0x1A,
+// integers are written with a sign position and a trailing blank.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/file_service.h"
+
+namespace penmap::text {
+
+enum class Mode { kInput, kOutput, kAppend, kNewOutput };
+
+// One item of write_line: a byte string, written as it is, or a 16-bit integer, written as
+// its sign position (blank or "-"), its digits and one blank.
+using Item = std::variant<std::string_view, std::int16_t>;
+
+class TextFiles {
+ public:
+  static constexpr int kMaxNumber = 255;
+  static constexpr std::size_t kMaxName = 260;
+  static constexpr std::size_t kMaxLine = 32767;
+
+  explicit TextFiles(platform::FileService& fs);
+  // Closes what is still open, as close_all() does, swallowing errors.
+  ~TextFiles();
+  TextFiles(const TextFiles&) = delete;
+  TextFiles& operator=(const TextFiles&) = delete;
+
+  // Opens name in mode under number (1..255: else 50; in use: 52; name over 260 bytes or
+  // with "*" or "?": 55).
+  void open(std::string_view name, Mode mode, int number);
+  // Writes the items one after the other, then CR LF.
+  void write_line(int number, std::initializer_list<Item> items);
+  void write_line(int number, std::string_view line);
+  // The next line without its line end (54 at the end, 15 over 32,767 bytes).
+  std::string read_line(int number);
+  // The same into out, reusing its storage.
+  void read_line(int number, std::string& out);
+  // True when nothing is left to read (a lone final 0x1A counts as nothing).
+  bool at_end(int number);
+  // Writes 0x1A for the writing modes, closes, frees the number. Not open: nothing.
+  void close(int number);
+  // Closes every open file; the first error is raised after all are closed.
+  void close_all();
+  // Pushes written bytes held in memory to the files.
+  void flush_all();
+  // Deletes name (63 when missing, 52 when open here).
+  void remove(std::string_view name);
+  // Gives old_name the bare new_name within its folder.
+  void rename(std::string_view old_name, std::string_view new_name);
+
+  bool is_open(int number) const;
+
+ private:
+  struct OpenFile;
+  OpenFile& get(int number);
+  void check_not_open(std::string_view name, const std::string& identity) const;
+
+  platform::FileService& fs_;
+  std::array<std::unique_ptr<OpenFile>, kMaxNumber + 1> files_;
+};
+
+}  // namespace penmap::text
