@@ -1,0 +1,270 @@
+#include "platform/posix_file_service.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/error.h"
+
+namespace penmap::platform {
+
+int error_from_errno(int errno_value) {
+  switch (errno_value) {
+    case ENOENT:
+    case ENOTDIR:
+      return err::kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK:  // a lock held by another writer
+#if EAGAIN != EWOULDBLOCK
+    case EAGAIN:
+#endif
+      return err::kAccessDenied;
+    case EEXIST:
+      return err::kFileExists;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+      return err::kDiskFull;
+    case EMFILE:
+    case ENFILE:
+      return err::kTooManyFiles;
+    case ENOMEM:
+      return err::kOutOfMemory;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EILSEQ:
+      return err::kBadFileName;
+    case EINVAL:
+      return err::kInvalidCall;
+    default:
+      return err::kInternal;
+  }
+}
+
+namespace {
+
+[[noreturn]] void raise_errno(int errno_value) { throw Error(error_from_errno(errno_value)); }
+
+// The system's name for a code page 932 name.
+std::optional<std::string> try_os_name(std::string_view name) {
+  auto utf8 = cp932_to_utf8(name);
+  // A NUL would silently cut the name short at the system call.
+  if (!utf8 || utf8->find('\0') != std::string::npos) return std::nullopt;
+  return utf8;
+}
+
+std::string os_name(std::string_view name) {
+  auto utf8 = try_os_name(name);
+  if (!utf8) throw Error(err::kBadFileName);
+  return *std::move(utf8);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(std::unique_ptr<Descriptor> fd) : fd_(std::move(fd)) {}
+
+  std::uint64_t size() override {
+    struct stat st {};
+    if (::fstat(fd_->get(), &st) != 0) raise_errno(errno);
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t got =
+          ::pread(fd_->get(), buffer + done, n - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        raise_errno(errno);
+      }
+      if (got == 0) break;  // end of the file
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t put =
+          ::pwrite(fd_->get(), data + done, n - done, static_cast<off_t>(offset + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        raise_errno(errno);
+      }
+      if (put == 0) throw Error(err::kInternal);  // no progress and no reason given
+      done += static_cast<std::size_t>(put);
+    }
+  }
+
+ private:
+  std::unique_ptr<Descriptor> fd_;
+};
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string current_directory() {
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  if (!cwd) raise_errno(errno);
+  return cwd.get();
+}
+
+// Removes ".", ".." and empty parts of an absolute path without asking the file system.
+std::string normalise(std::string_view absolute) {
+  std::vector<std::string_view> parts;
+  while (!absolute.empty()) {
+    const std::size_t slash = absolute.find('/');
+    const std::string_view part = absolute.substr(0, slash);
+    absolute.remove_prefix(slash == std::string_view::npos ? absolute.size() : slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  if (parts.empty()) return "/";
+  std::string out;
+  for (const auto part : parts) {
+    out += '/';
+    out += part;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<File> PosixFileService::open(std::string_view name, OpenKind kind) {
+  const std::string path = os_name(name);
+  int flags = O_CLOEXEC;
+  bool exclusive = true;
+  switch (kind) {
+    case OpenKind::kRead:
+      flags |= O_RDONLY;
+      exclusive = false;
+      break;
+    case OpenKind::kWriteTruncate:
+      // Emptied only once the lock is ours: a refused second writer must not destroy data.
+      flags |= O_WRONLY | O_CREAT;
+      break;
+    case OpenKind::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OpenKind::kWriteNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
+  }
+  int raw = -1;
+  do {
+    raw = ::open(path.c_str(), flags, 0666);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) {
+    const int error = errno;
+    // A folder is never opened as a file, whatever the kind.
+    if (error == EEXIST && is_folder(path)) throw Error(err::kAccessDenied);
+    raise_errno(error);
+  }
+  auto fd = std::make_unique<Descriptor>(raw);
+
+  struct stat st {};
+  if (::fstat(fd->get(), &st) != 0) raise_errno(errno);
+  if (S_ISDIR(st.st_mode)) throw Error(err::kAccessDenied);
+
+  if (exclusive) {
+    int rc = 0;
+    do {
+      rc = ::flock(fd->get(), LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) raise_errno(errno);
+  }
+  if (kind == OpenKind::kWriteTruncate && ::ftruncate(fd->get(), 0) != 0) raise_errno(errno);
+  return std::make_unique<PosixFile>(std::move(fd));
+}
+
+void PosixFileService::remove(std::string_view name) {
+  if (::unlink(os_name(name).c_str()) != 0) raise_errno(errno);
+}
+
+void PosixFileService::rename(std::string_view from, std::string_view to) {
+  const std::string old_path = os_name(from);
+  const std::string new_path = os_name(to);
+  // An existing target is never replaced.
+  if (::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE) == 0)
+    return;
+  if (errno != EINVAL && errno != ENOSYS) raise_errno(errno);
+
+  // The file system does not know RENAME_NOREPLACE: a new link refuses an existing target.
+  if (::link(old_path.c_str(), new_path.c_str()) == 0) {
+    if (::unlink(old_path.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(new_path.c_str());
+      raise_errno(error);
+    }
+    return;
+  }
+  const int link_error = errno;
+  if (link_error != EPERM && link_error != EOPNOTSUPP) raise_errno(link_error);
+
+  // Nor hard links (FAT and the like): check the target, then move.
+  struct stat st {};
+  if (::lstat(new_path.c_str(), &st) == 0) throw Error(err::kFileExists);
+  if (::rename(old_path.c_str(), new_path.c_str()) != 0) raise_errno(errno);
+}
+
+bool PosixFileService::is_file(std::string_view name) {
+  const auto path = try_os_name(name);
+  struct stat st {};
+  return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> PosixFileService::full_path(std::string_view name) {
+  const auto path = try_os_name(name);
+  if (!path) return std::nullopt;
+  const std::string absolute =
+      !path->empty() && (*path)[0] == '/' ? *path : current_directory() + "/" + *path;
+  return utf8_to_cp932(normalise(absolute));
+}
+
+std::string PosixFileService::identity(std::string_view name) {
+  const auto path = try_os_name(name);
+  struct stat st {};
+  if (!path || ::stat(path->c_str(), &st) != 0) return {};
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+std::unique_ptr<FileService> make_posix_file_service() {
+  return std::make_unique<PosixFileService>();
+}
+
+}  // namespace penmap::platform

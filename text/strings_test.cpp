@@ -1,0 +1,195 @@
+#include "text/strings.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+
+namespace penmap::text {
+namespace {
+
+// The error number f raises, 0 when it raises none.
+int error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+TEST(NumericValue, ReadsNumbersAsTheFilesHoldThem) {
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const Case cases[] = {
+      {"", 0},           {"   ", 0},    {"  12", 12},   {"12 34", 12},   {"1.5", 1.5},
+      {"-7x", -7},       {"x7", 0},     {"\t7", 0},     {"+", 0},        {".", 0},
+      {"-.", 0},         {"- 5", 0},    {"+5", 5},      {"-.5", -0.5},   {".5", 0.5},
+      {"5.", 5},         {"12abc", 12}, {"3!x", 3},     {"12%", 12},     {"1.5#", 1.5},
+      {"1E3", 1000},     {"2e-1", 0.2}, {"1.5D2", 150}, {"-1d+2", -100}, {"1e", 1},
+      {"1e+", 1},        {"1E 3", 1},   {"1e-400", 0},  {"&H1F", 31},    {"&h1f", 31},
+      {"&HFFFF", 65535}, {"&H1G", 1},   {"&O17", 15},   {"&o78", 7},     {"&H", 0},
+      {"&X1", 0},        {"&", 0},      {" &H10", 16},  {"0012", 12},    {"1e2.5", 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numeric_value(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(NumericValue, BeyondDoublePrecisionIsOverflow) {
+  const std::string cases[] = {"1e309", "-1D400", std::string(400, '9'),
+                               "&H" + std::string(300, 'F'), "1e99999999999999999999"};
+  for (const std::string& text : cases) {
+    EXPECT_EQ(error_of([&] { numeric_value(text); }), err::kOverflow) << text.substr(0, 20);
+  }
+  EXPECT_EQ(numeric_value("0." + std::string(400, '0') + "1"), 0);
+}
+
+TEST(ToInteger, RoundsHalfToEvenWithin16Bits) {
+  struct Case {
+    double value;
+    int expected;  // 0 with error set
+    int error;
+  };
+  const Case cases[] = {
+      {1.5, 2, 0},
+      {2.5, 2, 0},
+      {3.5, 4, 0},
+      {-2.5, -2, 0},
+      {-1.5, -2, 0},
+      {1.4999, 1, 0},
+      {32767, 32767, 0},
+      {32767.4, 32767, 0},
+      {-32768.5, -32768, 0},
+      {32767.5, 0, 6},
+      {32768, 0, 6},
+      {-32769, 0, 6},
+      {std::numeric_limits<double>::infinity(), 0, 6},
+      {std::numeric_limits<double>::quiet_NaN(), 0, 6},
+  };
+  for (const Case& c : cases) {
+    if (c.error != 0) {
+      EXPECT_EQ(error_of([&] { to_integer(c.value); }), c.error) << c.value;
+    } else {
+      EXPECT_EQ(to_integer(c.value), c.expected) << c.value;
+    }
+  }
+}
+
+TEST(Search, FindsBytePositions) {
+  struct Case {
+    long start;
+    std::string s, pattern;
+    int expected;
+  };
+  const Case cases[] = {
+      {1, "12 ! x", "!", 4},
+      {1, "", "!", 0},
+      {1, "", "", 0},
+      {3, "abcd", "", 3},
+      {5, "abcd", "", 0},
+      {1, "ab", "abc", 0},
+      {2, "abab", "ab", 3},
+      {4, "abab", "ab", 0},
+      {1, "abab", "ba", 2},
+      // A pattern may match at the trail byte of a double-byte character.
+      {1, "\x95\x57", "W", 2},  // 標
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(search(c.start, c.s, c.pattern), c.expected) << c.start << " " << c.s;
+  }
+  EXPECT_EQ(error_of([] { search(0, "abc", "a"); }), err::kInvalidCall);
+  const std::string big = std::string(32767, 'x') + "!";
+  EXPECT_EQ(search(1, big, "x!"), 32767);
+  EXPECT_EQ(error_of([&] { search(1, big, "!"); }), err::kOverflow);
+}
+
+TEST(Parts, LeftRightMidCutByBytes) {
+  EXPECT_EQ(left("abcd", 0), "");
+  EXPECT_EQ(left("abcd", 2), "ab");
+  EXPECT_EQ(left("abcd", 9), "abcd");
+  EXPECT_EQ(right("abcd", 0), "");
+  EXPECT_EQ(right("abcd", 3), "bcd");
+  EXPECT_EQ(right("abcd", 9), "abcd");
+  EXPECT_EQ(mid("abcd", 5), "");
+  EXPECT_EQ(mid("abcd", 2, 10), "bcd");
+  EXPECT_EQ(mid("abcd", 2, 0), "");
+  EXPECT_EQ(mid("abcd", 2), "bcd");
+  EXPECT_EQ(mid(" 1", 2), "1");                            // the digit of a number text
+  EXPECT_EQ(left("\x95\x57\x8f\x80", 3), "\x95\x57\x8f");  // 標準: bytes, not characters
+
+  EXPECT_EQ(error_of([] { left("a", -1); }), err::kInvalidCall);
+  EXPECT_EQ(error_of([] { right("a", -1); }), err::kInvalidCall);
+  EXPECT_EQ(error_of([] { mid("a", 0); }), err::kInvalidCall);
+  EXPECT_EQ(error_of([] { mid("a", 1, -2); }), err::kInvalidCall);
+}
+
+TEST(ReplaceInPlace, OverwritesWithoutChangingTheLength) {
+  struct Case {
+    std::string s;
+    long start, count;
+    std::string replacement, expected;
+  };
+  const Case cases[] = {
+      {"abcd", 2, 2, "XYZ", "aXYd"},
+      {"abcd", 3, 5, "XYZ", "abXY"},
+      {"abcd", 1, 9, "X", "Xbcd"},
+      {"abcd", 9, 0, "X", "abcd"},
+  };
+  for (Case c : cases) {
+    replace_in_place(c.s, c.start, c.count, c.replacement);
+    EXPECT_EQ(c.s, c.expected);
+  }
+  std::string s = "abcd";
+  EXPECT_EQ(error_of([&] { replace_in_place(s, 0, 1, "X"); }), err::kInvalidCall);
+  EXPECT_EQ(error_of([&] { replace_in_place(s, 5, 1, "X"); }), err::kInvalidCall);
+  EXPECT_EQ(error_of([&] { replace_in_place(s, 1, -1, "X"); }), err::kInvalidCall);
+  EXPECT_EQ(s, "abcd");
+}
+
+TEST(Character, OneByteOfTheValue) {
+  EXPECT_EQ(character(9), "\t");
+  EXPECT_EQ(character(0), std::string(1, '\0'));
+  EXPECT_EQ(character(255), "\xff");
+  EXPECT_EQ(error_of([] { character(256); }), err::kInvalidCall);
+  EXPECT_EQ(error_of([] { character(-1); }), err::kInvalidCall);
+}
+
+TEST(NumberText, SignPositionThenDigits) {
+  const std::pair<std::int16_t, std::string> cases[] = {
+      {0, " 0"}, {12, " 12"}, {32767, " 32767"}, {-1, "-1"}, {-32768, "-32768"}};
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(number_text(value), text);
+    std::string item = "x";
+    append_integer_item(item, value);
+    EXPECT_EQ(item, "x" + text + " ");
+  }
+}
+
+TEST(Compare, UnsignedBytesThenLength) {
+  struct Case {
+    std::string a, b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"a", "ab", -1}, {"", " ", -1},    {"B", "a", -1},    {"a", "a", 0},
+      {"", "", 0},     {"\x80", "a", 1}, {"abd", "abc", 1},
+  };
+  for (const Case& c : cases) {
+    const int r = compare(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+    const int back = compare(c.b, c.a);
+    EXPECT_EQ((back > 0) - (back < 0), -c.sign);
+  }
+}
+
+TEST(Concat, LeftThenRight) { EXPECT_EQ(concat("ab", "\x95\x57"), "ab\x95\x57"); }
+
+}  // namespace
+}  // namespace penmap::text

@@ -1,0 +1,367 @@
+#include "text/text_file.h"
+
+#include <charconv>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "platform/error.h"
+
+namespace penmap::text {
+namespace {
+
+constexpr char kEndOfFile = '\x1a';
+// Reads are taken from the file in blocks of this size; written bytes are held back up to
+// this size (and never across an error, a flush_all() or a close).
+constexpr std::size_t kBlock = 64 * 1024;
+
+bool writes(Mode mode) { return mode != Mode::kInput; }
+
+platform::OpenKind kind_of(Mode mode) {
+  switch (mode) {
+    case Mode::kInput:
+      return platform::OpenKind::kRead;
+    case Mode::kOutput:
+      return platform::OpenKind::kWriteTruncate;
+    case Mode::kAppend:
+      return platform::OpenKind::kReadWrite;
+    case Mode::kNewOutput:
+      break;
+  }
+  return platform::OpenKind::kWriteNew;
+}
+
+bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+
+}  // namespace
+
+struct TextFiles::OpenFile {
+  Mode mode = Mode::kInput;
+  std::string full_path;
+  std::string identity;
+  std::unique_ptr<platform::File> file;
+  // The position as the caller sees it: written bytes still held count as written.
+  std::uint64_t pos = 0;
+  // Input: the length taken at open.
+  std::uint64_t size = 0;
+  // Input: the block of the file at offset block_at.
+  std::unique_ptr<char[]> block;
+  std::uint64_t block_at = 0;
+  std::size_t block_len = 0;
+  // Writing modes: bytes not yet written, the last held bytes ending at pos.
+  std::unique_ptr<char[]> held;
+  std::size_t held_len = 0;
+
+  // Makes the byte at pos (< size) available in block; false when the file is shorter now
+  // than it was at open, which then ends its data there.
+  bool load() {
+    if (pos >= block_at && pos < block_at + block_len) return true;
+    block_at = pos;
+    block_len = file->read_at(pos, block.get(), kBlock);
+    if (block_len == 0) {
+      size = pos;
+      return false;
+    }
+    return true;
+  }
+
+  // The byte at pos, or -1 at the end of the data.
+  int peek() {
+    if (pos >= size || !load()) return -1;
+    return static_cast<unsigned char>(block[pos - block_at]);
+  }
+
+  void flush() {
+    if (held_len == 0) return;
+    const std::size_t n = held_len;
+    // Dropped even when the write fails: the error is raised once, like a direct write's.
+    held_len = 0;
+    file->write_at(pos - n, held.get(), n);
+  }
+
+  void put(const char* data, std::size_t n) {
+    if (held_len + n > kBlock) {
+      flush();
+      if (n >= kBlock) {
+        file->write_at(pos, data, n);
+        pos += n;
+        return;
+      }
+    }
+    std::memcpy(held.get() + held_len, data, n);
+    held_len += n;
+    pos += n;
+    if (held_len == kBlock) flush();
+  }
+  void put(std::string_view s) { put(s.data(), s.size()); }
+
+  // Writes the end-of-file byte for the writing modes; the caller then drops the file.
+  void finish() {
+    if (writes(mode)) put(&kEndOfFile, 1);
+    flush();
+  }
+};
+
+namespace {
+
+// Every error leaves this layer only after the written bytes held in memory are in their
+// files; an error of that flush goes first, as it belongs to earlier writes.
+template <typename Body>
+decltype(auto) flushing_on_error(TextFiles& files, Body&& body) {
+  try {
+    return body();
+  } catch (...) {
+    files.flush_all();
+    throw;
+  }
+}
+
+}  // namespace
+
+TextFiles::TextFiles(platform::FileService& fs) : fs_(fs) {}
+
+TextFiles::~TextFiles() {
+  try {
+    close_all();
+  } catch (...) {
+    // Nothing is left to report to.
+  }
+}
+
+TextFiles::OpenFile& TextFiles::get(int number) {
+  if (number < 1 || number > kMaxNumber) throw Error(err::kBadFileNumber);
+  OpenFile* f = files_[static_cast<std::size_t>(number)].get();
+  if (f == nullptr) throw Error(err::kNotOpen);
+  return *f;
+}
+
+bool TextFiles::is_open(int number) const {
+  return number >= 1 && number <= kMaxNumber && files_[static_cast<std::size_t>(number)];
+}
+
+void TextFiles::open(std::string_view name, Mode mode, int number) {
+  flushing_on_error(*this, [&] {
+    if (name.empty() || name.size() > kMaxName || has_wildcard(name)) {
+      throw Error(err::kBadFileName);
+    }
+    if (number < 1 || number > kMaxNumber) throw Error(err::kBadFileNumber);
+    auto& slot = files_[static_cast<std::size_t>(number)];
+    if (slot) throw Error(err::kFileInUse);
+    // A file opened now must see every byte written so far through the other numbers.
+    flush_all();
+
+    auto f = std::make_unique<OpenFile>();
+    f->mode = mode;
+    f->file = fs_.open(name, kind_of(mode));
+    f->full_path = fs_.full_path(name).value_or(std::string(name));
+    f->identity = fs_.identity(name);
+    if (mode == Mode::kInput) {
+      f->size = f->file->size();
+      f->block = std::make_unique<char[]>(kBlock);
+    } else {
+      f->held = std::make_unique<char[]>(kBlock);
+    }
+    if (mode == Mode::kAppend) {
+      // Appending goes on over a final end-of-file byte, so none is left inside the data.
+      f->pos = f->file->size();
+      char last = 0;
+      if (f->pos > 0 && f->file->read_at(f->pos - 1, &last, 1) == 1 && last == kEndOfFile) {
+        --f->pos;
+      }
+    }
+    slot = std::move(f);
+  });
+}
+
+void TextFiles::write_line(int number, std::initializer_list<Item> items) {
+  flushing_on_error(*this, [&] {
+    OpenFile& f = get(number);
+    if (!writes(f.mode)) throw Error(err::kBadFileMode);
+    for (const Item& item : items) {
+      if (const auto* s = std::get_if<std::string_view>(&item)) {
+        f.put(*s);
+      } else {
+        const int v = std::get<std::int16_t>(item);
+        char digits[8];
+        digits[0] = v < 0 ? '-' : ' ';
+        char* end = std::to_chars(digits + 1, digits + sizeof digits, v < 0 ? -v : v).ptr;
+        *end++ = ' ';
+        f.put(digits, static_cast<std::size_t>(end - digits));
+      }
+    }
+    f.put("\r\n", 2);
+  });
+}
+
+void TextFiles::write_line(int number, std::string_view line) {
+  flushing_on_error(*this, [&] {
+    OpenFile& f = get(number);
+    if (!writes(f.mode)) throw Error(err::kBadFileMode);
+    f.put(line);
+    f.put("\r\n", 2);
+  });
+}
+
+std::string TextFiles::read_line(int number) {
+  std::string line;
+  read_line(number, line);
+  return line;
+}
+
+void TextFiles::read_line(int number, std::string& out) {
+  flushing_on_error(*this, [&] {
+    OpenFile& f = get(number);
+    if (f.mode != Mode::kInput) throw Error(err::kBadFileMode);
+    if (f.pos >= f.size) throw Error(err::kPastEnd);
+    out.clear();
+    const auto take = [&](const char* bytes, std::size_t n) {
+      if (n > kMaxLine - out.size()) {
+        const std::size_t fits = kMaxLine - out.size();
+        out.append(bytes, fits);
+        f.pos += fits;
+        throw Error(err::kStringTooLong);
+      }
+      out.append(bytes, n);
+      f.pos += n;
+    };
+    while (f.pos < f.size && f.load()) {
+      // Ordinary bytes run up to a CR, a NUL or an end-of-file byte.
+      const char* p = f.block.get() + (f.pos - f.block_at);
+      const std::uint64_t block_end = f.block_at + f.block_len;
+      const auto avail =
+          static_cast<std::size_t>((block_end < f.size ? block_end : f.size) - f.pos);
+      std::size_t i = 0;
+      while (i < avail && p[i] != '\r' && p[i] != '\0' && p[i] != kEndOfFile) ++i;
+      take(p, i);
+      if (i == avail) continue;
+      const char c = p[i];
+      if (c == '\r') {
+        ++f.pos;
+        if (f.peek() == '\n') ++f.pos;
+        return;
+      }
+      if (c == '\0') {
+        ++f.pos;
+      } else if (f.pos + 1 == f.size) {  // a final end-of-file byte ends the data
+        ++f.pos;
+        return;
+      } else {
+        take(p + i, 1);
+      }
+    }
+  });
+}
+
+bool TextFiles::at_end(int number) {
+  return flushing_on_error(*this, [&] {
+    OpenFile& f = get(number);
+    if (f.mode != Mode::kInput) throw Error(err::kBadFileMode);
+    if (f.pos >= f.size) return true;
+    return f.pos + 1 == f.size && f.peek() == kEndOfFile;
+  });
+}
+
+void TextFiles::close(int number) {
+  flushing_on_error(*this, [&] {
+    if (number < 1 || number > kMaxNumber) throw Error(err::kBadFileNumber);
+    // The number is free and the file closed even when its last write fails.
+    std::unique_ptr<OpenFile> f = std::move(files_[static_cast<std::size_t>(number)]);
+    if (f) f->finish();
+  });
+}
+
+void TextFiles::close_all() {
+  std::exception_ptr first;
+  for (auto& slot : files_) {
+    if (!slot) continue;
+    std::unique_ptr<OpenFile> f = std::move(slot);
+    try {
+      f->finish();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+void TextFiles::flush_all() {
+  std::exception_ptr first;
+  for (auto& slot : files_) {
+    if (!slot) continue;
+    try {
+      slot->flush();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+void TextFiles::check_not_open(std::string_view name, const std::string& identity) const {
+  std::optional<std::string> path;
+  for (const auto& slot : files_) {
+    if (!slot) continue;
+    bool same;
+    if (!identity.empty() && !slot->identity.empty()) {
+      same = identity == slot->identity;
+    } else {
+      // No key to compare (the file vanished meanwhile): fall back on the full path.
+      if (!path) path = fs_.full_path(name).value_or(std::string(name));
+      same = *path == slot->full_path;
+    }
+    if (same) throw Error(err::kFileInUse);
+  }
+}
+
+void TextFiles::remove(std::string_view name) {
+  flushing_on_error(*this, [&] {
+    if (name.size() > kMaxName) throw Error(err::kBadFileName);
+    if (name.empty() || !fs_.is_file(name)) throw Error(err::kFileNotFound);
+    check_not_open(name, fs_.identity(name));
+    fs_.remove(name);
+  });
+}
+
+void TextFiles::rename(std::string_view old_name, std::string_view new_name) {
+  flushing_on_error(*this, [&] {
+    const char separators[] = {'\\', ':', fs_.separator(), '\0'};
+    if (has_wildcard(old_name) || new_name.empty() || has_wildcard(new_name) ||
+        new_name.find_first_of(separators) != new_name.npos) {
+      throw Error(err::kBadFileName);
+    }
+    if (old_name.size() > kMaxName || new_name.size() > kMaxName) throw Error(err::kInvalidCall);
+    if (old_name.empty() || !fs_.is_file(old_name)) throw Error(err::kFileNotFound);
+    const std::string old_identity = fs_.identity(old_name);
+    check_not_open(old_name, old_identity);
+
+    // The new name goes into the old name's folder.
+    const std::size_t cut = old_name.find_last_of(separators);
+    const std::string_view folder =
+        cut == old_name.npos ? std::string_view() : old_name.substr(0, cut + 1);
+    if (folder.size() + new_name.size() > kMaxName) throw Error(err::kInvalidCall);
+    std::string target(folder);
+    target += new_name;
+
+    // Moving never replaces another file.
+    const std::string target_identity = fs_.identity(target);
+    if (!target_identity.empty() && target_identity != old_identity) {
+      throw Error(err::kFileExists);
+    }
+    try {
+      fs_.rename(old_name, target);
+    } catch (const Error&) {
+      bool old_opens = true;
+      try {
+        fs_.open(old_name, platform::OpenKind::kRead);
+      } catch (const Error&) {
+        old_opens = false;
+      }
+      if (!old_opens) throw Error(err::kFileNotFound);
+      if (fs_.is_file(target)) throw Error(err::kFileExists);
+      throw Error(err::kBadFileName);
+    }
+  });
+}
+
+}  // namespace penmap::text
