@@ -1,1 +1,67 @@
-// placeholder
+#include "conversion/noset.h"
+
+#include <gtest/gtest.h>
+
+namespace penmap {
+namespace {
+
+PairTables table_of(std::initializer_list<std::pair<int, int>> pairs) {
+  PairTables t;
+  for (const auto& [colour, width] : pairs) {
+    ++t.PAIR_COUNT;
+    t.PAIR_TABLE[static_cast<std::size_t>(t.PAIR_COUNT)] = {
+        0, static_cast<std::int16_t>(colour), static_cast<std::int16_t>(width)};
+  }
+  return t;
+}
+
+TEST(Noset, LastMatchingRowWinsInBothDirections) {
+  const PairTables defaults = table_of({{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}});
+  const PairTables twice = table_of({{5, 2}, {1, 3}, {5, 8}, {4, 3}});
+  struct Case {
+    const PairTables& table;
+    std::int16_t mode, key, result;
+  } cases[] = {
+      {defaults, 1, 2, 3},  {defaults, 2, 9, -1}, {defaults, 2, 1, 7}, {defaults, 1, 0, -1},
+      {twice, 1, 5, 8},     {twice, 2, 3, 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NOSET(c.key, c.mode, c.table), c.result) << "mode " << c.mode << " key " << c.key;
+  }
+}
+
+TEST(Noset, RowsAboveTheCountAreNotRead) {
+  PairTables t = table_of({{1, 2}, {3, 4}});
+  t.PAIR_COUNT = 1;
+  EXPECT_EQ(NOSET(3, 1, t), -1);
+}
+
+TEST(RewriteAttributes, NegativeCounterpartCountsAsNone) {
+  const PairTables t = table_of({{7, -1}, {-2, 4}});
+  text::FieldArray fields;
+  fields[7] = "7";
+  fields[10] = "4";
+  const Layout& slash = layout_of(RecordKind::kSlash);
+  const Attributes d1 = rewrite_attributes(fields, slash, 1, t);
+  EXPECT_EQ(d1.colour, 7);
+  EXPECT_EQ(d1.width, 4);
+  const Attributes d2 = rewrite_attributes(fields, slash, 2, t);
+  EXPECT_EQ(d2.colour, 7);
+  EXPECT_EQ(d2.width, 4);
+}
+
+TEST(RewriteAttributes, WidthTextReadsAsZero) {
+  const PairTables with_zero = table_of({{9, 0}});
+  const PairTables without = table_of({{9, 1}});
+  text::FieldArray fields;
+  fields[7] = "3";
+  fields[10] = "x";
+  const Layout& slash = layout_of(RecordKind::kSlash);
+  EXPECT_EQ(rewrite_attributes(fields, slash, 2, with_zero).colour, 9);
+  const Attributes kept = rewrite_attributes(fields, slash, 2, without);
+  EXPECT_EQ(kept.colour, 3);
+  EXPECT_EQ(kept.width, 0);
+}
+
+}  // namespace
+}  // namespace penmap

@@ -1,1 +1,114 @@
-// placeholder
+#include "conversion/records.h"
+
+#include <gtest/gtest.h>
+
+#include "conversion/noset.h"
+
+namespace penmap {
+namespace {
+
+PairTables default_tables() {
+  PairTables t;
+  const std::int16_t pairs[][2] = {{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}};
+  for (const auto& p : pairs) {
+    ++t.PAIR_COUNT;
+    t.PAIR_TABLE[static_cast<std::size_t>(t.PAIR_COUNT)] = {0, p[0], p[1]};
+  }
+  return t;
+}
+
+TEST(RecordKind, ByFirstBytes) {
+  struct Case {
+    std::string_view line;
+    RecordKind kind;
+  } cases[] = {
+      {"/\t1", RecordKind::kSlash},        {"@", RecordKind::kAt},
+      {"#x", RecordKind::kHash},           {"N 1", RecordKind::kN},
+      {"<L\t1", RecordKind::kLessL},       {"<A 1", RecordKind::kPassThrough},
+      {"<", RecordKind::kPassThrough},     {"n 1", RecordKind::kPassThrough},
+      {" /", RecordKind::kPassThrough},    {"\t/", RecordKind::kPassThrough},
+      {"", RecordKind::kPassThrough},      {"l", RecordKind::kPassThrough},
+  };
+  for (const auto& c : cases) EXPECT_EQ(record_kind(c.line), c.kind) << c.line;
+}
+
+// Direction 1 with the default table: colour 7 gives width 1, colour 2 width 3.
+TEST(ConvertLine, WrittenForms) {
+  const PairTables tables = default_tables();
+  struct Case {
+    std::string_view line;
+    std::string_view written;
+  } cases[] = {
+      // each kind at its exact field count
+      {"/ 10 20 30 40 1 7 0 0 2", "/\t 10 20 30 40 1 7 0 0 1"},
+      {"@ a b c d e 1 2 f g 9", "@\t a b c d e 1 2 f g 3"},
+      {"# a b c d 1 7 e f g 9 h", "#\t a b c d 1 7 e f g 1 h"},
+      {"N a b 7 c d 2", "N\t a b 7 c d  1"},
+      {"<L a b 2 c d 9", "<L\t a b 2 c d  3"},
+      // separators of any kind become single blanks; the marker token loses its tail
+      {"/  10\t\t20   30 40 1 3 0 0 9  ", "/\t 10 20 30 40 1 3 0 0 2"},
+      {"/x 1 2 3 4 5 7 6 7 8", "/\t 1 2 3 4 5 7 6 7 1"},
+      // one field fewer or more passes through
+      {"/ 1 2 3 4 5 7 6 7", "/ 1 2 3 4 5 7 6 7"},
+      {"/ 1 2 3 4 5 7 6 7 8 9", "/ 1 2 3 4 5 7 6 7 8 9"},
+      {"<L a b 7 c d", "<L a b 7 c d"},
+      {"<L a b 7 c d 2 3", "<L a b 7 c d 2 3"},
+      {"N a b 7 c d", "N a b 7 c d"},
+      {"@ a b c d e 1 2 f g", "@ a b c d e 1 2 f g"},
+      {"# a b c d 1 7 e f g 9", "# a b c d 1 7 e f g 9"},
+      // fractions and text in the number fields
+      {"/ 1 2 3 4 5 7.5 6 7 2.5", "/\t 1 2 3 4 5 8 6 7 2"},
+      {"/ 1 2 3 4 5 x 6 7 y", "/\t 1 2 3 4 5 0 6 7 0"},
+      {"/ 1 2 3 4 5 9 6 7 -4", "/\t 1 2 3 4 5 9 6 7 -4"},
+      {"N a b -1 c d -2", "N\t a b -1 c d -2"},
+      {"/ 1 2 3 4 5 -3 6 7 8", "/\t 1 2 3 4 5 -3 6 7 8"},
+      // Shift-JIS text in carried fields is untouched
+      {"N \x90\xfc b 7 c d 2", "N\t \x90\xfc b 7 c d  1"},
+  };
+  text::FieldArray fields;
+  std::string out;
+  for (const auto& c : cases) {
+    convert_line(c.line, fields, 1, tables, out);
+    EXPECT_EQ(out, c.written) << c.line;
+  }
+}
+
+TEST(ConvertLine, PassThroughLinesAreCopiedByteForByte) {
+  const PairTables tables = default_tables();
+  const std::string_view lines[] = {"", "   ", " / 1 2 3 4 5 7 6 7 8", "n a b 7 c d 2",
+                                    "<A a b 7 c d 2", "<", "ch 1 2 \x90\xfc\x91\xbe\r"};
+  text::FieldArray fields;
+  std::string out;
+  for (std::string_view line : lines) {
+    EXPECT_FALSE(convert_line(line, fields, 1, tables, out));
+    EXPECT_EQ(out, line);
+  }
+}
+
+TEST(ConvertLine, ErrorsOfTheRecordLine) {
+  const PairTables tables = default_tables();
+  text::FieldArray fields;
+  std::string out;
+  std::string many = "<";
+  for (int i = 0; i < 101; ++i) many += " x";
+  struct Case {
+    std::string line;
+    int error;
+  } cases[] = {
+      {"/ 1 2 3 4 5 32768 6 7 8", err::kOverflow},
+      {"/ 1 2 3 4 5 7 6 7 -32769", err::kOverflow},
+      {many, err::kSubscript},  // a "<" line is split too
+      {"/" + many.substr(1), err::kSubscript},
+  };
+  for (const auto& c : cases) {
+    try {
+      convert_line(c.line, fields, 1, tables, out);
+      ADD_FAILURE() << "no error for " << c.line;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), c.error) << c.line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace penmap
