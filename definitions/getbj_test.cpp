@@ -1,1 +1,169 @@
-// placeholder
+#include "definitions/getbj.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/headless_runtime.h"
+#include "platform/memory_file_service.h"
+
+namespace penmap {
+namespace {
+
+using Pair = std::optional<std::pair<std::int16_t, std::int16_t>>;
+
+TEST(PairOfLine, Classification) {
+  struct Case {
+    std::string_view line;
+    Pair pair;
+  } cases[] = {
+      {"    7           1       !\x90\x85", std::pair<std::int16_t, std::int16_t>{7, 1}},
+      {"8\t2 ! comment", std::pair<std::int16_t, std::int16_t>{8, 2}},
+      {"8 \x01\x1f 2", std::pair<std::int16_t, std::int16_t>{8, 2}},  // control bytes separate
+      {"!8 2", std::nullopt},
+      {"8,2", std::nullopt},
+      {"8 2 9", std::nullopt},
+      {"4 4 4 4", std::nullopt},
+      {"ab cd", std::pair<std::int16_t, std::int16_t>{0, 0}},
+      {"1.5 2.5", std::pair<std::int16_t, std::int16_t>{2, 2}},
+      {"&H10 3", std::pair<std::int16_t, std::int16_t>{16, 3}},
+      {"-7 &o17", std::pair<std::int16_t, std::int16_t>{-7, 15}},
+      {"8\x81\x40" "2", std::nullopt},  // the full-width blank is no separator
+      {"1 2", std::pair<std::int16_t, std::int16_t>{1, 2}},
+      {"12", std::nullopt},        // shorter than 3 bytes
+      {"1 !2 3", std::nullopt},    // "1 " is too short once the comment is cut
+      {"1 2!", std::pair<std::int16_t, std::int16_t>{1, 2}},
+      {"", std::nullopt},
+  };
+  text::FieldArray fields;
+  for (const auto& c : cases) EXPECT_EQ(pair_of_line(c.line, fields), c.pair) << c.line;
+}
+
+TEST(PairOfLine, Errors) {
+  std::string many = "1";
+  for (int i = 0; i < 100; ++i) many += " 1";
+  struct Case {
+    std::string line;
+    int error;
+  } cases[] = {{"32768 1", err::kOverflow}, {"1 -32768.6", err::kOverflow}, {many, err::kSubscript}};
+  text::FieldArray fields;
+  for (const auto& c : cases) {
+    try {
+      pair_of_line(c.line, fields);
+      ADD_FAILURE() << c.line;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), c.error) << c.line;
+    }
+  }
+  EXPECT_EQ(pair_of_line("32767.4 -32768.4", fields),
+            (std::pair<std::int16_t, std::int16_t>{32767, -32768}));
+}
+
+class GetbjTest : public ::testing::Test {
+ protected:
+  GetbjTest() : rt_({}, transcript_, fs_), files_(fs_) {}
+
+  // Loads name; returns the exit status when the load ended the program, else -1.
+  int load(std::string name) {
+    def_file_ = std::move(name);
+    try {
+      GETBJ(def_file_, tables_, files_, rt_);
+    } catch (const ProgramEnd& end) {
+      return end.code;
+    }
+    EXPECT_FALSE(files_.is_open(1));
+    return -1;
+  }
+  std::vector<std::pair<int, int>> rows(int from, int to) const {
+    std::vector<std::pair<int, int>> out;
+    for (int r = from; r <= to; ++r) {
+      out.emplace_back(tables_.PAIR_TABLE[static_cast<std::size_t>(r)][1],
+                       tables_.PAIR_TABLE[static_cast<std::size_t>(r)][2]);
+    }
+    return out;
+  }
+
+  std::ostringstream transcript_;
+  platform::MemoryFileService fs_;
+  platform::HeadlessRuntime rt_;
+  text::TextFiles files_;
+  std::string def_file_;
+  PairTables tables_;
+};
+
+TEST_F(GetbjTest, LaterPairsOverwriteRow256) {
+  std::string content;
+  for (int i = 1; i <= 300; ++i) content += std::to_string(i) + " " + std::to_string(-i) + "\r\n";
+  fs_.set_bytes("big.def", content);
+  EXPECT_EQ(load("big.def"), -1);
+  EXPECT_EQ(tables_.PAIR_COUNT, 256);
+  EXPECT_EQ(rows(255, 256), (std::vector<std::pair<int, int>>{{255, -255}, {300, -300}}));
+}
+
+TEST_F(GetbjTest, ReloadKeepsStaleRowsAboveTheCount) {
+  fs_.set_bytes("six.def", "1 1\r\n2 2\r\n3 3\r\n4 4\r\n5 5\r\n6 6\r\n");
+  fs_.set_bytes("two.def", "7 1\n7 3\r\n9 9");  // a lone LF does not end a line
+  load("six.def");
+  load("two.def");
+  EXPECT_EQ(tables_.PAIR_COUNT, 1);
+  EXPECT_EQ(rows(1, 3), (std::vector<std::pair<int, int>>{{9, 9}, {2, 2}, {3, 3}}));
+  fs_.set_bytes("two.def", "7 1\r\n7 3\r\n");
+  load("two.def");
+  EXPECT_EQ(rows(1, 3), (std::vector<std::pair<int, int>>{{7, 1}, {7, 3}, {3, 3}}));
+}
+
+TEST_F(GetbjTest, LineFeedsOnlyFileIsOneLine) {
+  fs_.set_bytes("lf.def", "7\n1\n! rest\n3 4\n");
+  EXPECT_EQ(load("lf.def"), -1);
+  EXPECT_EQ(tables_.PAIR_COUNT, 1);
+  EXPECT_EQ(rows(1, 1), (std::vector<std::pair<int, int>>{{7, 1}}));
+}
+
+TEST_F(GetbjTest, FallbackToTheDefaultFile) {
+  fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
+  fs_.set_bytes("locked.def", "1 2\r\n");
+  fs_.deny("locked.def");
+  for (std::string name : {"", "missing.def", "locked.def", "bad*name.def"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(load(name), -1);
+    EXPECT_EQ(def_file_, kDefaultDefFile);
+    EXPECT_EQ(rows(1, tables_.PAIR_COUNT), (std::vector<std::pair<int, int>>{{5, 6}}));
+  }
+  EXPECT_EQ(transcript_.str(), "");  // silently
+}
+
+TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
+  for (bool present : {false, true}) {
+    platform::MemoryFileService fs;
+    std::ostringstream out;
+    platform::HeadlessRuntime rt({}, out, fs);
+    text::TextFiles files(fs);
+    if (present) {
+      fs.set_bytes(std::string(kDefaultDefFile), "1 2\r\n");
+      fs.deny(std::string(kDefaultDefFile));
+    }
+    std::string def = "other.def";
+    try {
+      GETBJ(def, tables_, files, rt);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), present ? err::kAccessDenied : err::kFileNotFound);
+    }
+  }
+}
+
+TEST_F(GetbjTest, NoPairShowsTheMessageAndEndsWithStatus1) {
+  for (std::string content : {"", "\x1a", "! only a comment\r\n", "4 4 4 4\r\n8,2\r\n"}) {
+    fs_.set_bytes("bad.def", content);
+    transcript_.str("");
+    EXPECT_EQ(load("bad.def"), 1);
+    EXPECT_EQ(def_file_, "bad.def");
+    EXPECT_NE(transcript_.str().find("{\"event\":\"message\",\"caption\":\"設定ファイルが変なのよ(-_-)\","
+                                     "\"text\":\"エディターで編集してね(^_^)\""),
+              std::string::npos)
+        << transcript_.str();
+  }
+}
+
+}  // namespace
+}  // namespace penmap

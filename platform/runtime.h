@@ -45,7 +45,7 @@ class Runtime {
   void step(const char* module, int line) {
     module_ = module;
     line_ = line;
-    if (stop_requested() || ++steps_ >= kStepsPerService) service();
+    if (closed_ || stop_requested() || ++steps_ >= kStepsPerService) service();
   }
 
   // Message box with a single OK button and the exclamation icon, owned by the form.

@@ -37,23 +37,28 @@ class TextArea {
   unsigned long long version() const { return version_; }
 
  private:
-  char* cell(int r, int c);
+  // Blanks the stored line `line` (an index into lines_).
+  void blank(int line);
 
   int columns_, rows_;
   int window_first_ = 0, window_rows_;
   int cursor_row_ = 0, cursor_col_ = 0;
   // Rows of the window live in a ring so that scrolling moves no text.
   std::vector<std::string> lines_;
+  std::vector<int> used_;  // per stored line: columns written since it was last blanked
   std::vector<int> slot_;  // area row -> index into lines_
   unsigned long long version_ = 0;
 };
 
 // Formats integers through a picture such as "  ### --### ": each run of '#' is a field
 // with the number right-aligned in it; a number that does not fit is written whole after
-// a "%"; every other byte is copied. Values beyond the fields are ignored.
+// a "%"; every other byte is copied. Values beyond the fields are ignored; when the values
+// run out, the output ends before the next field.
 std::string format_using(std::string_view picture, const std::vector<int>& values);
 
 // True for a byte that starts a double-byte character in code page 932.
-inline bool is_cp932_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool is_cp932_lead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 }  // namespace penmap::platform

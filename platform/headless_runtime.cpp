@@ -1,0 +1,213 @@
+#include "platform/headless_runtime.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/cp932.h"
+#include "platform/json.h"
+
+namespace penmap::platform {
+namespace {
+
+using Kind = ScenarioAction::Kind;
+
+const char* kind_name(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kOption:
+      return "option";
+    case ControlKind::kButton:
+      return "button";
+    case ControlKind::kLabel:
+      return "label";
+  }
+  return "button";
+}
+
+}  // namespace
+
+HeadlessRuntime::HeadlessRuntime(std::vector<ScenarioAction> scenario, std::ostream& transcript,
+                                 FileService& files, std::string program_name)
+    : Runtime(std::move(program_name)),
+      scenario_(std::move(scenario)),
+      transcript_(transcript),
+      files_(files) {}
+
+void HeadlessRuntime::write(const std::string& json_object) {
+  transcript_ << json_object << '\n' << std::flush;
+}
+
+void HeadlessRuntime::write_action(const ScenarioAction& action) {
+  write(json::Object().string("event", "action").string("line", action.line).str());
+}
+
+void HeadlessRuntime::write_screen() {
+  std::vector<std::string> rows;
+  const TextArea& area = text_area();
+  for (int r = area.window_first(); r < area.window_first() + area.window_rows(); ++r) {
+    rows.push_back(cp932_to_display(area.trimmed_row(r)));
+  }
+  write(json::Object().string("event", "screen").raw("rows", json::string_array(rows)).str());
+}
+
+void HeadlessRuntime::show_form(const FormDescription& form) {
+  std::vector<std::string> controls;
+  for (const ControlDescription& c : form.controls) {
+    controls.push_back(json::Object()
+                           .string("name", cp932_to_display(c.name))
+                           .string("kind", kind_name(c.kind))
+                           .string("text", cp932_to_display(c.text))
+                           .number("left", c.left)
+                           .number("top", c.top)
+                           .number("width", c.width)
+                           .number("height", c.height)
+                           .str());
+  }
+  write(json::Object()
+            .string("event", "form")
+            .string("name", cp932_to_display(form.name))
+            .string("caption", cp932_to_display(form.caption))
+            .number("left", form.left)
+            .number("top", form.top)
+            .number("width", form.width)
+            .number("height", form.height)
+            .raw("controls", json::array(controls))
+            .str());
+}
+
+std::optional<std::string> HeadlessRuntime::resolve(const std::string& utf8_path) {
+  try {
+    const std::optional<std::string> name = utf8_to_cp932(utf8_path);
+    if (!name || name->empty()) return std::nullopt;
+    return files_.full_path(*name);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+bool HeadlessRuntime::is_existing_file(const std::string& full_path) {
+  try {
+    return files_.is_file(full_path);
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+void HeadlessRuntime::click(const std::string& name) {
+  const Control* control = find(name);
+  if (control == nullptr) return;  // not on this form: the click meets nothing
+  switch (control->description.kind) {
+    case ControlKind::kOption:
+      user_selects(name);
+      post_event(name + "_ON");
+      break;
+    case ControlKind::kButton:
+      post_event(name + "_ON");
+      break;
+    case ControlKind::kLabel:
+      post_event(name + "_CLICK");
+      break;
+  }
+}
+
+void HeadlessRuntime::wait_for_user() {
+  // The end of the scenario closes the form.
+  if (next_ >= scenario_.size()) {
+    mark_closed();
+    return;
+  }
+  const ScenarioAction& action = scenario_[next_++];
+  write_action(action);
+  switch (action.kind) {
+    case Kind::kSelect:
+      if (find(action.argument) != nullptr) user_selects(action.argument);
+      break;
+    case Kind::kClick:
+      click(action.argument);
+      break;
+    case Kind::kChoose:
+    case Kind::kCancel:
+      break;  // no dialog is open
+    case Kind::kClose:
+      mark_closed();
+      break;
+  }
+}
+
+void HeadlessRuntime::show_message(std::string_view caption, std::string_view text) {
+  write_screen();
+  write(json::Object()
+            .string("event", "message")
+            .string("caption", cp932_to_display(caption))
+            .string("text", cp932_to_display(text))
+            .string("icon", "exclamation")
+            .string("buttons", "ok")
+            .str());
+}
+
+std::string HeadlessRuntime::show_file_dialog(std::string_view title, std::string_view default_name,
+                                              std::string_view filter_description,
+                                              std::string_view pattern) {
+  write_screen();
+  std::string answer = "\x1b";
+  std::string shown_answer = "cancel";
+  std::vector<std::string> refused;
+  // The dialog takes the following choose and cancel lines; anything else cancels it.
+  while (next_ < scenario_.size()) {
+    const ScenarioAction& action = scenario_[next_];
+    if (action.kind != Kind::kChoose && action.kind != Kind::kCancel) break;
+    ++next_;
+    write_action(action);
+    if (action.kind == Kind::kCancel) break;
+    const std::optional<std::string> full = resolve(action.argument);
+    if (!full || !is_existing_file(*full)) {
+      // Only existing files can be chosen; a path that cannot be named in code page 932
+      // could not be handed to the program.
+      refused.push_back(full ? cp932_to_display(*full) : action.argument);
+      continue;
+    }
+    answer = *full;
+    shown_answer = cp932_to_display(*full);
+    break;
+  }
+  write(json::Object()
+            .string("event", "dialog")
+            .string("title", cp932_to_display(title))
+            .string("filter", cp932_to_display(filter_description))
+            .string("pattern", cp932_to_display(pattern))
+            .string("name", cp932_to_display(default_name))
+            .string("answer", shown_answer)
+            .raw("refused", json::string_array(refused))
+            .str());
+  return answer;
+}
+
+void HeadlessRuntime::show_error(int number, std::string_view caption, std::string_view text) {
+  write_screen();
+  write(json::Object()
+            .string("event", "error")
+            .number("number", number)
+            .string("caption", cp932_to_display(caption))
+            .string("text", cp932_to_display(text))
+            .str());
+}
+
+void HeadlessRuntime::control_changed(const Control& control, bool text_changed) {
+  json::Object object;
+  if (text_changed) {
+    object.string("event", "text")
+        .string("control", cp932_to_display(control.description.name))
+        .string("text", cp932_to_display(control.text));
+  } else {
+    object.string("event", "check")
+        .string("control", cp932_to_display(control.description.name))
+        .number("state", control.state);
+  }
+  write(object.str());
+}
+
+void HeadlessRuntime::close_form(int exit_status) {
+  write_screen();
+  write(json::Object().string("event", "end").number("code", exit_status).str());
+}
+
+}  // namespace penmap::platform

@@ -1,0 +1,265 @@
+#include "platform/headless_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace penmap::platform {
+namespace {
+
+const std::string kKan = "\x8a\xbf";  // 漢
+
+// A fresh folder made the current directory for the test's life.
+class CurrentFolder {
+ public:
+  CurrentFolder() {
+    char old[PATH_MAX];
+    old_ = getcwd(old, sizeof old) ? old : "/";
+    char name[] = "/tmp/penmap-headless-XXXXXX";
+    if (mkdtemp(name) == nullptr || chdir(name) != 0) throw std::runtime_error("no folder");
+    char now[PATH_MAX];
+    path_ = getcwd(now, sizeof now) ? now : name;
+  }
+  ~CurrentFolder() {
+    if (chdir(old_.c_str()) != 0) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string old_, path_;
+};
+
+ControlDescription control(std::string name, ControlKind kind, std::string text, int left,
+                           bool group_start) {
+  ControlDescription d;
+  d.name = std::move(name);
+  d.kind = kind;
+  d.text = std::move(text);
+  d.left = left;
+  d.top = 5;
+  d.width = 50;
+  d.height = 20;
+  d.group_start = group_start;
+  return d;
+}
+
+FormDescription tiny_form() {
+  FormDescription f;
+  f.name = "F";
+  f.caption = kKan + " form";
+  f.left = 1;
+  f.top = 2;
+  f.width = 300;
+  f.height = 200;
+  f.controls = {
+      control("RADIO1", ControlKind::kOption, "one", 10, true),
+      control("RADIO2", ControlKind::kOption, "two", 60, false),
+      control("BUTTON1", ControlKind::kButton, kKan, 110, true),
+      control("BUTTON2", ControlKind::kButton, "open", 160, false),
+      control("TEXT1", ControlKind::kLabel, "TEXT1", 210, false),
+  };
+  f.events = {"F_START", "RADIO1_ON", "BUTTON1_ON", "BUTTON2_ON", "TEXT1_CLICK"};
+  return f;
+}
+
+const char* const kFormLine =
+    "{\"event\":\"form\",\"name\":\"F\",\"caption\":\"漢 form\",\"left\":1,\"top\":2,"
+    "\"width\":300,\"height\":200,\"controls\":["
+    "{\"name\":\"RADIO1\",\"kind\":\"option\",\"text\":\"one\",\"left\":10,\"top\":5,"
+    "\"width\":50,\"height\":20},"
+    "{\"name\":\"RADIO2\",\"kind\":\"option\",\"text\":\"two\",\"left\":60,\"top\":5,"
+    "\"width\":50,\"height\":20},"
+    "{\"name\":\"BUTTON1\",\"kind\":\"button\",\"text\":\"漢\",\"left\":110,\"top\":5,"
+    "\"width\":50,\"height\":20},"
+    "{\"name\":\"BUTTON2\",\"kind\":\"button\",\"text\":\"open\",\"left\":160,\"top\":5,"
+    "\"width\":50,\"height\":20},"
+    "{\"name\":\"TEXT1\",\"kind\":\"label\",\"text\":\"TEXT1\",\"left\":210,\"top\":5,"
+    "\"width\":50,\"height\":20}]}";
+
+// The form's handlers; TEXT1_CLICK fails with error 63 at line 7 when fail is set.
+std::map<std::string, Handler> handlers(Runtime& rt, bool fail) {
+  std::map<std::string, Handler> h = {
+      {"F_START",
+       [&rt] {
+         rt.set_output_window(0, 3);
+         rt.clear_text();
+         rt.print("hello");
+         rt.set_text("TEXT1", kKan);
+         rt.set_option_state("RADIO1", 1);
+       }},
+      {"BUTTON1_ON",
+       [&rt] {
+         rt.print(kKan + "\xff   ");
+         rt.message_box("caption", "text");
+       }},
+      {"BUTTON2_ON",
+       [&rt] {
+         const std::string answer =
+             rt.file_open_dialog("open", "*.def", "\x92\xe8\x8b`(*.def)", "*.def");  // 定義(*.def)
+         rt.set_text("TEXT1", answer == "\x1b" ? "cancelled" : answer);
+       }},
+      {"RADIO1_ON",
+       [&rt] {
+         rt.print("radio " + std::to_string(rt.option_state("RADIO1")) +
+                  std::to_string(rt.option_state("RADIO2")));
+       }},
+  };
+  if (fail) {
+    h["TEXT1_CLICK"] = [&rt] {
+      rt.step("F", 7);
+      throw Error(63);
+    };
+  }
+  return h;
+}
+
+// Runs the form as the program does and returns the transcript's lines.
+std::vector<std::string> run(std::string_view scenario, bool fail, int* status = nullptr) {
+  std::ostringstream out;
+  auto files = make_posix_file_service();
+  HeadlessRuntime rt(parse_scenario(scenario), out, *files);
+  int code = 0;
+  try {
+    rt.create_form(tiny_form(), handlers(rt, fail));
+    for (;;) rt.wait_event();
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  } catch (const Error& error) {
+    rt.report_error(error);
+    code = error.number();
+  }
+  rt.finish(code);
+  if (status) *status = code;
+  std::vector<std::string> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_EQ(out.str().back(), '\n');
+  return lines;
+}
+
+std::string action(const std::string& line) {
+  return "{\"event\":\"action\",\"line\":\"" + line + "\"}";
+}
+
+std::string screen(const std::string& rows) {
+  return "{\"event\":\"screen\",\"rows\":[" + rows + "]}";
+}
+
+std::string dialog(const std::string& answer, const std::string& refused) {
+  return "{\"event\":\"dialog\",\"title\":\"open\",\"filter\":\"定義(*.def)\",\"pattern\":"
+         "\"*.def\",\"name\":\"*.def\",\"answer\":\"" +
+         answer + "\",\"refused\":[" + refused + "]}";
+}
+
+std::string text1(const std::string& text) {
+  return "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" + text + "\"}";
+}
+
+TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
+  CurrentFolder folder;
+  std::ofstream("a.def") << "1 2\r\n";
+  std::filesystem::create_directory("sub");
+  const std::string dir = folder.path();
+  int status = -1;
+  const auto lines =
+      run("click BUTTON1\n"
+          "click BUTTON2\n"
+          "choose missing.def\n"
+          "choose sub\n"
+          "choose \xf0\x9f\x98\x80.def\n"  // no code page 932 name
+          "choose a.def\n"
+          "click BUTTON2\n"
+          "cancel\n"
+          "choose a.def\n"  // no dialog is open
+          "click BUTTON2\n"
+          "select RADIO2\n"  // cancels the dialog, then is taken
+          "click RADIO1\n"
+          "click TEXT1\n",  // no handler
+          false, &status);
+  EXPECT_EQ(status, 0);
+  const std::string first = screen("\"hello\",\"漢\\\\xFF\",\"\"");
+  const std::string last = screen("\"漢\\\\xFF\",\"radio 10\",\"\"");
+  const std::vector<std::string> expected = {
+      kFormLine,
+      text1("漢"),
+      "{\"event\":\"check\",\"control\":\"RADIO1\",\"state\":1}",
+      action("click BUTTON1"),
+      first,
+      "{\"event\":\"message\",\"caption\":\"caption\",\"text\":\"text\",\"icon\":"
+      "\"exclamation\",\"buttons\":\"ok\"}",
+      action("click BUTTON2"),
+      first,
+      action("choose missing.def"),
+      action("choose sub"),
+      action("choose \xf0\x9f\x98\x80.def"),
+      action("choose a.def"),
+      dialog(dir + "/a.def",
+             "\"" + dir + "/missing.def\",\"" + dir + "/sub\",\"\xf0\x9f\x98\x80.def\""),
+      text1(dir + "/a.def"),
+      action("click BUTTON2"),
+      first,
+      action("cancel"),
+      dialog("cancel", ""),
+      text1("cancelled"),
+      action("choose a.def"),
+      action("click BUTTON2"),
+      first,
+      dialog("cancel", ""),
+      text1("cancelled"),
+      action("select RADIO2"),
+      action("click RADIO1"),
+      action("click TEXT1"),
+      last,
+      "{\"event\":\"end\",\"code\":0}",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(HeadlessRuntime, ADialogAtTheEndOfTheScenarioIsCancelled) {
+  CurrentFolder folder;
+  const auto lines = run("click BUTTON2\n", false);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[5], dialog("cancel", ""));
+  EXPECT_EQ(lines[6], text1("cancelled"));
+  EXPECT_EQ(lines[8], "{\"event\":\"end\",\"code\":0}");
+}
+
+TEST(HeadlessRuntime, ErrorReportAndCloseBeforeTheEnd) {
+  CurrentFolder folder;
+  int status = -1;
+  const auto lines = run("click TEXT1\nclick BUTTON1\n", true, &status);
+  EXPECT_EQ(status, 63);
+  const std::string rows = screen("\"hello\",\"\",\"\"");
+  const std::vector<std::string> expected = {
+      kFormLine,
+      text1("漢"),
+      "{\"event\":\"check\",\"control\":\"RADIO1\",\"state\":1}",
+      action("click TEXT1"),
+      rows,
+      "{\"event\":\"error\",\"number\":63,\"caption\":\"penmap-headless.EXE\",\"text\":"
+      "\"\\r\\nF [7行]:エラー[63]\"}",
+      rows,
+      "{\"event\":\"end\",\"code\":63}",
+  };
+  EXPECT_EQ(lines, expected);
+
+  const auto closed = run("close\nclick BUTTON1\n", false);
+  ASSERT_EQ(closed.size(), 6u);
+  EXPECT_EQ(closed[3], action("close"));
+  EXPECT_EQ(closed[5], "{\"event\":\"end\",\"code\":0}");
+}
+
+}  // namespace
+}  // namespace penmap::platform

@@ -1,0 +1,114 @@
+#include "platform/json.h"
+
+namespace penmap::platform::json {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+constexpr char kUpperHex[] = "0123456789ABCDEF";  // as the display of code page 932 writes them
+
+// Length of the valid UTF-8 sequence at the start of text, or 0 when it is not one.
+std::size_t utf8_length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string quote(std::string_view utf8) {
+  std::string out = "\"";
+  while (!utf8.empty()) {
+    const auto c = static_cast<unsigned char>(utf8[0]);
+    const std::size_t length = utf8_length(utf8);
+    if (length == 0) {
+      out += "\\\\x";
+      out += kUpperHex[c >> 4];
+      out += kUpperHex[c & 0x0F];
+      utf8.remove_prefix(1);
+      continue;
+    }
+    if (length > 1) {
+      out.append(utf8.substr(0, length));
+    } else if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\b') {
+      out += "\\b";
+    } else if (c == '\f') {
+      out += "\\f";
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    } else {
+      out += static_cast<char>(c);
+    }
+    utf8.remove_prefix(length);
+  }
+  out += '"';
+  return out;
+}
+
+std::string array(const std::vector<std::string>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    out += values[i];
+  }
+  return out + "]";
+}
+
+std::string string_array(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ',';
+    out += quote(texts[i]);
+  }
+  return out + "]";
+}
+
+Object& Object::raw(std::string_view key, std::string_view json_value) {
+  if (body_.size() > 1) body_ += ',';
+  body_ += quote(key);
+  body_ += ':';
+  body_ += json_value;
+  return *this;
+}
+
+Object& Object::string(std::string_view key, std::string_view utf8) {
+  return raw(key, quote(utf8));
+}
+
+Object& Object::number(std::string_view key, long long value) {
+  return raw(key, std::to_string(value));
+}
+
+}  // namespace penmap::platform::json

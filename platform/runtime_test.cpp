@@ -1,0 +1,307 @@
+#include "platform/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace penmap::platform {
+namespace {
+
+// A back end whose user is a list of steps and whose window is a log.
+class FakeRuntime : public Runtime {
+ public:
+  FakeRuntime() : Runtime("penmap") {}
+
+  std::vector<std::string> log;
+  std::deque<std::function<void()>> user;  // one per wait for the user; then the form closes
+  std::string error_text;
+  int services = 0;
+
+  void post(const std::string& event) { post_event(event); }
+  void close_now() { mark_closed(); }
+  void select(const std::string& name) { user_selects(name); }
+
+ protected:
+  void show_form(const FormDescription& form) override { log.push_back("form " + form.name); }
+  void wait_for_user() override {
+    if (user.empty()) {
+      mark_closed();
+      return;
+    }
+    auto next = std::move(user.front());
+    user.pop_front();
+    next();
+  }
+  void service_window() override { ++services; }
+  void show_message(std::string_view caption, std::string_view) override {
+    log.push_back("message " + std::string(caption));
+  }
+  std::string show_file_dialog(std::string_view title, std::string_view, std::string_view,
+                               std::string_view) override {
+    log.push_back("dialog " + std::string(title));
+    return "\x1b";
+  }
+  void show_error(int number, std::string_view caption, std::string_view text) override {
+    log.push_back("error " + std::to_string(number) + " " + std::string(caption));
+    error_text = text;
+  }
+  void control_changed(const Control& control, bool text_changed) override {
+    log.push_back((text_changed ? "text " : "check ") + control.description.name + "=" +
+                  (text_changed ? control.text : std::to_string(control.state)));
+  }
+  void close_form(int exit_status) override {
+    log.push_back("close " + std::to_string(exit_status));
+  }
+};
+
+ControlDescription control(std::string name, ControlKind kind, std::string text, bool group_start) {
+  ControlDescription d;
+  d.name = std::move(name);
+  d.kind = kind;
+  d.text = std::move(text);
+  d.group_start = group_start;
+  return d;
+}
+
+FormDescription test_form() {
+  FormDescription f;
+  f.name = "F";
+  f.controls = {
+      control("R1", ControlKind::kOption, "one", true),
+      control("R2", ControlKind::kOption, "two", false),
+      control("B1", ControlKind::kButton, "go", true),
+      control("R3", ControlKind::kOption, "three", true),
+      control("L1", ControlKind::kLabel, "label", false),
+  };
+  f.events = {"F_START", "B1_ON", "R1_ON", "L1_CLICK"};
+  return f;
+}
+
+// Runs events until the program ends; returns the exit status.
+int run_events(Runtime& rt) {
+  try {
+    for (;;) rt.wait_event();
+  } catch (const ProgramEnd& end) {
+    return end.code;
+  }
+}
+
+TEST(Runtime, CreatesTheFormAndDispatchesDeclaredEventsByName) {
+  FakeRuntime rt;
+  rt.create_form(test_form(), {
+                                  {"F_START", [&] { rt.log.push_back("start"); }},
+                                  {"B1_ON", [&] { rt.log.push_back("B1"); }},
+                                  {"B2_ON", [&] { rt.log.push_back("B2"); }},  // not declared
+                              });
+  EXPECT_EQ(rt.control_text("R1"), "one");
+  EXPECT_EQ(rt.control_text("L1"), "label");
+  EXPECT_EQ(rt.option_state("R1"), 0);
+  EXPECT_EQ(rt.option_state("R2"), 0);
+  rt.user = {[&] {
+               rt.post("R1_ON");  // declared, no handler: not queued
+               rt.post("B2_ON");  // handler, not declared: not queued
+               rt.post("B1_ON");
+             },
+             [&] { rt.post("L1_CLICK"); }};
+  EXPECT_EQ(run_events(rt), 0);
+  EXPECT_EQ(rt.log, (std::vector<std::string>{"form F", "start", "B1"}));
+}
+
+TEST(Runtime, AtMost64EventsWait) {
+  FakeRuntime rt;
+  int runs = 0;
+  rt.create_form(test_form(), {{"F_START",
+                                [&] {
+                                  for (int i = 0; i < 70; ++i) {
+                                    rt.post("R1_ON");  // without a handler: takes no place
+                                    rt.post("B1_ON");
+                                  }
+                                }},
+                               {"B1_ON", [&] { ++runs; }}});
+  EXPECT_EQ(run_events(rt), 0);
+  EXPECT_EQ(runs, static_cast<int>(Runtime::kQueueLimit));
+}
+
+TEST(Runtime, HandlersNeverRunNested) {
+  FakeRuntime rt;
+  rt.create_form(test_form(),
+                 {{"F_START",
+                   [&] {
+                     rt.log.push_back("start begins");
+                     rt.post("B1_ON");
+                     for (int i = 0; i < 1000; ++i) rt.step("F", i);
+                     try {
+                       rt.wait_event();
+                     } catch (const Error& e) {
+                       rt.log.push_back("nested wait: error " + std::to_string(e.number()));
+                     }
+                     rt.log.push_back("start ends");
+                     throw Error(63);
+                   }},
+                  {"B1_ON", [&] { rt.log.push_back("B1"); }}});
+  EXPECT_THROW(rt.wait_event(), Error);
+  // The failed handler does not count as running any more.
+  rt.wait_event();
+  EXPECT_EQ(rt.log, (std::vector<std::string>{"form F", "start begins", "nested wait: error 5",
+                                              "start ends", "B1"}));
+}
+
+TEST(Runtime, ClosingDuringAHandlerEndsAtTheNextStep) {
+  FakeRuntime rt;
+  rt.create_form(test_form(), {{"F_START", [&] {
+                                  rt.step("F", 1);
+                                  rt.close_now();
+                                  rt.log.push_back("statement 1");
+                                  rt.step("F", 2);
+                                  rt.log.push_back("statement 2");
+                                }}});
+  try {
+    rt.wait_event();
+    ADD_FAILURE() << "the handler ran to its end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  EXPECT_EQ(rt.log, (std::vector<std::string>{"form F", "statement 1"}));
+  EXPECT_EQ(rt.line(), 2);
+  EXPECT_EQ(run_events(rt), 0);
+}
+
+TEST(Runtime, StopSignalsEndTheProgram) {
+  struct Case {
+    int signal_number;
+    int code;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  Runtime::install_signal_handlers();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    FakeRuntime rt;
+    rt.create_form(test_form(), {});
+    ASSERT_FALSE(Runtime::stop_requested());
+    raise(c.signal_number);
+    EXPECT_TRUE(Runtime::stop_requested());
+    try {
+      rt.step("F", 1);
+      ADD_FAILURE() << "step went on";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.code, c.code);
+    }
+    EXPECT_EQ(run_events(rt), c.code);
+    Runtime::request_stop(0);
+  }
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+}
+
+TEST(Runtime, ServicesTheWindowAndFlushesWhileAHandlerRuns) {
+  FakeRuntime rt;
+  rt.create_form(test_form(), {});
+  int flushes = 0;
+  rt.set_flush_hook([&] { ++flushes; });
+  for (int i = 0; i < 255; ++i) rt.step("F", i);
+  EXPECT_EQ(rt.services, 0);
+  rt.step("F", 255);
+  EXPECT_EQ(rt.services, 1);
+  EXPECT_EQ(flushes, 1);  // nothing was flushed before
+  for (int i = 0; i < 256; ++i) rt.step("F", i);
+  EXPECT_EQ(rt.services, 2);
+  EXPECT_EQ(flushes, 1);  // too soon
+  std::this_thread::sleep_for(Runtime::kFlushInterval + std::chrono::milliseconds(10));
+  for (int i = 0; i < 256; ++i) rt.step("F", i);
+  EXPECT_EQ(rt.services, 3);
+  EXPECT_EQ(flushes, 2);
+}
+
+TEST(Runtime, FilesAreFlushedBeforeTheUserCanLook) {
+  FakeRuntime rt;
+  rt.create_form(test_form(), {});
+  rt.set_flush_hook([&] { rt.log.push_back("flush"); });
+  rt.message_box("caption", "text");
+  EXPECT_EQ(rt.file_open_dialog("title", "*.def", "files", "*.def"), "\x1b");
+  rt.report_error(Error(63));
+  rt.finish(0);
+  EXPECT_EQ(rt.log,
+            (std::vector<std::string>{"form F", "flush", "message caption", "flush", "dialog title",
+                                      "flush", "error 63 penmap.EXE", "flush", "close 0"}));
+}
+
+TEST(Runtime, AFailingFlushDoesNotHideTheErrorReport) {
+  FakeRuntime rt;
+  rt.create_form(test_form(), {});
+  rt.set_flush_hook([] { throw Error(67); });
+  rt.report_error(Error(63));
+  rt.finish(63);
+  EXPECT_EQ(rt.log, (std::vector<std::string>{"form F", "error 63 penmap.EXE", "close 63"}));
+}
+
+TEST(Runtime, ErrorReportNamesModuleLineAndNumber) {
+  FakeRuntime rt;
+  rt.create_form(test_form(), {});
+  rt.step("MAINFORM", 13);
+  rt.report_error(Error(6));
+  // "\r\nMAINFORM [13行]:エラー[6]"
+  EXPECT_EQ(rt.error_text, "\r\nMAINFORM [13\x8d\x73]:\x83\x47\x83\x89\x81\x5b[6]");
+  EXPECT_EQ(rt.log.back(), "error 6 penmap.EXE");
+}
+
+TEST(Runtime, UnknownControlNamesAreError5) {
+  FakeRuntime rt;
+  rt.create_form(test_form(), {});
+  const std::function<void()> calls[] = {
+      [&] { rt.option_state("RADIO9"); },
+      [&] { rt.set_option_state("RADIO9", 1); },
+      [&] { rt.set_text("", "x"); },
+      [&] { rt.control_text("r1"); },
+  };
+  for (const auto& call : calls) {
+    try {
+      call();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), 5);
+    }
+  }
+}
+
+TEST(Runtime, OptionButtonsAndTexts) {
+  FakeRuntime rt;
+  rt.create_form(test_form(), {});
+  rt.set_option_state("R3", 1);
+  rt.select("R2");  // clears R1 only: R3 is in a group of its own
+  EXPECT_EQ(rt.option_state("R2"), 1);
+  EXPECT_EQ(rt.option_state("R3"), 1);
+  rt.select("R1");
+  EXPECT_EQ(rt.option_state("R1"), 1);
+  EXPECT_EQ(rt.option_state("R2"), 0);
+  rt.set_option_state("R2", 1);  // the program sets only the button it names
+  EXPECT_EQ(rt.option_state("R1"), 1);
+  EXPECT_EQ(rt.option_state("R2"), 1);
+  rt.set_text("L1", "\x95\xcf\x8a\xb7");  // 変換
+  EXPECT_EQ(rt.control_text("L1"), "\x95\xcf\x8a\xb7");
+  EXPECT_EQ(rt.log, (std::vector<std::string>{"form F", "check R3=1", "check R2=1",
+                                              "text L1=\x95\xcf\x8a\xb7"}));
+}
+
+TEST(Runtime, TextAreaServices) {
+  FakeRuntime rt;
+  rt.create_form(test_form(), {});
+  for (auto [first, rows] : {std::pair{7, 14}, {-1, 3}, {0, 0}, {20, 1}}) {
+    EXPECT_THROW(rt.set_output_window(first, rows), Error) << first << " " << rows;
+  }
+  rt.set_output_window(6, 14);
+  rt.clear_text();
+  rt.print_using("  ### --### ", {7, 1}, false);
+  rt.print("|", true);
+  rt.print("next");
+  EXPECT_EQ(rt.text_area().trimmed_row(6), "    7 --  1 |");
+  EXPECT_EQ(rt.text_area().trimmed_row(7), "next");
+}
+
+}  // namespace
+}  // namespace penmap::platform
