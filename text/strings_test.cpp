@@ -7,20 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error_testing.h"
+
 #include "platform/error.h"
 
 namespace penmap::text {
 namespace {
 
-// The error number f raises, 0 when it raises none.
-int error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(NumericValue, ReadsNumbersAsTheFilesHoldThem) {
   struct Case {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error_testing.h"
+
 #include "platform/error.h"
 #include "platform/memory_file_service.h"
 
@@ -20,15 +22,6 @@ namespace {
 using std::int16_t;
 using namespace std::string_literals;
 
-// The error number f raises, 0 when it raises none.
-int error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 class TextFilesTest : public ::testing::Test {
  protected:
