@@ -2,14 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,6 +44,12 @@ std::string slurp_fd(int fd) {
     }
   }
   return out;
+}
+
+// In a child after fork: gives up root for user and the group of the same number, for good.
+bool become(unsigned user) {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(static_cast<gid_t>(user)) == 0 &&
+         ::setuid(static_cast<uid_t>(user)) == 0;
 }
 
 }  // namespace
@@ -89,7 +100,8 @@ std::vector<std::string> Folder::names() const {
 }
 
 void Folder::copy_example(std::string_view name) const {
-  const std::string from = setting("PENMAP_EXAMPLES", PENMAP_EXAMPLES_DIR) + "/" + std::string(name);
+  const std::string from =
+      setting("PENMAP_EXAMPLES", PENMAP_EXAMPLES_DIR) + "/" + std::string(name);
   std::filesystem::copy_file(from, path_ + "/" + std::string(name),
                              std::filesystem::copy_options::overwrite_existing);
 }
@@ -110,6 +122,17 @@ std::string Run::last_screen() const {
 
 Run run_headless(const Folder& folder, std::string_view scenario,
                  const std::vector<std::string>& extra_args, int signal_after_ms) {
+  RunOptions options;
+  options.extra_args = extra_args;
+  if (signal_after_ms > 0) {
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(signal_after_ms);
+    options.when = [due] { return std::chrono::steady_clock::now() >= due; };
+    options.then = [](int pid) { ::kill(pid, SIGTERM); };
+  }
+  return run_headless(folder, scenario, options);
+}
+
+Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options) {
   const std::string exe = setting("PENMAP_HEADLESS", PENMAP_HEADLESS_PATH);
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe(in_pipe) || ::pipe(out_pipe) || ::pipe(err_pipe)) throw std::runtime_error("pipe");
@@ -122,9 +145,10 @@ Run run_headless(const Folder& folder, std::string_view scenario,
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       ::close(fd);
     }
+    if (options.as_user && !become(*options.as_user)) ::_exit(125);
     if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
     std::vector<std::string> args{exe};
-    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -144,20 +168,28 @@ Run run_headless(const Folder& folder, std::string_view scenario,
   }
   ::close(in_pipe[1]);
 
-  std::thread killer;
-  if (signal_after_ms > 0) {
-    killer = std::thread([pid, signal_after_ms] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(signal_after_ms));
-      ::kill(pid, SIGTERM);
+  // The program is reaped only after the watcher has stopped, so its pid stays its own.
+  std::atomic<bool> done{false};
+  std::thread watcher;
+  if (options.when && options.then) {
+    watcher = std::thread([&] {
+      while (!done) {
+        if (options.when()) {
+          options.then(pid);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
     });
   }
   std::string err_text;
   std::thread err_reader([&] { err_text = slurp_fd(err_pipe[0]); });
   const std::string out_text = slurp_fd(out_pipe[0]);
   err_reader.join();
+  done = true;
+  if (watcher.joinable()) watcher.join();
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
-  if (killer.joinable()) killer.join();
   ::close(out_pipe[0]);
   ::close(err_pipe[0]);
 
@@ -167,6 +199,104 @@ Run run_headless(const Folder& folder, std::string_view scenario,
   std::istringstream lines(out_text);
   for (std::string line; std::getline(lines, line);) run.transcript.push_back(line);
   return run;
+}
+
+std::optional<unsigned> unprivileged_user() {
+  if (::geteuid() != 0) return std::nullopt;
+  return 65534;  // nobody
+}
+
+std::string hand_over(const Folder& folder, unsigned user) {
+  const auto id = static_cast<uid_t>(user);
+  const auto group = static_cast<gid_t>(user);
+  std::vector<std::string> paths{folder.path()};
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder.path())) {
+    paths.push_back(e.path().string());
+  }
+  for (const auto& path : paths) {
+    if (::lchown(path.c_str(), id, group) != 0) {
+      return "cannot give the folder to user " + std::to_string(user) + ": " + std::strerror(errno);
+    }
+  }
+  return "";
+}
+
+std::string permissions_problem(const Folder& folder, std::string_view name, int how,
+                                std::optional<unsigned> user) {
+  const std::string exe = setting("PENMAP_HEADLESS", PENMAP_HEADLESS_PATH);
+  const std::string target = name.empty() ? folder.path() : folder.path() + "/" + std::string(name);
+  // The check runs in a child, which may give up root for good.
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    if (user && !become(*user)) ::_exit(1);
+    if (::access(exe.c_str(), X_OK) != 0) ::_exit(2);
+    if (::access(folder.path().c_str(), X_OK) != 0) ::_exit(3);
+    ::_exit(::access(target.c_str(), how) == 0 ? 4 : 0);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  const std::string who = user ? "user " + std::to_string(*user) : "this user";
+  switch (WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1) {
+    case 0:
+      return "";
+    case 1:
+      return "cannot switch to " + who;
+    case 2:
+      return exe + " is not executable by " + who;
+    case 3:
+      return "the test folder cannot be entered by " + who;
+    case 4:
+      return "file modes do not stop " + who + " (a capability overrides them)";
+    default:
+      return "the permission check did not finish";
+  }
+}
+
+Mount::Mount(Kind kind, const std::string& path, const std::string& options) : path_(path) {
+  int rc = 0;
+  if (kind == Kind::kTmpfs) {
+    rc = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str());
+  } else {
+    rc = ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr);
+    if (rc == 0) {
+      mounted_ = true;
+      rc = ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+    }
+  }
+  if (rc != 0) {
+    problem_ = std::string("mount failed: ") + std::strerror(errno);
+    return;
+  }
+  mounted_ = true;
+}
+
+Mount::~Mount() {
+  if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+}
+
+std::string default_definition() {
+  return crlf_file({
+      sjis("!色対応Cad <------> Kurvan(太さ対応)変換"),
+      sjis("!  ! の後ろはコメントです"),
+      sjis("!   JW-Cad色    Kurvan太さ"),
+      sjis("!必要なのは、この下(↓)から"),
+      sjis("    7           1       !水"),
+      sjis("    3           2       !黒(白バックの時)"),
+      sjis("    2           3       !緑"),
+      sjis("    1           4       !黄"),
+      sjis("    5           5       !紫"),
+      sjis("    6           6       !青"),
+      sjis("!この上(↑)まで"),
+      sjis("!拡張子を def として保存し、実行時指定する"),
+      sjis("!次回起動時は、前回の設定ファイルを覚えてます"),
+      sjis("!JW(Auto)-CADユーザーは"),
+      sjis("!段々太くするつもりで書く人と"),
+      sjis("!段々細くするつもりで書く人と"),
+      sjis("!他の人が利用できにくいようにごちゃごちゃに書く性悪がいますから"),
+      sjis("!おつきあいのある種類分の def ファイルをエディターで書いて保存しておきましょう"),
+      sjis("!ファイル名:標準色太.def は、既定値なので、ユーザー設定不可です"),
+  });
 }
 
 std::string sjis(std::string_view utf8) {

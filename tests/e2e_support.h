@@ -1,6 +1,8 @@
 // Runs the real penmap-headless in a fresh folder and reads back what it left.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +32,9 @@ class Folder {
 };
 
 struct Run {
-  int status = -1;               // exit status, or 128 + signal
+  int status = -1;                      // exit status, or 128 + signal
   std::vector<std::string> transcript;  // the JSON lines
-  std::string err;               // standard error
+  std::string err;                      // standard error
   // The transcript lines whose event is name.
   std::vector<std::string> events(std::string_view name) const;
   // The one screen object before the end.
@@ -43,6 +45,52 @@ struct Run {
 // signal_after_ms > 0: SIGTERM is sent that long after the start.
 Run run_headless(const Folder& folder, std::string_view scenario,
                  const std::vector<std::string>& extra_args = {}, int signal_after_ms = 0);
+
+// How run_headless starts the program, and what it does while the program runs.
+struct RunOptions {
+  std::vector<std::string> extra_args{};
+  // Set: the program runs as this user, in the group of the same number.
+  std::optional<unsigned> as_user{};
+  // Set: polled about every 200 microseconds while the program runs; the first time it holds,
+  // then(pid) is called, to signal the program or to change a file under it.
+  std::function<bool()> when{};
+  std::function<void(int pid)> then{};
+};
+Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options);
+
+// File modes stop a test only when the program does not run as root: the user to run the
+// program as (nobody) when the test runs as root, else none (the test's own user).
+std::optional<unsigned> unprivileged_user();
+
+// Gives the folder and everything in it to user, so that its file modes apply to that user.
+// Returns why that failed, or "".
+std::string hand_over(const Folder& folder, unsigned user);
+
+// Why the program, run as user, could not be made to fail on name in folder ("" for the
+// folder itself) for the access of how (R_OK, W_OK), or "" when the file modes hold.
+std::string permissions_problem(const Folder& folder, std::string_view name, int how,
+                                std::optional<unsigned> user);
+
+// A mount on a folder for the test's life, unmounted at the end (root only).
+class Mount {
+ public:
+  enum class Kind { kTmpfs, kReadOnlyBind };
+  // options: the tmpfs options ("size=1m"); unused for a bind mount.
+  Mount(Kind kind, const std::string& path, const std::string& options = "");
+  ~Mount();
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+  // Why the mount could not be made, or "" when it stands.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::string path_;
+  std::string problem_;
+  bool mounted_ = false;
+};
+
+// The 720-byte default definition file the program writes at every start.
+std::string default_definition();
 
 // The code page 932 bytes of UTF-8 text, and back (for readable test data).
 std::string sjis(std::string_view utf8);

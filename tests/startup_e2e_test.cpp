@@ -10,30 +10,6 @@ namespace {
 
 const char* const kDefName = "標準色太.def";
 
-std::string default_definition() {
-  return crlf_file({
-      sjis("!色対応Cad <------> Kurvan(太さ対応)変換"),
-      sjis("!  ! の後ろはコメントです"),
-      sjis("!   JW-Cad色    Kurvan太さ"),
-      sjis("!必要なのは、この下(↓)から"),
-      sjis("    7           1       !水"),
-      sjis("    3           2       !黒(白バックの時)"),
-      sjis("    2           3       !緑"),
-      sjis("    1           4       !黄"),
-      sjis("    5           5       !紫"),
-      sjis("    6           6       !青"),
-      sjis("!この上(↑)まで"),
-      sjis("!拡張子を def として保存し、実行時指定する"),
-      sjis("!次回起動時は、前回の設定ファイルを覚えてます"),
-      sjis("!JW(Auto)-CADユーザーは"),
-      sjis("!段々太くするつもりで書く人と"),
-      sjis("!段々細くするつもりで書く人と"),
-      sjis("!他の人が利用できにくいようにごちゃごちゃに書く性悪がいますから"),
-      sjis("!おつきあいのある種類分の def ファイルをエディターで書いて保存しておきましょう"),
-      sjis("!ファイル名:標準色太.def は、既定値なので、ユーザー設定不可です"),
-  });
-}
-
 std::string settings(std::string_view def_file, std::string_view mode) {
   return crlf_file({def_file, mode});
 }

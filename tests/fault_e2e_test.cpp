@@ -1,0 +1,396 @@
+// Real failures under the real program: a read-only folder, settings and definition files
+// that cannot be used, a full disk and SIGTERM in the middle of a conversion. Each checks the
+// exit status, the error reported and every file afterwards, byte for byte.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_support.h"
+
+namespace penmap::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDefName = "標準色太.def";
+const std::string kHeader = "h\r\nscale 1/100\r\n";
+const std::string kHeaderConverted = "hd\r\nscale 1/100\r\n\x1a";
+
+std::string settings(std::string_view def_file, std::string_view mode) {
+  return crlf_file({def_file, mode});
+}
+
+struct Drawing {
+  std::string as_read;
+  std::string converted;  // colour to width with the default pairs
+};
+
+// A drawing of "/" records with every colour and width from 0 to 9, and a text line (which
+// passes through) every 50th line: a block of up to 1000 distinct lines, repeated for as many
+// whole blocks as records holds.
+Drawing make_drawing(int records) {
+  // The default pairs, colour to width; -1: no pair, the width stays.
+  constexpr int kWidthOf[10] = {-1, 4, 3, 2, -1, 5, 6, 1, -1, -1};
+  const std::string text = sjis("ch 1.000 2.000 寸法線") + "\r\n";
+  Drawing block;
+  const int distinct = std::min(records, 1000);
+  for (int i = 0; i < distinct; ++i) {
+    if (i % 50 == 49) {
+      block.as_read += text;
+      block.converted += text;
+      continue;
+    }
+    const int colour = i % 10;
+    const int width = i / 10 % 10;
+    const std::string x = std::to_string(i) + ".250";
+    const std::string head =
+        "/\t " + x + " -12.500 " + x + " 300.000 1 " + std::to_string(colour) + " 0 0 ";
+    block.as_read += head + std::to_string(width) + "\r\n";
+    block.converted +=
+        head + std::to_string(kWidthOf[colour] < 0 ? width : kWidthOf[colour]) + "\r\n";
+  }
+  Drawing d;
+  const int blocks = distinct == 0 ? 0 : records / distinct;
+  d.as_read.reserve(block.as_read.size() * static_cast<std::size_t>(blocks));
+  d.converted.reserve(d.as_read.capacity() + 1);
+  for (int b = 0; b < blocks; ++b) {
+    d.as_read += block.as_read;
+    d.converted += block.converted;
+  }
+  d.converted += '\x1a';
+  return d;
+}
+
+// For files too big to print: their sizes and where they first differ.
+::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes instead of " << expected.size()
+         << ", first difference at byte " << at << ": \"" << actual.substr(from, 80)
+         << "\" instead of \"" << expected.substr(from, 80) << "\"";
+}
+
+std::uintmax_t size_of(const Folder& dir, std::string_view name) {
+  std::error_code ec;
+  const auto n = fs::file_size(dir.path() + "/" + std::string(name), ec);
+  return ec ? 0 : n;
+}
+
+bool is_folder(const Folder& dir, std::string_view name) {
+  return fs::is_directory(dir.path() + "/" + std::string(name));
+}
+
+std::string end_object(int code) {
+  return "{\"event\":\"end\",\"code\":" + std::to_string(code) + "}";
+}
+
+// The run ended with the report of error number at where ("MAINFORM [6行]": the module and
+// the step), and that number as its exit status.
+void expect_error_end(const Run& run, int number, std::string_view where) {
+  EXPECT_EQ(run.status, number) << run.err;
+  const auto errors = run.events("error");
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string n = std::to_string(number);
+  EXPECT_EQ(errors[0].rfind("{\"event\":\"error\",\"number\":" + n + ",", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find(std::string(where) + ":エラー[" + n + "]\"}"), std::string::npos)
+      << errors[0];
+  ASSERT_FALSE(run.transcript.empty());
+  EXPECT_EQ(run.transcript.back(), end_object(number));
+}
+
+std::vector<std::string> listing(std::initializer_list<const char*> list) {
+  return {list.begin(), list.end()};
+}
+
+// Sets mode on name in dir ("" for dir itself), dir first given to the user the program runs
+// as; tells why the program would still get the access how, or "" when it is denied.
+std::string lock_down(const Folder& dir, std::optional<unsigned> user, std::string_view name,
+                      fs::perms mode, int how) {
+  if (user) {
+    if (const auto why = hand_over(dir, *user); !why.empty()) return why;
+  }
+  fs::permissions(name.empty() ? dir.path() : dir.path() + "/" + std::string(name), mode);
+  return permissions_problem(dir, name, how, user);
+}
+
+// The default definition file cannot be written: the start ends before it touches anything.
+void expect_nothing_written(const Folder& dir, const Run& run, const std::string& drawing) {
+  expect_error_end(run, 75, "MAIN [2行]");
+  EXPECT_EQ(dir.names(), listing({"kuv_temp.pt", "kuv_temp.txt"}));
+  EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+}
+
+TEST(Fault, ReadOnlyFolder) {
+  Folder dir;
+  const std::string drawing = make_drawing(20).as_read;
+  dir.write("kuv_temp.pt", drawing);
+  dir.write("kuv_temp.txt", kHeader);
+  const auto user = unprivileged_user();
+  if (const auto why = lock_down(dir, user, "", fs::perms(0555), W_OK); !why.empty()) {
+    GTEST_SKIP() << "a read-only folder cannot be made: " << why;
+  }
+  const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
+  expect_nothing_written(dir, run, drawing);
+}
+
+// The program's own files may be writable in a folder that is not: then the conversion
+// cannot make its working copy, and nothing changes.
+TEST(Fault, ReadOnlyFolderWithWritableFiles) {
+  Folder dir;
+  const std::string drawing = make_drawing(20).as_read;
+  const std::string cfg = settings(sjis(kDefName), " 2 ");
+  dir.write("kuv_temp.pt", drawing);
+  dir.write("kuv_temp.txt", kHeader);
+  dir.write("Penmap.cfg", cfg);
+  dir.write(kDefName, "1 1\r\n");
+  const auto user = unprivileged_user();
+  if (const auto why = lock_down(dir, user, "", fs::perms(0555), W_OK); !why.empty()) {
+    GTEST_SKIP() << "a read-only folder cannot be made: " << why;
+  }
+  const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
+  expect_error_end(run, 75, "MAINFORM [3行]");
+  EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+  EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+  EXPECT_EQ(dir.read(kDefName), default_definition());
+}
+
+TEST(Fault, ReadOnlyFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a read-only folder needs root";
+  Folder dir;
+  const std::string drawing = make_drawing(20).as_read;
+  dir.write("kuv_temp.pt", drawing);
+  dir.write("kuv_temp.txt", kHeader);
+  const Mount read_only(Mount::Kind::kReadOnlyBind, dir.path());
+  if (!read_only.problem().empty()) {
+    GTEST_SKIP() << "no read-only bind mount: " << read_only.problem();
+  }
+  const auto run = run_headless(dir, "click BUTTON1\n");
+  expect_nothing_written(dir, run, drawing);
+}
+
+// The start opens the settings file for reading and writing even when it only reads it.
+void expect_settings_refused_at_start(const Folder& dir, const Run& run,
+                                      const std::string& drawing) {
+  expect_error_end(run, 75, "MAIN [3行]");
+  EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+  EXPECT_EQ(dir.read(kDefName), default_definition());
+  EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+}
+
+TEST(Fault, ReadOnlySettingsFileAtStart) {
+  Folder dir;
+  const std::string drawing = make_drawing(20).as_read;
+  const std::string cfg = settings(sjis(kDefName), " 2 ");
+  dir.write("kuv_temp.pt", drawing);
+  dir.write("kuv_temp.txt", kHeader);
+  dir.write("Penmap.cfg", cfg);
+  const auto user = unprivileged_user();
+  if (const auto why = lock_down(dir, user, "Penmap.cfg", fs::perms(0444), W_OK); !why.empty()) {
+    GTEST_SKIP() << "a read-only settings file cannot be made: " << why;
+  }
+  const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
+  expect_settings_refused_at_start(dir, run, drawing);
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+}
+
+TEST(Fault, SettingsFileIsAFolderAtStart) {
+  Folder dir;
+  const std::string drawing = make_drawing(20).as_read;
+  dir.write("kuv_temp.pt", drawing);
+  dir.write("kuv_temp.txt", kHeader);
+  fs::create_directory(dir.path() + "/Penmap.cfg");
+  const auto run = run_headless(dir, "click BUTTON1\n");
+  expect_settings_refused_at_start(dir, run, drawing);
+  EXPECT_TRUE(is_folder(dir, "Penmap.cfg"));
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/Penmap.cfg"));
+}
+
+// The settings file read at the start cannot be stored at the end: the drawing and the header
+// stay converted, the settings are not stored.
+TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
+  Folder dir;
+  const Drawing drawing = make_drawing(100000);
+  dir.write("kuv_temp.pt", drawing.as_read);
+  dir.write("kuv_temp.txt", kHeader);
+  dir.write("Penmap.cfg", settings(sjis(kDefName), " 1 "));
+  std::atomic<bool> replaced{false};
+  RunOptions options;
+  // Once the whole drawing is the working copy (the one cleared first holds a single 0x1A),
+  // the settings file has long been read; it becomes a folder.
+  options.when = [&] { return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size(); };
+  options.then = [&](int) {
+    fs::remove(dir.path() + "/Penmap.cfg");
+    fs::create_directory(dir.path() + "/Penmap.cfg");
+    replaced = true;
+  };
+  const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
+  ASSERT_TRUE(replaced) << "the run ended before the settings file could be replaced";
+  expect_error_end(run, 75, "MAINFORM [16行]");
+  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.converted));
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+  EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+  EXPECT_TRUE(is_folder(dir, "Penmap.cfg"));
+}
+
+// The settings file names a definition file that cannot be read: the default pairs are used
+// without a word, and only a conversion stores the default name.
+void expect_silent_fallback(const Folder& dir, std::optional<unsigned> user) {
+  const std::string cfg = settings("locked.def", " 1 ");
+  const auto start = run_headless(dir, "close\n", {.as_user = user});
+  EXPECT_EQ(start.status, 0) << start.err;
+  EXPECT_EQ(start.events("error").size(), 0u);
+  EXPECT_EQ(start.events("message").size(), 0u);
+  EXPECT_EQ(start.events("text"),
+            (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" +
+                                      std::string(kDefName) + "\"}"}));
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+
+  const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.events("message").size(), 0u);
+  // locked.def would give width 9; the default pairs give colour 7 width 1.
+  EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
+  EXPECT_EQ(dir.names(),
+            listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", "locked.def", kDefName}));
+}
+
+void write_fallback_fixture(const Folder& dir) {
+  dir.write("Penmap.cfg", settings("locked.def", " 1 "));
+  dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 0\r\n");
+  dir.write("kuv_temp.txt", kHeader);
+}
+
+TEST(Fault, UnreadableDefinitionFileFallsBackToTheDefault) {
+  Folder dir;
+  write_fallback_fixture(dir);
+  dir.write("locked.def", "7 9\r\n");
+  const auto user = unprivileged_user();
+  if (const auto why = lock_down(dir, user, "locked.def", fs::perms::none, R_OK); !why.empty()) {
+    GTEST_SKIP() << "an unreadable definition file cannot be made: " << why;
+  }
+  expect_silent_fallback(dir, user);
+  fs::permissions(dir.path() + "/locked.def", fs::perms(0644));
+  EXPECT_EQ(dir.read("locked.def"), "7 9\r\n");
+}
+
+TEST(Fault, DefinitionFileThatIsAFolderFallsBackToTheDefault) {
+  Folder dir;
+  write_fallback_fixture(dir);
+  fs::create_directory(dir.path() + "/locked.def");
+  expect_silent_fallback(dir, std::nullopt);
+  EXPECT_TRUE(is_folder(dir, "locked.def"));
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/locked.def"));
+}
+
+// Fills the file system of dir with a ballast file, then gives back free_bytes.
+void fill_up(const Folder& dir, std::size_t free_bytes) {
+  const std::string path = dir.path() + "/ballast";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string chunk(64 * 1024, 'b');
+  off_t written = 0;
+  for (;;) {
+    const ssize_t n = ::write(fd, chunk.data(), chunk.size());
+    if (n <= 0) {
+      ASSERT_EQ(errno, ENOSPC);
+      break;
+    }
+    written += n;
+  }
+  ASSERT_GT(written, static_cast<off_t>(free_bytes));
+  ASSERT_EQ(::ftruncate(fd, written - static_cast<off_t>(free_bytes)), 0);
+  ::close(fd);
+}
+
+// The disk fills up while a new file is written: the file that was being rewritten stands
+// again as it was; what was done before stays done.
+TEST(Fault, DiskFull) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  std::string big_header;
+  for (int i = 0; i < 8000; ++i) big_header += "header line " + std::to_string(i) + " ....\r\n";
+  const Drawing big = make_drawing(5000);   // about 230 kB
+  const Drawing small = make_drawing(200);  // about 10 kB
+  const std::string cfg = settings(sjis(kDefName), " 2 ");
+  struct Case {
+    std::string name;
+    const Drawing& drawing;
+    std::string header;
+    std::string where;
+    std::string pt_after, txt_after;
+  } cases[] = {
+      {"in the record loop", big, kHeader, "MAINFORM [6行]", big.as_read, kHeader},
+      {"copying the header", small, big_header, "MAINFORM [13行]", small.converted, big_header},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder dir;
+    const Mount tmpfs(Mount::Kind::kTmpfs, dir.path(), "size=1m,mode=0700");
+    if (!tmpfs.problem().empty()) GTEST_SKIP() << "no tmpfs: " << tmpfs.problem();
+    dir.write("kuv_temp.pt", c.drawing.as_read);
+    dir.write("kuv_temp.txt", c.header);
+    dir.write("Penmap.cfg", cfg);
+    // Room for the default definition file and the small files, not for the big one.
+    ASSERT_NO_FATAL_FAILURE(fill_up(dir, 96 * 1024));
+    const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
+    expect_error_end(run, 67, c.where);
+    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.pt_after));
+    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), c.txt_after));
+    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+    EXPECT_EQ(dir.read(kDefName), default_definition());
+    EXPECT_EQ(dir.names(),
+              listing({"Penmap.cfg", "ballast", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+  }
+}
+
+TEST(Fault, SigtermInTheRecordLoop) {
+  Folder dir;
+  const std::string drawing = make_drawing(300000).as_read;  // about 14 MB
+  const std::string cfg = settings(sjis(kDefName), " 2 ");
+  dir.write("kuv_temp.pt", drawing);
+  dir.write("kuv_temp.txt", kHeader);
+  dir.write("Penmap.cfg", cfg);
+  std::atomic<bool> sent{false};
+  RunOptions options;
+  // The whole drawing is the working copy (the one cleared first holds a single 0x1A) and the
+  // new drawing has data: the loop is running.
+  options.when = [&] {
+    return size_of(dir, "kuv_temp.pt1") == drawing.size() && size_of(dir, "kuv_temp.pt") > 0;
+  };
+  options.then = [&](int pid) {
+    ::kill(pid, SIGTERM);
+    sent = true;
+  };
+  const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
+  ASSERT_TRUE(sent) << "the run ended before it could be stopped";
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+  EXPECT_EQ(run.events("error").size(), 0u);
+  ASSERT_FALSE(run.transcript.empty());
+  EXPECT_EQ(run.transcript.back(), end_object(128 + SIGTERM));
+  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing));
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+  EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+}
+
+}  // namespace
+}  // namespace penmap::e2e
