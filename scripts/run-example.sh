@@ -16,11 +16,14 @@ cd "$work"
 echo "working folder: $work"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$root/build/default/app/penmap" ] && [ "${PENMAP_HEADLESS:-}" != 1 ]; then
-  echo "starting penmap: choose a direction and press the convert button"
+  echo "starting penmap: choose a direction and press the convert button (変換);"
+  echo "the window closes by itself when the drawing is converted"
   "$root/build/default/app/penmap"
 else
-  if [ -x "$root/build/default/app/penmap" ]; then
-    echo "no display: converting with penmap-headless (run under a desktop, or 'xvfb-run scripts/run-example.sh', for the window)"
+  if [ -x "$root/build/default/app/penmap" ] && [ "${PENMAP_HEADLESS:-}" != 1 ]; then
+    echo "no display (DISPLAY and WAYLAND_DISPLAY are not set): converting with penmap-headless instead."
+    echo "For the window, run this in a desktop session (or over 'ssh -X'); unattended on a virtual"
+    echo "display: xvfb-run -a env PENMAP_AUTOCLICK=BUTTON1 bash scripts/run-example.sh"
   fi
   printf 'select RADIO1\nclick BUTTON1\n' | "$root/build/default/app/penmap-headless"
 fi

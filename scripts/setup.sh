@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-ipafont-gothic xvfb xauth
+  qt6-base-dev fonts-ipafont-gothic xvfb xauth x11-utils
   clang libclang-rt-14-dev time
 )
 
