@@ -21,6 +21,20 @@ void clear_working_copy(Program& p, std::string_view name) {
 
 }  // namespace
 
+void convert_records(Program& p) {
+  // The line read stays where the file layer read it; the fields are views into it; only
+  // a rebuilt record is built, in a buffer kept from line to line: a warm loop allocates
+  // nothing and copies a line only into the window and the file written.
+  text::FieldViews fields;
+  std::string buffer;
+  while (!p.files.at_end(1)) {
+    p.rt.step(kModule, 6);
+    const std::string_view line = p.files.read_line_view(1);
+    p.rt.print(line);
+    p.files.write_line(2, converted_line(line, fields, p.CONV_MODE, p.tables, buffer));
+  }
+}
+
 void BUTTON1_ON(Program& p) {
   p.rt.step(kModule, 1);
   take_direction(p);
@@ -36,16 +50,7 @@ void BUTTON1_ON(Program& p) {
   p.files.open(kDrawingCopy, text::Mode::kInput, 1);
   p.files.open(kDrawing, text::Mode::kNewOutput, 2);
 
-  text::FieldArray fields;
-  std::string line;
-  std::string out;
-  while (!p.files.at_end(1)) {
-    p.rt.step(kModule, 6);
-    p.files.read_line(1, line);
-    p.rt.print(line);
-    convert_line(line, fields, p.CONV_MODE, p.tables, out);
-    p.files.write_line(2, out);
-  }
+  convert_records(p);
   p.rt.step(kModule, 7);
   p.files.close_all();
   p.rt.step(kModule, 8);
@@ -61,6 +66,7 @@ void BUTTON1_ON(Program& p) {
   p.files.open(kHeaderCopy, text::Mode::kInput, 1);
   p.files.open(kHeader, text::Mode::kNewOutput, 2);
   p.rt.step(kModule, 12);
+  std::string line;
   p.files.read_line(1, line);
   p.files.write_line(2, "hd");
   while (!p.files.at_end(1)) {

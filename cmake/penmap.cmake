@@ -10,6 +10,14 @@ if(PENMAP_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build: every library instrumented for libFuzzer and the sanitizers; the fuzz
+# targets themselves add libFuzzer's main (fuzz/CMakeLists.txt).
+if(PENMAP_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # penmap_library(NAME SOURCES... [DEPS ...]) - a library of the project's own code.
 function(penmap_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -1,8 +1,172 @@
 #include "conversion/noset.h"
 
+#include <bit>
+
+#include "text/bytes.h"
 #include "text/strings.h"
 
 namespace penmap {
+namespace {
+
+// Replaces one of the numbers read by its counterpart when that is 0 or more.
+Attributes rewrite(Attributes a, std::int16_t CONV_MODE, const PairTables& tables) {
+  if (CONV_MODE == 1) {
+    const std::int16_t r = NOSET(a.colour, CONV_MODE, tables);
+    if (r >= 0) a.width = r;
+  } else if (CONV_MODE == 2) {
+    const std::int16_t r = NOSET(a.width, CONV_MODE, tables);
+    if (r >= 0) a.colour = r;
+  }
+  return a;
+}
+
+template <typename Fields>
+Attributes rewrite(const Fields& fields, const Layout& layout, std::int16_t CONV_MODE,
+                   const PairTables& tables) {
+  // Colour first, then width.
+  Attributes a{};
+  a.colour = text::integer_value(fields[static_cast<std::size_t>(layout.colour_field)]);
+  a.width = text::integer_value(fields[static_cast<std::size_t>(layout.width_field)]);
+  return rewrite(a, CONV_MODE, tables);
+}
+
+// A number field as the record's number: the text of a single digit, the usual field,
+// is its value.
+std::int16_t number_of(const char* text, std::size_t length) {
+  const auto digit = static_cast<unsigned>(text[0]) - '0';
+  if (length == 1 && digit < 10) return static_cast<std::int16_t>(digit);
+  return text::integer_value(std::string_view(text, length));
+}
+
+// x without its n lowest set bits.
+template <int n>
+constexpr std::uint64_t drop_lowest(std::uint64_t x) {
+  for (int i = 0; i < n; ++i) x &= x - 1;
+  return x;
+}
+
+constexpr std::uint64_t lowest_bit(std::uint64_t x) { return x & (~x + 1); }
+
+std::size_t at(std::uint64_t bit) { return static_cast<std::size_t>(std::countr_zero(bit)); }
+
+// The position of the highest set bit. REQUIRES: x != 0.
+std::size_t highest(std::uint64_t x) { return static_cast<std::size_t>(63 - std::countl_zero(x)); }
+
+// A record line of layout L short enough for a field map, converted without splitting it:
+// the map's masks tell the field count and where the fields stand. A line with the layout's
+// count whose carried fields each stand after one blank (and after a single separator when
+// the field before is carried too), as the written form has them, is rebuilt from the runs
+// of its carried fields as they stand; one spaced otherwise takes the general way.
+// Returns the line to write (line itself when it passes through, else the form rebuilt in
+// buffer), or an empty view without data for the general way.
+template <const Layout& L>
+std::string_view convert_short(std::string_view line, std::int16_t CONV_MODE,
+                               const PairTables& tables, std::string& buffer) {
+  static_assert(2 < L.colour_field && L.colour_field + 1 < L.width_field &&
+                L.width_field <= L.field_count);
+  const text::FieldMap map = text::field_map(line);
+  // The lowest start of each: the colour field, the width field, the last field.
+  const std::uint64_t from_colour = drop_lowest<L.colour_field - 1>(map.starts);
+  const std::uint64_t from_width = drop_lowest<L.width_field - L.colour_field>(from_colour);
+  const std::uint64_t from_last = drop_lowest<L.field_count - L.width_field>(from_width);
+  if (from_last == 0 || (from_last & (from_last - 1)) != 0) return line;
+
+  const std::uint64_t colour = lowest_bit(from_colour);
+  const std::uint64_t width = lowest_bit(from_width);
+  const std::uint64_t second = lowest_bit(map.starts & (map.starts - 1));
+  const std::uint64_t after_colour = lowest_bit(from_colour & (from_colour - 1));
+  const std::uint64_t after_width = lowest_bit(from_width & (from_width - 1));  // 0: none
+  const std::uint64_t carried = map.starts & ~(lowest_bit(map.starts) | colour | width);
+  const std::uint64_t run_heads = second | after_colour | after_width;
+  // Two bytes before a carried field is still the field before it when one separator
+  // stands between them.
+  if (((carried >> 1) & ~map.blanks) != 0 || (((carried & ~run_heads) >> 2) & ~map.bytes) != 0) {
+    return {};
+  }
+
+  // A field ends at the lowest end above its start.
+  const auto end_of = [&](std::uint64_t start) { return at(lowest_bit(map.ends & ~(start - 1))); };
+  const char* const p = line.data();
+  Attributes a{};
+  a.colour = number_of(p + at(colour), end_of(colour) - at(colour));
+  a.width = number_of(p + at(width), end_of(width) - at(width));
+  a = rewrite(a, CONV_MODE, tables);
+
+  // The runs of carried fields before, between and after the numbers, each field with the
+  // blank before it.
+  const std::size_t run1 = at(second) - 1, run1_end = highest(map.ends & (colour - 1));
+  const std::size_t run2 = at(after_colour) - 1, run2_end = highest(map.ends & (width - 1));
+  std::size_t run3 = 0, run3_end = 0;
+  if constexpr (L.width_field < L.field_count) {
+    run3 = at(after_width) - 1;
+    run3_end = highest(map.ends);
+  }
+  constexpr std::size_t kNumbers = 16;  // both numbers, their signs and blanks
+  constexpr std::size_t kRoom = L.marker.size() + 1 + text::kFieldMapLimit + kNumbers;
+  // Once large enough, the buffer is written into as it stands.
+  if (buffer.size() < kRoom) buffer.resize(kRoom);
+  char* const base = buffer.data();
+  char* q = text::bytes::copy_short(base, L.marker.data(), L.marker.size());
+  *q++ = '\t';
+  q = text::bytes::copy_short(q, p + run1, run1_end - run1);
+  q = put_number(q, a.colour);
+  q = text::bytes::copy_short(q, p + run2, run2_end - run2);
+  q = put_width(q, L, a.width);
+  q = text::bytes::copy_short(q, p + run3, run3_end - run3);
+  return std::string_view(base, static_cast<std::size_t>(q - base));
+}
+
+// The short way for a line of kind (see convert_short).
+std::string_view convert_short(std::string_view line, RecordKind kind, std::int16_t CONV_MODE,
+                               const PairTables& tables, std::string& buffer) {
+  switch (kind) {
+    case RecordKind::kSlash:
+      return convert_short<kSlashLayout>(line, CONV_MODE, tables, buffer);
+    case RecordKind::kAt:
+      return convert_short<kAtLayout>(line, CONV_MODE, tables, buffer);
+    case RecordKind::kHash:
+      return convert_short<kHashLayout>(line, CONV_MODE, tables, buffer);
+    case RecordKind::kN:
+      return convert_short<kNLayout>(line, CONV_MODE, tables, buffer);
+    case RecordKind::kLessL:
+      return convert_short<kLessLLayout>(line, CONV_MODE, tables, buffer);
+    case RecordKind::kPassThrough:
+      break;
+  }
+  // A "<" line this short has too few fields for the split to fail.
+  return line;
+}
+
+struct Converted {
+  std::string_view written;  // the line itself, or the rebuilt form in the buffer
+  bool rebuilt;
+};
+
+template <typename Fields>
+Converted convert(std::string_view line, Fields& fields, std::int16_t CONV_MODE,
+                  const PairTables& tables, std::string& buffer) {
+  const RecordKind kind = record_kind(line);
+  if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
+    return {line, false};
+  }
+  if (line.size() <= text::kFieldMapLimit) {
+    const std::string_view written = convert_short(line, kind, CONV_MODE, tables, buffer);
+    if (written.data() != nullptr) return {written, written.data() != line.data()};
+  }
+  // A "<" line is split too, though only "<L" records are rebuilt: a line with more than
+  // 100 fields is an error for it as for the records.
+  std::int16_t count = 0;
+  text::DAT_GET(line, fields, count);
+  if (kind == RecordKind::kPassThrough) return {line, false};
+  const Layout& layout = layout_of(kind);
+  if (count != layout.field_count) return {line, false};
+  const Attributes a = rewrite(fields, layout, CONV_MODE, tables);
+  buffer.clear();
+  append_record(layout, fields, a.colour, a.width, buffer);
+  return {buffer, true};
+}
+
+}  // namespace
 
 std::int16_t NOSET(std::int16_t key, std::int16_t CONV_MODE, const PairTables& tables) {
   std::int16_t result = -1;
@@ -20,45 +184,29 @@ std::int16_t NOSET(std::int16_t key, std::int16_t CONV_MODE, const PairTables& t
 
 Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,
                               std::int16_t CONV_MODE, const PairTables& tables) {
-  Attributes a{};
-  a.colour = text::to_integer(
-      text::numeric_value(fields[static_cast<std::size_t>(layout.colour_field)]));
-  a.width = text::to_integer(
-      text::numeric_value(fields[static_cast<std::size_t>(layout.width_field)]));
-  if (CONV_MODE == 1) {
-    const std::int16_t r = NOSET(a.colour, CONV_MODE, tables);
-    if (r >= 0) a.width = r;
-  } else if (CONV_MODE == 2) {
-    const std::int16_t r = NOSET(a.width, CONV_MODE, tables);
-    if (r >= 0) a.colour = r;
-  }
-  return a;
+  return rewrite(fields, layout, CONV_MODE, tables);
+}
+
+Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
+                              std::int16_t CONV_MODE, const PairTables& tables) {
+  return rewrite(fields, layout, CONV_MODE, tables);
 }
 
 bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t CONV_MODE,
                   const PairTables& tables, std::string& out) {
-  out.clear();
-  const RecordKind kind = record_kind(line);
-  if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
-    out.append(line);
-    return false;
+  const Converted c = convert(line, fields, CONV_MODE, tables, out);
+  if (c.written.data() == out.data()) {
+    out.resize(c.written.size());
+  } else {
+    out.assign(c.written);
   }
-  // A "<" line is split too, though only "<L" records are rebuilt: a line with more than
-  // 100 fields is an error for it as for the records.
-  std::int16_t count = 0;
-  text::DAT_GET(line, fields, count);
-  if (kind == RecordKind::kPassThrough) {
-    out.append(line);
-    return false;
-  }
-  const Layout& layout = layout_of(kind);
-  if (count != layout.field_count) {
-    out.append(line);
-    return false;
-  }
-  const Attributes a = rewrite_attributes(fields, layout, CONV_MODE, tables);
-  append_record(layout, fields, a.colour, a.width, out);
-  return true;
+  return c.rebuilt;
+}
+
+std::string_view converted_line(std::string_view line, text::FieldViews& fields,
+                                std::int16_t CONV_MODE, const PairTables& tables,
+                                std::string& buffer) {
+  return convert(line, fields, CONV_MODE, tables, buffer).written;
 }
 
 }  // namespace penmap

@@ -24,10 +24,18 @@ struct Attributes {
 // and replaces one of them by its counterpart when that is 0 or more.
 Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,
                               std::int16_t CONV_MODE, const PairTables& tables);
+Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
+                              std::int16_t CONV_MODE, const PairTables& tables);
 
 // Converts one line of the drawing into out (cleared first): a recognised record with its
 // field count is rebuilt, any other line is copied. Returns true when rebuilt.
 bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t CONV_MODE,
                   const PairTables& tables, std::string& out);
+// The same for the record loop, with no copy of a line that passes through: the line to
+// write, which is line itself or the rebuilt form in buffer (whose size is then not the
+// form's). The fields are views into line; buffer keeps its storage from line to line.
+std::string_view converted_line(std::string_view line, text::FieldViews& fields,
+                                std::int16_t CONV_MODE, const PairTables& tables,
+                                std::string& buffer);
 
 }  // namespace penmap

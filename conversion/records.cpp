@@ -1,83 +1,95 @@
 #include "conversion/records.h"
 
+#include <algorithm>
 #include <cassert>
-
-#include "text/strings.h"
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 
 namespace penmap {
 namespace {
 
-constexpr Layout kSlash{"/", 10, 7, 10, false};
-constexpr Layout kAt{"@", 11, 8, 11, false};
-constexpr Layout kHash{"#", 12, 7, 11, false};
-constexpr Layout kN{"N", 7, 4, 7, true};
-constexpr Layout kLessL{"<L", 7, 4, 7, true};
+// " f_a f_b ...": fields a to b, each after one blank; nothing when a > b.
+template <typename Fields>
+char* put_fields(char* p, const Fields& fields, int a, int b) {
+  if constexpr (std::is_same_v<Fields, text::FieldViews>) {
+    // Fields that stand in the line with one blank between them, as a written record
+    // holds them, go in one copy with the blank before the first.
+    bool single_blanks = a <= b;
+    for (int k = a; k <= b; ++k) {
+      const std::string_view before = fields[static_cast<std::size_t>(k - 1)];
+      const char* const at = fields[static_cast<std::size_t>(k)].data();
+      single_blanks &= at == before.data() + before.size() + 1 && at[-1] == ' ';
+    }
+    if (single_blanks) {
+      const char* const from = fields[static_cast<std::size_t>(a)].data() - 1;
+      const std::string_view last = fields[static_cast<std::size_t>(b)];
+      const auto n = static_cast<std::size_t>(last.data() + last.size() - from);
+      std::memcpy(p, from, n);
+      return p + n;
+    }
+  }
+  for (int k = a; k <= b; ++k) {
+    const std::string_view field = fields[static_cast<std::size_t>(k)];
+    *p++ = ' ';
+    p = std::copy(field.begin(), field.end(), p);
+  }
+  return p;
+}
 
-// The number form: a blank before a value of zero or more, "-" before a negative one; a
-// negative value gets a blank before its sign as well.
-void append_number(std::string& out, std::int16_t value) {
-  if (value < 0) out += ' ';
-  text::append_number_text(out, value);
+template <typename Fields>
+void append_record_to(const Layout& layout, const Fields& fields, std::int16_t colour,
+                      std::int16_t width, std::string& out) {
+  // Room for the longest form first, so the bytes go in without a check each.
+  constexpr std::size_t kNumbers = 16;  // both numbers, their signs and blanks
+  std::size_t room = layout.marker.size() + 1 + kNumbers;
+  for (int k = 2; k <= layout.field_count; ++k) {
+    room += 1 + std::string_view(fields[static_cast<std::size_t>(k)]).size();
+  }
+  const std::size_t start = out.size();
+  out.resize(start + room);
+  char* const base = out.data();
+  char* p = base + start;
+  p = std::copy(layout.marker.begin(), layout.marker.end(), p);
+  *p++ = '\t';
+  // The colour comes before the width in every layout.
+  p = put_fields(p, fields, 2, layout.colour_field - 1);
+  p = put_number(p, colour);
+  p = put_fields(p, fields, layout.colour_field + 1, layout.width_field - 1);
+  p = put_width(p, layout, width);
+  p = put_fields(p, fields, layout.width_field + 1, layout.field_count);
+  out.resize(static_cast<std::size_t>(p - base));
 }
 
 }  // namespace
 
-RecordKind record_kind(std::string_view line) {
-  if (line.empty()) return RecordKind::kPassThrough;
-  switch (line[0]) {
-    case '/':
-      return RecordKind::kSlash;
-    case '@':
-      return RecordKind::kAt;
-    case '#':
-      return RecordKind::kHash;
-    case 'N':
-      return RecordKind::kN;
-    case '<':
-      return line.size() > 1 && line[1] == 'L' ? RecordKind::kLessL : RecordKind::kPassThrough;
-    default:
-      return RecordKind::kPassThrough;
-  }
-}
-
 const Layout& layout_of(RecordKind kind) {
   switch (kind) {
     case RecordKind::kSlash:
-      return kSlash;
+      return kSlashLayout;
     case RecordKind::kAt:
-      return kAt;
+      return kAtLayout;
     case RecordKind::kHash:
-      return kHash;
+      return kHashLayout;
     case RecordKind::kN:
-      return kN;
+      return kNLayout;
     case RecordKind::kLessL:
-      return kLessL;
+      return kLessLLayout;
     case RecordKind::kPassThrough:
       break;
   }
   assert(false && "a pass-through line has no layout");
-  return kSlash;
+  return kSlashLayout;
 }
 
 void append_record(const Layout& layout, const text::FieldArray& fields, std::int16_t colour,
                    std::int16_t width, std::string& out) {
-  out += layout.marker;
-  out += '\t';
-  for (int k = 2; k <= layout.field_count; ++k) {
-    if (k == layout.colour_field) {
-      append_number(out, colour);
-    } else if (k == layout.width_field) {
-      if (layout.width_blank) out += ' ';
-      if (layout.width_blank && width < 0) {
-        text::append_number_text(out, width);  // the layout's own blank separates it
-      } else {
-        append_number(out, width);
-      }
-    } else {
-      out += ' ';
-      out += fields[static_cast<std::size_t>(k)];
-    }
-  }
+  append_record_to(layout, fields, colour, width, out);
+}
+
+void append_record(const Layout& layout, const text::FieldViews& fields, std::int16_t colour,
+                   std::int16_t width, std::string& out) {
+  append_record_to(layout, fields, colour, width, out);
 }
 
 }  // namespace penmap

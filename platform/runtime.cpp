@@ -186,7 +186,7 @@ void Runtime::report_error(const Error& error) {
   } catch (const Error&) {
   }
   const std::string caption = program_name_ + ".EXE";
-  const std::string text = "\r\n" + module_ + " [" + std::to_string(line_) +
+  const std::string text = "\r\n" + std::string(module_) + " [" + std::to_string(line_) +
                            "\x8d\x73"  // 行
                            "]:"
                            "\x83\x47\x83\x89\x81\x5b"  // エラー

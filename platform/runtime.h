@@ -42,6 +42,7 @@ class Runtime {
 
   // A statement boundary inside a handler: remembers where the handler is (for the error
   // report) and services the window. Throws ProgramEnd like wait_event.
+  // REQUIRES: module lives as long as the program (a string literal).
   void step(const char* module, int line) {
     module_ = module;
     line_ = line;
@@ -88,7 +89,7 @@ class Runtime {
   static bool stop_requested() { return stop_signal_ != 0; }
   static void request_stop(int signal_number) { stop_signal_ = signal_number; }
 
-  const std::string& module() const { return module_; }
+  std::string_view module() const { return module_; }
   int line() const { return line_; }
   const FormDescription& form() const { return form_; }
 
@@ -142,7 +143,7 @@ class Runtime {
   TextArea area_{80, 20};
   std::function<void()> flush_hook_;
   std::chrono::steady_clock::time_point last_flush_{};
-  std::string module_ = "MAIN";
+  const char* module_ = "MAIN";  // a literal: remembering it per statement copies nothing
   int line_ = 0;
   int steps_ = 0;
   bool closed_ = false;

@@ -37,16 +37,22 @@ class TextArea {
   unsigned long long version() const { return version_; }
 
  private:
-  // Blanks the stored line `line` (an index into lines_).
+  // The stored line that shows area row r.
+  int line_of(int r) const;
+  // Blanks what the stored line still holds beyond what was written on it since it last
+  // became a new row: scrolling leaves that to the next reader of the row.
+  void blank_rest(int line) const;
+  // Blanks the whole stored line.
   void blank(int line);
 
   int columns_, rows_;
   int window_first_ = 0, window_rows_;
   int cursor_row_ = 0, cursor_col_ = 0;
-  // Rows of the window live in a ring so that scrolling moves no text.
-  std::vector<std::string> lines_;
-  std::vector<int> used_;  // per stored line: columns written since it was last blanked
-  std::vector<int> slot_;  // area row -> index into lines_
+  // The window's rows turn round in a ring, by this many rows, so scrolling moves no text.
+  int turned_ = 0;
+  mutable std::vector<std::string> lines_;
+  std::vector<int> written_;       // per stored line: columns written since it became new
+  mutable std::vector<int> used_;  // per stored line: columns that may not be blank
   unsigned long long version_ = 0;
 };
 

@@ -244,4 +244,20 @@ std::int16_t to_integer(double value) {
   return static_cast<std::int16_t>(r);
 }
 
+std::int16_t integer_value(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  if (p == end) return to_integer(numeric_value(s));
+  // Past 32768 the digits only decide between overflow and the slow path's verdict.
+  int v = 0;
+  for (const char* q = p; q != end; ++q) {
+    if (!is_digit(*q)) return to_integer(numeric_value(s));
+    if (v <= 32768) v = v * 10 + (*q - '0');
+  }
+  if (v > (negative ? 32768 : 32767)) throw Error(err::kOverflow);
+  return static_cast<std::int16_t>(negative ? -v : v);
+}
+
 }  // namespace penmap::text

@@ -36,5 +36,8 @@ int compare(std::string_view a, std::string_view b);
 double numeric_value(std::string_view s);
 // Rounds to the nearest integer, a half to the even one; outside -32768..32767: error 6.
 std::int16_t to_integer(double value);
+// to_integer(numeric_value(s)), the way every field number is read; a plain integer (an
+// optional sign and digits only) takes a shortcut with the same result.
+std::int16_t integer_value(std::string_view s);
 
 }  // namespace penmap::text

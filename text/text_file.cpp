@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "text/bytes.h"
 
 namespace penmap::text {
 namespace {
@@ -49,6 +50,8 @@ struct TextFiles::OpenFile {
   std::unique_ptr<char[]> block;
   std::uint64_t block_at = 0;
   std::size_t block_len = 0;
+  // Input: where read_line_view puts a line that it cannot hand out where it lies.
+  std::string line;
   // Writing modes: bytes not yet written, the last held bytes ending at pos.
   std::unique_ptr<char[]> held;
   std::size_t held_len = 0;
@@ -95,6 +98,21 @@ struct TextFiles::OpenFile {
     if (held_len == kBlock) flush();
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
+
+  // s and CR LF, in one copy when they fit in what is held.
+  void put_line(std::string_view s) {
+    if (held_len + s.size() + 2 > kBlock) {
+      put(s);
+      put("\r\n", 2);
+      return;
+    }
+    char* const p = bytes::copy(held.get() + held_len, s.data(), s.size());
+    p[0] = '\r';
+    p[1] = '\n';
+    held_len += s.size() + 2;
+    pos += s.size() + 2;
+    if (held_len == kBlock) flush();
+  }
 
   // Writes the end-of-file byte for the writing modes; the caller then drops the file.
   void finish() {
@@ -159,6 +177,8 @@ void TextFiles::open(std::string_view name, Mode mode, int number) {
     if (mode == Mode::kInput) {
       f->size = f->file->size();
       f->block = std::make_unique<char[]>(kBlock);
+      // Lines across a block's end go here: room for the usual ones from the start.
+      f->line.reserve(256);
     } else {
       f->held = std::make_unique<char[]>(kBlock);
     }
@@ -198,8 +218,7 @@ void TextFiles::write_line(int number, std::string_view line) {
   flushing_on_error(*this, [&] {
     OpenFile& f = get(number);
     if (!writes(f.mode)) throw Error(err::kBadFileMode);
-    f.put(line);
-    f.put("\r\n", 2);
+    f.put_line(line);
   });
 }
 
@@ -231,8 +250,7 @@ void TextFiles::read_line(int number, std::string& out) {
       const std::uint64_t block_end = f.block_at + f.block_len;
       const auto avail =
           static_cast<std::size_t>((block_end < f.size ? block_end : f.size) - f.pos);
-      std::size_t i = 0;
-      while (i < avail && p[i] != '\r' && p[i] != '\0' && p[i] != kEndOfFile) ++i;
+      const std::size_t i = bytes::line_stop(p, avail);
       take(p, i);
       if (i == avail) continue;
       const char c = p[i];
@@ -251,6 +269,30 @@ void TextFiles::read_line(int number, std::string& out) {
       }
     }
   });
+}
+
+std::string_view TextFiles::read_line_view(int number) {
+  if (number >= 1 && number <= kMaxNumber) {
+    OpenFile* f = files_[static_cast<std::size_t>(number)].get();
+    // The common line: in the block already read, ended by CR and LF (or a CR and some
+    // other byte) before the block's end, with no NUL or end-of-file byte in it.
+    if (f != nullptr && f->mode == Mode::kInput && f->pos >= f->block_at &&
+        f->pos < f->block_at + f->block_len && f->pos < f->size) {
+      const char* p = f->block.get() + (f->pos - f->block_at);
+      const std::uint64_t block_end = f->block_at + f->block_len;
+      const auto avail =
+          static_cast<std::size_t>((block_end < f->size ? block_end : f->size) - f->pos);
+      const std::size_t i = bytes::line_stop(p, avail);
+      if (i + 1 < avail && p[i] == '\r' && i <= kMaxLine) {
+        f->pos += i + 1 + (p[i + 1] == '\n' ? 1 : 0);
+        return std::string_view(p, i);
+      }
+    }
+  }
+  // Everything else, errors included, the way read_line goes.
+  OpenFile& f = flushing_on_error(*this, [&]() -> OpenFile& { return get(number); });
+  read_line(number, f.line);
+  return f.line;
 }
 
 bool TextFiles::at_end(int number) {

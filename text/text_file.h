@@ -44,6 +44,9 @@ class TextFiles {
   std::string read_line(int number);
   // The same into out, reusing its storage.
   void read_line(int number, std::string& out);
+  // The same as a view, valid until the next read from or close of number: a line that
+  // lies whole in the read buffer is not copied at all.
+  std::string_view read_line_view(int number);
   // True when nothing is left to read (a lone final 0x1A counts as nothing).
   bool at_end(int number);
   // Writes 0x1A for the writing modes, closes, frees the number. Not open: nothing.

@@ -1,0 +1,268 @@
+// The conversion's hot path, piece by piece and as the whole record loop: line reading,
+// DAT_GET, the record rewrite, the print into the output window. Every benchmark reports
+// bytes/s and allocs_per_line, the operator new calls per line once its buffers are warm.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "bench/alloc_counter.h"
+#include "bench/drawing.h"
+#include "conversion/noset.h"
+#include "platform/headless_runtime.h"
+#include "platform/memory_file_service.h"
+#include "platform/posix_file_service.h"
+#include "platform/text_area.h"
+#include "text/dat_get.h"
+#include "text/text_file.h"
+
+namespace penmap::bench {
+namespace {
+
+constexpr std::size_t kRecords = 100000;
+
+struct Drawing {
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+const Drawing& drawing() {
+  static const Drawing d = [] {
+    Drawing made{make_drawing(kRecords), {}};
+    made.lines = lines_of(made.bytes);
+    return made;
+  }();
+  return d;
+}
+
+// The table of the default definition file.
+PairTables default_tables() {
+  PairTables t;
+  const std::int16_t pairs[][2] = {{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}};
+  for (const auto& pair : pairs) {
+    ++t.PAIR_COUNT;
+    t.PAIR_TABLE[static_cast<std::size_t>(t.PAIR_COUNT)] = {0, pair[0], pair[1]};
+  }
+  return t;
+}
+
+// A folder of its own under $TMPDIR (or /tmp), removed with the object.
+class TempFolder {
+ public:
+  TempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/penmap-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void report(benchmark::State& state, std::size_t bytes_per_pass, std::size_t lines_per_pass,
+            std::uint64_t allocations) {
+  const auto passes = static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes_per_pass));
+  state.counters["lines_per_s"] =
+      benchmark::Counter(passes * static_cast<double>(lines_per_pass), benchmark::Counter::kIsRate);
+  state.counters["allocs_per_line"] =
+      static_cast<double>(allocations) / (passes * static_cast<double>(lines_per_pass));
+}
+
+// Reads every line of name as file 1, the way the record loop does (views) or into a
+// string; adds the allocations made while reading (not those of open and close) to
+// allocated and returns the number of lines.
+std::size_t read_all(text::TextFiles& files, const std::string& name, bool views, std::string& line,
+                     std::uint64_t& allocated) {
+  files.open(name, text::Mode::kInput, 1);
+  const std::uint64_t before = allocations();
+  std::size_t n = 0;
+  while (!files.at_end(1)) {
+    if (views) {
+      benchmark::DoNotOptimize(files.read_line_view(1).data());
+    } else {
+      files.read_line(1, line);
+      benchmark::DoNotOptimize(line.data());
+    }
+    ++n;
+  }
+  allocated += allocations() - before;
+  files.close(1);
+  return n;
+}
+
+void read_lines(benchmark::State& state, platform::FileService& fs, const std::string& name) {
+  const bool views = state.range(0) != 0;
+  text::TextFiles files(fs);
+  std::string line;
+  std::uint64_t allocated = 0;
+  const std::size_t lines = read_all(files, name, views, line, allocated);  // warms line
+  allocated = 0;
+  for (auto _ : state) read_all(files, name, views, line, allocated);
+  report(state, drawing().bytes.size(), lines, allocated);
+}
+
+// Arg 1: read_line_view (the record loop's way), 0: read_line into a string.
+void BM_ReadLines_Memory(benchmark::State& state) {
+  platform::MemoryFileService fs;
+  fs.set_bytes("in", drawing().bytes);
+  read_lines(state, fs, "in");
+}
+BENCHMARK(BM_ReadLines_Memory)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLines_File(benchmark::State& state) {
+  TempFolder folder;
+  write_file(folder.file("in"), drawing().bytes);
+  platform::PosixFileService fs;
+  read_lines(state, fs, folder.file("in"));
+}
+BENCHMARK(BM_ReadLines_File)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+template <typename Fields>
+void BM_DatGet(benchmark::State& state) {
+  const auto& lines = drawing().lines;
+  Fields fields;
+  std::int16_t count = 0;
+  for (const std::string& line : lines) text::DAT_GET(line, fields, count);
+  const std::uint64_t before = allocations();
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      text::DAT_GET(line, fields, count);
+      benchmark::DoNotOptimize(count);
+    }
+  }
+  report(state, drawing().bytes.size(), lines.size(), allocations() - before);
+}
+// The record loop's form, and the copying form the definition file loader uses.
+BENCHMARK(BM_DatGet<text::FieldViews>)->Name("BM_DatGet_Views")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatGet<text::FieldArray>)->Name("BM_DatGet_Strings")->Unit(benchmark::kMillisecond);
+
+void BM_ConvertLine(benchmark::State& state) {
+  const auto& lines = drawing().lines;
+  const PairTables tables = default_tables();
+  text::FieldViews fields;
+  std::string buffer;
+  for (const std::string& line : lines) converted_line(line, fields, 1, tables, buffer);
+  const std::uint64_t before = allocations();
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      benchmark::DoNotOptimize(converted_line(line, fields, 1, tables, buffer).data());
+    }
+  }
+  report(state, drawing().bytes.size(), lines.size(), allocations() - before);
+}
+BENCHMARK(BM_ConvertLine)->Unit(benchmark::kMillisecond);
+
+void BM_Print(benchmark::State& state) {
+  const auto& lines = drawing().lines;
+  platform::TextArea area(80, 20);
+  area.set_window(6, 14);
+  const std::uint64_t before = allocations();
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      area.print(line);
+      area.end_line();
+    }
+    benchmark::DoNotOptimize(area.version());
+  }
+  report(state, drawing().bytes.size(), lines.size(), allocations() - before);
+}
+BENCHMARK(BM_Print)->Unit(benchmark::kMillisecond);
+
+// The whole record loop of the conversion run (BUTTON1_ON's convert_records) on a program
+// over the headless run-time: read, print, classify, rewrite, write, with the flushes the
+// run makes.
+class RecordLoop {
+ public:
+  explicit RecordLoop(platform::FileService& fs) : rt_({}, transcript_, fs), p_(rt_, fs) {
+    rt_.set_flush_hook([this] { p_.files.flush_all(); });
+    rt_.set_output_window(6, 14);
+    p_.tables = default_tables();
+    p_.CONV_MODE = 1;
+  }
+  void run(const std::string& in, const std::string& out) {
+    p_.files.open(in, text::Mode::kInput, 1);
+    p_.files.open(out, text::Mode::kOutput, 2);
+    convert_records(p_);
+    p_.files.close_all();
+  }
+
+ private:
+  std::ostream transcript_{nullptr};
+  platform::HeadlessRuntime rt_;
+  Program p_;
+};
+
+// The allocations of one run grow with the drawing or they do not: the run over a drawing
+// twice as long tells. Counters allocs_per_line (the growth) and allocs_per_run.
+void count_run_allocations(benchmark::State& state, RecordLoop& loop, const std::string& in,
+                           const std::string& in_twice, const std::string& out) {
+  loop.run(in_twice, out);  // the output file's storage, where it is memory, is warm now
+  std::uint64_t before = allocations();
+  loop.run(in, out);
+  const std::uint64_t once = allocations() - before;
+  before = allocations();
+  loop.run(in_twice, out);
+  const std::uint64_t twice = allocations() - before;
+  state.counters["allocs_per_line"] = (static_cast<double>(twice) - static_cast<double>(once)) /
+                                      static_cast<double>(drawing().lines.size());
+  state.counters["allocs_per_run"] = static_cast<double>(once);
+}
+
+void report_loop(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(drawing().bytes.size()));
+  state.counters["lines_per_s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(drawing().lines.size()),
+      benchmark::Counter::kIsRate);
+}
+
+void BM_RecordLoop_Memory(benchmark::State& state) {
+  platform::MemoryFileService fs;
+  fs.set_bytes("in", drawing().bytes);
+  fs.set_bytes("in2", drawing().bytes + drawing().bytes);
+  RecordLoop loop(fs);
+  count_run_allocations(state, loop, "in", "in2", "out");
+  for (auto _ : state) loop.run("in", "out");
+  report_loop(state);
+}
+BENCHMARK(BM_RecordLoop_Memory)->Unit(benchmark::kMillisecond);
+
+void BM_RecordLoop_File(benchmark::State& state) {
+  TempFolder folder;
+  write_file(folder.file("in"), drawing().bytes);
+  write_file(folder.file("in2"), drawing().bytes + drawing().bytes);
+  platform::PosixFileService fs;
+  RecordLoop loop(fs);
+  count_run_allocations(state, loop, folder.file("in"), folder.file("in2"), folder.file("out"));
+  for (auto _ : state) loop.run(folder.file("in"), folder.file("out"));
+  report_loop(state);
+}
+BENCHMARK(BM_RecordLoop_File)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace penmap::bench

@@ -1,0 +1,162 @@
+// The definition loader over arbitrary content. pair_of_line: only errors 6 and 9, and a
+// pair exactly when the line cut at its first "!" keeps 3 bytes or more in exactly two
+// fields. GETBJ: the rows of those pairs in file order (past 256 the last row is
+// overwritten), the first error of a line, or the end with status 1 when there is no pair;
+// rows above the count, row 0 and column 0 untouched; the fallback to the default file.
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "definitions/getbj.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/reference.h"
+#include "platform/error.h"
+#include "platform/headless_runtime.h"
+#include "platform/memory_file_service.h"
+#include "text/strings.h"
+#include "text/text_file.h"
+
+namespace {
+
+using penmap::Error;
+using Pair = std::pair<std::int16_t, std::int16_t>;
+
+// What a line gives: a pair, nothing, or an error number.
+struct LineResult {
+  std::optional<Pair> pair;
+  int error = 0;
+};
+
+std::optional<std::int16_t> number_of(std::string_view field, int& error) {
+  try {
+    return penmap::text::to_integer(penmap::text::numeric_value(field));
+  } catch (const Error& e) {
+    error = e.number();
+    return std::nullopt;
+  }
+}
+
+LineResult expected_of_line(std::string_view line) {
+  LineResult r;
+  const std::size_t bang = line.find('!');
+  if (bang != line.npos) {
+    // A position past 32,767 does not fit the 16-bit result of the search.
+    if (bang + 1 > penmap::fuzz::kLineLimit) return {std::nullopt, penmap::err::kOverflow};
+    line = line.substr(0, bang);
+  }
+  if (line.size() < 3) return r;
+  if (line.size() > penmap::fuzz::kLineLimit) return {std::nullopt, penmap::err::kOverflow};
+  const std::vector<std::string_view> fields = penmap::fuzz::runs(line, 101);
+  if (fields.size() > 100) return {std::nullopt, penmap::err::kSubscript};
+  if (fields.size() != 2) return r;
+  const auto colour = number_of(fields[0], r.error);
+  if (!colour) return r;
+  const auto width = number_of(fields[1], r.error);
+  if (!width) return r;
+  r.pair = Pair{*colour, *width};
+  return r;
+}
+
+void check_pair_of_line(std::string_view line, penmap::text::FieldArray& fields) {
+  const LineResult expected = expected_of_line(line);
+  LineResult got;
+  try {
+    got.pair = penmap::pair_of_line(line, fields);
+  } catch (const Error& e) {
+    got.error = e.number();
+  }
+  FUZZ_CHECK(got.error == 0 || got.error == penmap::err::kOverflow ||
+             got.error == penmap::err::kSubscript);
+  FUZZ_CHECK(got.error == expected.error);
+  FUZZ_CHECK(got.pair == expected.pair);
+}
+
+constexpr std::int16_t kMarkA = 12345;
+constexpr std::int16_t kMarkB = -4321;
+
+penmap::PairTables marked_tables() {
+  penmap::PairTables t;
+  for (std::size_t r = 0; r < t.PAIR_TABLE.size(); ++r) {
+    const auto v = static_cast<std::int16_t>(r);
+    t.PAIR_TABLE[r] = {static_cast<std::int16_t>(kMarkA - v), static_cast<std::int16_t>(kMarkB + v),
+                       static_cast<std::int16_t>(v)};
+  }
+  t.PAIR_COUNT = 77;
+  return t;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string content = penmap::fuzz::grown_input(data, size);
+  const penmap::fuzz::ReadModel model = penmap::fuzz::read_model(content);
+
+  // The whole content as one line; the lines one by one meet pair_of_line inside GETBJ.
+  penmap::text::FieldArray fields;
+  check_pair_of_line(content, fields);
+
+  // What GETBJ should give: the first line error, else the error of an over-long line,
+  // else the pairs.
+  int expected_error = 0;
+  std::vector<Pair> pairs;
+  for (const std::string& line : model.lines) {
+    const LineResult r = expected_of_line(line);
+    if (r.error != 0) {
+      expected_error = r.error;
+      break;
+    }
+    if (r.pair) pairs.push_back(*r.pair);
+  }
+  if (expected_error == 0 && model.too_long) expected_error = penmap::err::kStringTooLong;
+
+  // Odd inputs name a missing file, so the content is read from the default file.
+  const bool fallback = size % 2 == 1;
+  penmap::platform::MemoryFileService fs;
+  fs.set_bytes(fallback ? std::string(penmap::kDefaultDefFile) : "user.def", content);
+  std::string def_file = fallback ? "missing.def" : "user.def";
+  const std::string expected_def_file =
+      fallback ? std::string(penmap::kDefaultDefFile) : "user.def";
+
+  penmap::text::TextFiles files(fs);
+  std::ostringstream transcript;
+  penmap::platform::HeadlessRuntime rt({}, transcript, fs);
+  const penmap::PairTables before = marked_tables();
+  penmap::PairTables tables = before;
+
+  int error = 0;
+  std::optional<int> end_code;
+  try {
+    penmap::GETBJ(def_file, tables, files, rt);
+  } catch (const Error& e) {
+    error = e.number();
+  } catch (const penmap::ProgramEnd& end) {
+    end_code = end.code;
+  }
+  FUZZ_CHECK(error == expected_error);
+  if (error != 0) return 0;
+  FUZZ_CHECK(def_file == expected_def_file);
+  FUZZ_CHECK(!files.is_open(1));
+  if (pairs.empty()) {
+    FUZZ_CHECK(end_code == 1);
+    FUZZ_CHECK(tables.PAIR_COUNT == 0);
+    FUZZ_CHECK(transcript.str().find("\"message\"") != std::string::npos);
+    return 0;
+  }
+  FUZZ_CHECK(!end_code.has_value());
+  const std::size_t count = pairs.size() < 256 ? pairs.size() : 256;
+  FUZZ_CHECK(tables.PAIR_COUNT == static_cast<std::int16_t>(count));
+  for (std::size_t r = 1; r <= count; ++r) {
+    // Past the limit every further pair lands in the last row.
+    const Pair& p = r < 256 ? pairs[r - 1] : pairs.back();
+    FUZZ_CHECK(tables.PAIR_TABLE[r][1] == p.first);
+    FUZZ_CHECK(tables.PAIR_TABLE[r][2] == p.second);
+  }
+  for (std::size_t r = 0; r < tables.PAIR_TABLE.size(); ++r) {
+    FUZZ_CHECK(tables.PAIR_TABLE[r][0] == before.PAIR_TABLE[r][0]);
+    if (r == 0 || r > count) FUZZ_CHECK(tables.PAIR_TABLE[r] == before.PAIR_TABLE[r]);
+  }
+  return 0;
+}

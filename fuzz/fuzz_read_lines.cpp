@@ -1,0 +1,98 @@
+// Line reading over arbitrary file bytes, as strings and as views: no hang, no line over
+// 32,767 bytes, only error 15 (never 54 while the end test is asked first), the lines the
+// read rules give, and writing them back gives exactly those lines with CR LF and the final
+// 0x1A.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/reference.h"
+#include "platform/error.h"
+#include "platform/memory_file_service.h"
+#include "text/text_file.h"
+
+namespace {
+
+using penmap::Error;
+using penmap::text::Mode;
+
+int error_of_read(penmap::text::TextFiles& files, bool views, std::string& line) {
+  try {
+    if (views) {
+      line = files.read_line_view(1);
+    } else {
+      files.read_line(1, line);
+    }
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+// Reads every line until the end test is true, as strings or (mostly) as views; checks each
+// against the model and the ends of the file. Returns the lines read.
+std::vector<std::string> check_reading(penmap::text::TextFiles& files, const std::string& bytes,
+                                       const penmap::fuzz::ReadModel& model, bool views) {
+  files.open("in.txt", Mode::kInput, 1);
+  std::vector<std::string> lines;
+  int error = 0;
+  std::string line;
+  try {
+    while (!files.at_end(1)) {
+      // Every line read takes at least one byte, so the loop ends.
+      FUZZ_CHECK(lines.size() < bytes.size());
+      if (views && lines.size() % 5 != 4) {
+        line = files.read_line_view(1);
+      } else {
+        files.read_line(1, line);
+      }
+      FUZZ_CHECK(line.size() <= penmap::text::TextFiles::kMaxLine);
+      lines.push_back(line);
+    }
+  } catch (const Error& e) {
+    error = e.number();
+  }
+  FUZZ_CHECK(error == 0 || error == penmap::err::kStringTooLong);
+  FUZZ_CHECK((error != 0) == model.too_long);
+  FUZZ_CHECK(lines == model.lines);
+
+  if (error == 0) {
+    // At the end a lone final 0x1A still reads as an empty line; after that, error 54.
+    if (model.eof_byte_left) {
+      FUZZ_CHECK(error_of_read(files, views, line) == 0 && line.empty());
+      FUZZ_CHECK(files.at_end(1));
+    }
+    FUZZ_CHECK(error_of_read(files, views, line) == penmap::err::kPastEnd);
+  }
+  files.close(1);
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes = penmap::fuzz::grown_input(data, size);
+  const penmap::fuzz::ReadModel model = penmap::fuzz::read_model(bytes);
+
+  penmap::platform::MemoryFileService fs;
+  fs.set_bytes("in.txt", bytes);
+  penmap::text::TextFiles files(fs);
+  const std::vector<std::string> lines = check_reading(files, bytes, model, false);
+  check_reading(files, bytes, model, true);
+
+  // Written back, as whole lines or as two string items.
+  files.open("out.txt", Mode::kOutput, 2);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view l = lines[i];
+    if (i % 2 == 0) {
+      files.write_line(2, l);
+    } else {
+      const std::size_t cut = (i * 7919) % (l.size() + 1);
+      files.write_line(2, {l.substr(0, cut), l.substr(cut)});
+    }
+  }
+  files.close(2);
+  FUZZ_CHECK(fs.bytes("out.txt") == penmap::fuzz::written_file(model.lines));
+  return 0;
+}
