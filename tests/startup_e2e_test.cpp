@@ -41,6 +41,15 @@ TEST(Startup, FirstStartInAnEmptyFolder) {
             (std::vector<std::string>{"{\"event\":\"check\",\"control\":\"RADIO1\",\"state\":1}"}));
 }
 
+TEST(Startup, MalformedScenarioIsRefusedBeforeAnythingRuns) {
+  Folder dir;
+  const auto run = run_headless(dir, "select RADIO1\n\n# fine\nklick BUTTON1\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "penmap-headless: -: line 4: unknown action \"klick BUTTON1\"\n");
+  EXPECT_TRUE(run.transcript.empty());
+  EXPECT_TRUE(dir.names().empty());
+}
+
 TEST(Startup, TheFormDescription) {
   Folder dir;
   const auto run = run_headless(dir, "");
