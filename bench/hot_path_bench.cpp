@@ -18,6 +18,7 @@
 #include "bench/alloc_counter.h"
 #include "bench/drawing.h"
 #include "conversion/noset.h"
+#include "definitions/tables_testing.h"
 #include "platform/headless_runtime.h"
 #include "platform/memory_file_service.h"
 #include "platform/posix_file_service.h"
@@ -42,17 +43,6 @@ const Drawing& drawing() {
     return made;
   }();
   return d;
-}
-
-// The table of the default definition file.
-PairTables default_tables() {
-  PairTables t;
-  const std::int16_t pairs[][2] = {{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}};
-  for (const auto& pair : pairs) {
-    ++t.PAIR_COUNT;
-    t.PAIR_TABLE[static_cast<std::size_t>(t.PAIR_COUNT)] = {0, pair[0], pair[1]};
-  }
-  return t;
 }
 
 // A folder of its own under $TMPDIR (or /tmp), removed with the object.

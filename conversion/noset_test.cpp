@@ -2,28 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "definitions/tables_testing.h"
+
 namespace penmap {
 namespace {
 
-PairTables table_of(std::initializer_list<std::pair<int, int>> pairs) {
-  PairTables t;
-  for (const auto& [colour, width] : pairs) {
-    ++t.PAIR_COUNT;
-    t.PAIR_TABLE[static_cast<std::size_t>(t.PAIR_COUNT)] = {
-        0, static_cast<std::int16_t>(colour), static_cast<std::int16_t>(width)};
-  }
-  return t;
-}
-
 TEST(Noset, LastMatchingRowWinsInBothDirections) {
-  const PairTables defaults = table_of({{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}});
+  const PairTables defaults = default_tables();
   const PairTables twice = table_of({{5, 2}, {1, 3}, {5, 8}, {4, 3}});
   struct Case {
     const PairTables& table;
     std::int16_t mode, key, result;
   } cases[] = {
-      {defaults, 1, 2, 3},  {defaults, 2, 9, -1}, {defaults, 2, 1, 7}, {defaults, 1, 0, -1},
-      {twice, 1, 5, 8},     {twice, 2, 3, 4},
+      {defaults, 1, 2, 3},  {defaults, 2, 9, -1}, {defaults, 2, 1, 7},
+      {defaults, 1, 0, -1}, {twice, 1, 5, 8},     {twice, 2, 3, 4},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NOSET(c.key, c.mode, c.table), c.result) << "mode " << c.mode << " key " << c.key;

@@ -3,31 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "conversion/noset.h"
+#include "definitions/tables_testing.h"
 
 namespace penmap {
 namespace {
-
-PairTables default_tables() {
-  PairTables t;
-  const std::int16_t pairs[][2] = {{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}};
-  for (const auto& p : pairs) {
-    ++t.PAIR_COUNT;
-    t.PAIR_TABLE[static_cast<std::size_t>(t.PAIR_COUNT)] = {0, p[0], p[1]};
-  }
-  return t;
-}
 
 TEST(RecordKind, ByFirstBytes) {
   struct Case {
     std::string_view line;
     RecordKind kind;
   } cases[] = {
-      {"/\t1", RecordKind::kSlash},        {"@", RecordKind::kAt},
-      {"#x", RecordKind::kHash},           {"N 1", RecordKind::kN},
-      {"<L\t1", RecordKind::kLessL},       {"<A 1", RecordKind::kPassThrough},
-      {"<", RecordKind::kPassThrough},     {"n 1", RecordKind::kPassThrough},
-      {" /", RecordKind::kPassThrough},    {"\t/", RecordKind::kPassThrough},
-      {"", RecordKind::kPassThrough},      {"l", RecordKind::kPassThrough},
+      {"/\t1", RecordKind::kSlash},     {"@", RecordKind::kAt},
+      {"#x", RecordKind::kHash},        {"N 1", RecordKind::kN},
+      {"<L\t1", RecordKind::kLessL},    {"<A 1", RecordKind::kPassThrough},
+      {"<", RecordKind::kPassThrough},  {"n 1", RecordKind::kPassThrough},
+      {" /", RecordKind::kPassThrough}, {"\t/", RecordKind::kPassThrough},
+      {"", RecordKind::kPassThrough},   {"l", RecordKind::kPassThrough},
   };
   for (const auto& c : cases) EXPECT_EQ(record_kind(c.line), c.kind) << c.line;
 }
@@ -75,8 +66,13 @@ TEST(ConvertLine, WrittenForms) {
 
 TEST(ConvertLine, PassThroughLinesAreCopiedByteForByte) {
   const PairTables tables = default_tables();
-  const std::string_view lines[] = {"", "   ", " / 1 2 3 4 5 7 6 7 8", "n a b 7 c d 2",
-                                    "<A a b 7 c d 2", "<", "ch 1 2 \x90\xfc\x91\xbe\r"};
+  const std::string_view lines[] = {"",
+                                    "   ",
+                                    " / 1 2 3 4 5 7 6 7 8",
+                                    "n a b 7 c d 2",
+                                    "<A a b 7 c d 2",
+                                    "<",
+                                    "ch 1 2 \x90\xfc\x91\xbe\r"};
   text::FieldArray fields;
   std::string out;
   for (std::string_view line : lines) {

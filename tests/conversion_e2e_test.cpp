@@ -8,40 +8,27 @@
 namespace penmap::e2e {
 namespace {
 
-const char* const kDefName = "標準色太.def";
-
-std::string lines_crlf(std::initializer_list<std::string_view> lines) {
-  std::string out;
-  for (auto l : lines) (out += l) += "\r\n";
-  return out;
-}
-
-std::string settings(std::string_view def_file, std::string_view mode) {
-  return crlf_file({def_file, mode});
-}
-
 TEST(ConversionRun, SampleDrawingColourToWidth) {
   Folder dir;
   dir.copy_example("kuv_temp.pt");
   dir.copy_example("kuv_temp.txt");
   const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(dir.read("kuv_temp.pt"),
-            lines_crlf({
-                "/\t 0.000 0.000 100.000 0.000 1 7 0 0 1",
-                "/\t 10.5 20.5 30.5 40.5 1 3 0 0 2",
-                "@\t 50.000 50.000 25.000 0 360 1 2 0 0 3",
-                "#\t 0.000 0.000 10.000 10.000 1 5 0 0 0 5 1",
-                "N\t 12.000 34.000 1 1 0  4",
-                "<L\t 5.000 5.000 6 1 0  6",
-                sjis("ch 10.000 20.000 寸法線"),
-                sjis("ch 30.000 20.000 平面図（１階）"),
-                "<A 1 2 3",
-                "/\t 1 2 3 4 5",
-                " /\t 0 0 1 1 1 7 0 0 9",
-                "",
-                "/\t 0.000 0.000 0.000 50.000 1 8 0 0 9",
-            }) + "\x1a");
+  EXPECT_EQ(dir.read("kuv_temp.pt"), lines_crlf({
+                                         "/\t 0.000 0.000 100.000 0.000 1 7 0 0 1",
+                                         "/\t 10.5 20.5 30.5 40.5 1 3 0 0 2",
+                                         "@\t 50.000 50.000 25.000 0 360 1 2 0 0 3",
+                                         "#\t 0.000 0.000 10.000 10.000 1 5 0 0 0 5 1",
+                                         "N\t 12.000 34.000 1 1 0  4",
+                                         "<L\t 5.000 5.000 6 1 0  6",
+                                         sjis("ch 10.000 20.000 寸法線"),
+                                         sjis("ch 30.000 20.000 平面図（１階）"),
+                                         "<A 1 2 3",
+                                         "/\t 1 2 3 4 5",
+                                         " /\t 0 0 1 1 1 7 0 0 9",
+                                         "",
+                                         "/\t 0.000 0.000 0.000 50.000 1 8 0 0 9",
+                                     }) + "\x1a");
   EXPECT_EQ(dir.read("kuv_temp.txt"),
             lines_crlf({"hd", sjis("図面: サンプル"), "scale 1/100"}) + "\x1a");
   EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
@@ -152,8 +139,7 @@ TEST(ConversionRun, FailuresLeaveTheFilesWhole) {
        lines_crlf({"/\t 1 2 3 4 5 7 6 7 1", "text", "/\t 1 2 3 4 5 7 6 7 1"}) + "\x1a",
        std::nullopt, false},
       {"header empty", drawing, "", 54,
-       lines_crlf({"/\t 1 2 3 4 5 7 6 7 1", "text", "/\t 1 2 3 4 5 7 6 7 1"}) + "\x1a", "",
-       false},
+       lines_crlf({"/\t 1 2 3 4 5 7 6 7 1", "text", "/\t 1 2 3 4 5 7 6 7 1"}) + "\x1a", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +158,8 @@ TEST(ConversionRun, FailuresLeaveTheFilesWhole) {
     EXPECT_FALSE(dir.exists("kuv_temp.pt1"));
     EXPECT_FALSE(dir.exists("kuv_temp.tmp"));
     EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-    EXPECT_EQ(run.transcript.back(), "{\"event\":\"end\",\"code\":" + std::to_string(c.status) + "}");
+    EXPECT_EQ(run.transcript.back(),
+              "{\"event\":\"end\",\"code\":" + std::to_string(c.status) + "}");
   }
 }
 

@@ -305,14 +305,18 @@ std::string sjis(std::string_view utf8) {
   return *bytes;
 }
 
-std::string crlf_file(std::initializer_list<std::string_view> lines) {
+std::string lines_crlf(std::initializer_list<std::string_view> lines) {
   std::string out;
-  for (auto l : lines) {
-    out += l;
-    out += "\r\n";
-  }
-  out += '\x1a';
+  for (auto l : lines) (out += l) += "\r\n";
   return out;
+}
+
+std::string crlf_file(std::initializer_list<std::string_view> lines) {
+  return lines_crlf(lines) + '\x1a';
+}
+
+std::string settings(std::string_view def_file, std::string_view mode) {
+  return crlf_file({def_file, mode});
 }
 
 }  // namespace penmap::e2e

@@ -95,7 +95,14 @@ std::string default_definition();
 // The code page 932 bytes of UTF-8 text, and back (for readable test data).
 std::string sjis(std::string_view utf8);
 
-// Lines joined with CR LF after each, and the end-of-file byte: a file the tool writes.
+// The default definition file's name, as the system shows it.
+inline const char* const kDefName = "標準色太.def";
+
+// Lines joined with CR LF after each.
+std::string lines_crlf(std::initializer_list<std::string_view> lines);
+// The same and the end-of-file byte: a file the tool writes.
 std::string crlf_file(std::initializer_list<std::string_view> lines);
+// The settings file the tool writes for a definition file (code page 932) and a mode line.
+std::string settings(std::string_view def_file, std::string_view mode);
 
 }  // namespace penmap::e2e

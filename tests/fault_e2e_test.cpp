@@ -22,13 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kDefName = "標準色太.def";
 const std::string kHeader = "h\r\nscale 1/100\r\n";
 const std::string kHeaderConverted = "hd\r\nscale 1/100\r\n\x1a";
-
-std::string settings(std::string_view def_file, std::string_view mode) {
-  return crlf_file({def_file, mode});
-}
 
 struct Drawing {
   std::string as_read;
@@ -127,6 +122,14 @@ std::string lock_down(const Folder& dir, std::optional<unsigned> user, std::stri
   return permissions_problem(dir, name, how, user);
 }
 
+// A small drawing and the header in dir; returns the drawing.
+std::string put_small_drawing(const Folder& dir) {
+  std::string drawing = make_drawing(20).as_read;
+  dir.write("kuv_temp.pt", drawing);
+  dir.write("kuv_temp.txt", kHeader);
+  return drawing;
+}
+
 // The default definition file cannot be written: the start ends before it touches anything.
 void expect_nothing_written(const Folder& dir, const Run& run, const std::string& drawing) {
   expect_error_end(run, 75, "MAIN [2行]");
@@ -137,9 +140,7 @@ void expect_nothing_written(const Folder& dir, const Run& run, const std::string
 
 TEST(Fault, ReadOnlyFolder) {
   Folder dir;
-  const std::string drawing = make_drawing(20).as_read;
-  dir.write("kuv_temp.pt", drawing);
-  dir.write("kuv_temp.txt", kHeader);
+  const std::string drawing = put_small_drawing(dir);
   const auto user = unprivileged_user();
   if (const auto why = lock_down(dir, user, "", fs::perms(0555), W_OK); !why.empty()) {
     GTEST_SKIP() << "a read-only folder cannot be made: " << why;
@@ -152,10 +153,8 @@ TEST(Fault, ReadOnlyFolder) {
 // cannot make its working copy, and nothing changes.
 TEST(Fault, ReadOnlyFolderWithWritableFiles) {
   Folder dir;
-  const std::string drawing = make_drawing(20).as_read;
+  const std::string drawing = put_small_drawing(dir);
   const std::string cfg = settings(sjis(kDefName), " 2 ");
-  dir.write("kuv_temp.pt", drawing);
-  dir.write("kuv_temp.txt", kHeader);
   dir.write("Penmap.cfg", cfg);
   dir.write(kDefName, "1 1\r\n");
   const auto user = unprivileged_user();
@@ -174,9 +173,7 @@ TEST(Fault, ReadOnlyFolderWithWritableFiles) {
 TEST(Fault, ReadOnlyFileSystem) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a read-only folder needs root";
   Folder dir;
-  const std::string drawing = make_drawing(20).as_read;
-  dir.write("kuv_temp.pt", drawing);
-  dir.write("kuv_temp.txt", kHeader);
+  const std::string drawing = put_small_drawing(dir);
   const Mount read_only(Mount::Kind::kReadOnlyBind, dir.path());
   if (!read_only.problem().empty()) {
     GTEST_SKIP() << "no read-only bind mount: " << read_only.problem();
@@ -197,10 +194,8 @@ void expect_settings_refused_at_start(const Folder& dir, const Run& run,
 
 TEST(Fault, ReadOnlySettingsFileAtStart) {
   Folder dir;
-  const std::string drawing = make_drawing(20).as_read;
+  const std::string drawing = put_small_drawing(dir);
   const std::string cfg = settings(sjis(kDefName), " 2 ");
-  dir.write("kuv_temp.pt", drawing);
-  dir.write("kuv_temp.txt", kHeader);
   dir.write("Penmap.cfg", cfg);
   const auto user = unprivileged_user();
   if (const auto why = lock_down(dir, user, "Penmap.cfg", fs::perms(0444), W_OK); !why.empty()) {
@@ -213,9 +208,7 @@ TEST(Fault, ReadOnlySettingsFileAtStart) {
 
 TEST(Fault, SettingsFileIsAFolderAtStart) {
   Folder dir;
-  const std::string drawing = make_drawing(20).as_read;
-  dir.write("kuv_temp.pt", drawing);
-  dir.write("kuv_temp.txt", kHeader);
+  const std::string drawing = put_small_drawing(dir);
   fs::create_directory(dir.path() + "/Penmap.cfg");
   const auto run = run_headless(dir, "click BUTTON1\n");
   expect_settings_refused_at_start(dir, run, drawing);

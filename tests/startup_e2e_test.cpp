@@ -8,12 +8,6 @@
 namespace penmap::e2e {
 namespace {
 
-const char* const kDefName = "標準色太.def";
-
-std::string settings(std::string_view def_file, std::string_view mode) {
-  return crlf_file({def_file, mode});
-}
-
 std::string empty_screen() {
   std::string rows;
   for (int i = 0; i < 14; ++i) rows += i ? ",\"\"" : "\"\"";
@@ -36,7 +30,8 @@ TEST(Startup, FirstStartInAnEmptyFolder) {
   EXPECT_EQ(run.transcript.back(), "{\"event\":\"end\",\"code\":0}");
   EXPECT_EQ(run.last_screen(), empty_screen());
   EXPECT_EQ(run.events("text"),
-            (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"標準色太.def\"}"}));
+            (std::vector<std::string>{
+                "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"標準色太.def\"}"}));
   EXPECT_EQ(run.events("check"),
             (std::vector<std::string>{"{\"event\":\"check\",\"control\":\"RADIO1\",\"state\":1}"}));
 }
@@ -78,8 +73,8 @@ TEST(Startup, RememberedSettings) {
   struct Case {
     std::string name;
     std::string cfg;
-    std::string label;   // TEXT1 after start
-    std::string radio;   // the option button selected
+    std::string label;  // TEXT1 after start
+    std::string radio;  // the option button selected
     std::string cfg_after;
   } cases[] = {
       {"mode 2", settings(sjis(kDefName), " 2 "), kDefName, "RADIO2", ""},
@@ -101,9 +96,8 @@ TEST(Startup, RememberedSettings) {
     EXPECT_EQ(run.events("text"),
               (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" +
                                         c.label + "\"}"}));
-    EXPECT_EQ(run.events("check"),
-              (std::vector<std::string>{"{\"event\":\"check\",\"control\":\"" + c.radio +
-                                        "\",\"state\":1}"}));
+    EXPECT_EQ(run.events("check"), (std::vector<std::string>{"{\"event\":\"check\",\"control\":\"" +
+                                                             c.radio + "\",\"state\":1}"}));
     EXPECT_EQ(dir.read("Penmap.cfg"), c.cfg_after.empty() ? c.cfg : c.cfg_after);
   }
 }
@@ -118,7 +112,8 @@ TEST(Startup, EditedDefaultFileIsRewritten) {
 TEST(ChooseDefinition, WithRadio2StoresFullPathAndMode) {
   Folder dir;
   dir.write("mine.def", "10 20\r\n30 40 ! comment\r\n");
-  const auto run = run_headless(dir, "select RADIO2\nclick BUTTON2\nchoose mine.def\nclick BUTTON3\n");
+  const auto run =
+      run_headless(dir, "select RADIO2\nclick BUTTON2\nchoose mine.def\nclick BUTTON3\n");
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string full = dir.path() + "/mine.def";
   EXPECT_EQ(dir.read("Penmap.cfg"), settings(full, " 2 "));
@@ -147,8 +142,9 @@ TEST(ChooseDefinition, CancelChangesNothing) {
   EXPECT_EQ(run.events("text").size(), 1u);
   const auto dialogs = run.events("dialog");
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_NE(dialogs[0].find("\"answer\":\"cancel\",\"refused\":[\"" + dir.path() + "/nowhere.def\"]"),
-            std::string::npos)
+  EXPECT_NE(
+      dialogs[0].find("\"answer\":\"cancel\",\"refused\":[\"" + dir.path() + "/nowhere.def\"]"),
+      std::string::npos)
       << dialogs[0];
 }
 
@@ -183,7 +179,6 @@ TEST(Overview, ListsTheDefaultPairs) {
   EXPECT_EQ(screens[0], "{\"event\":\"screen\",\"rows\":[" + rows + "]}");
 }
 
-
 std::string screen_of(std::vector<std::string> rows) {
   rows.resize(14);
   std::string out = "{\"event\":\"screen\",\"rows\":[";
@@ -192,8 +187,7 @@ std::string screen_of(std::vector<std::string> rows) {
 }
 
 TEST(Overview, RowsForChosenTables) {
-  const std::string header =
-      "JW(色)--Ku(太)    JW(色)--Ku(太)    JW(色)--Ku(太)    JW(色)--Ku(太)";
+  const std::string header = "JW(色)--Ku(太)    JW(色)--Ku(太)    JW(色)--Ku(太)    JW(色)--Ku(太)";
   std::string pairs49, row;
   std::vector<std::string> rows49;
   for (int i = 1; i <= 49; ++i) {
@@ -211,11 +205,11 @@ TEST(Overview, RowsForChosenTables) {
     std::vector<std::string> rows;
   } cases[] = {
       {"one pair", "7 1\r\n", {header, "    7 --  1"}},
-      {"five pairs", "1 1\r\n2 2\r\n3 3\r\n4 4\r\n5 5\r\n",
+      {"five pairs",
+       "1 1\r\n2 2\r\n3 3\r\n4 4\r\n5 5\r\n",
        {header, "    1 --  1           2 --  2           3 --  3           4 --  4",
         "    5 --  5"}},
-      {"wide and negative", "-5 1000\r\n1 2\r\n",
-       {header, "   -5 --%1000           1 --  2"}},
+      {"wide and negative", "-5 1000\r\n1 2\r\n", {header, "   -5 --%1000           1 --  2"}},
       {"49 pairs scroll the header out", pairs49, rows49},
   };
   for (const auto& c : cases) {
