@@ -1,7 +1,9 @@
 #include "app/program.h"
 
-#include "conversion/noset.h"
-#include "text/dat_get.h"
+#include <array>
+#include <exception>
+
+#include "conversion/batch.h"
 
 namespace penmap {
 namespace {
@@ -19,20 +21,75 @@ void clear_working_copy(Program& p, std::string_view name) {
   p.files.remove(name);
 }
 
+// Prints the lines of batch before end, as the record loop prints each line it reads. Of the
+// lines printed between two looks at the screen only the last ones the window holds can
+// show: the lines before them would scroll out unseen and are not printed.
+void print_lines(Program& p, const ConversionBatch& batch, std::size_t end) {
+  const auto rows = static_cast<std::size_t>(p.rt.text_area().window_rows());
+  for (std::size_t i = end > rows ? end - rows : 0; i < end; ++i) p.rt.print(batch.line(i));
+}
+
+// Writes the converted batch to file 2 and prints its lines. At the first conversion error
+// the lines before it are written, the lines up to it printed, and the error raised.
+void write_batch(Program& p, const ConversionBatch& batch) {
+  for (std::size_t k = 0; k < batch.part_count(); ++k) {
+    const ConversionBatch::Part& part = batch.part(k);
+    try {
+      p.files.write_lines(2, part.written());
+    } catch (const Error&) {
+      print_lines(p, batch, part.end);
+      throw;
+    }
+    if (part.error) {
+      print_lines(p, batch, part.error_line + 1);
+      std::rethrow_exception(part.error);
+    }
+  }
+  print_lines(p, batch, batch.size());
+}
+
 }  // namespace
 
 void convert_records(Program& p) {
-  // The line read stays where the file layer read it; the fields are views into it; only
-  // a rebuilt record is built, in a buffer kept from line to line: a warm loop allocates
-  // nothing and copies a line only into the window and the file written.
-  text::FieldViews fields;
-  std::string buffer;
-  while (!p.files.at_end(1)) {
-    p.rt.step(kModule, 6);
-    const std::string_view line = p.files.read_line_view(1);
-    p.rt.print(line);
-    p.files.write_line(2, converted_line(line, fields, p.CONV_MODE, p.tables, buffer));
+  // Lines are read here in batches; each batch is converted on other threads while the
+  // next one is read, then written here in line order. What is written, printed and
+  // reported is what converting line after line gives: a batch stops at a read error and
+  // is written up to its first conversion error before either is raised.
+  std::array<ConversionBatch, 2> batches;  // outlive the converter, which may still use them
+  BatchConverter converter(p.CONV_MODE, p.tables);
+  ConversionBatch* pending = nullptr;  // started, not yet written
+  std::exception_ptr read_error;
+  for (std::size_t next = 0;; next ^= 1) {
+    ConversionBatch& batch = batches[next];
+    batch.clear();
+    while (!batch.full()) {
+      try {
+        if (p.files.at_end(1)) break;
+      } catch (const Error&) {
+        read_error = std::current_exception();
+        break;
+      }
+      p.rt.step(kModule, 6);
+      try {
+        batch.add(p.files.read_line_view(1));
+      } catch (const Error&) {
+        read_error = std::current_exception();
+        break;
+      }
+    }
+    if (!batch.empty()) converter.start(batch);
+    if (pending != nullptr) {
+      converter.wait(*pending);
+      write_batch(p, *pending);
+    }
+    pending = batch.empty() ? nullptr : &batch;
+    if (read_error || !batch.full()) break;
   }
+  if (pending != nullptr) {
+    converter.wait(*pending);
+    write_batch(p, *pending);
+  }
+  if (read_error) std::rethrow_exception(read_error);
 }
 
 void BUTTON1_ON(Program& p) {

@@ -9,6 +9,10 @@ if(PENMAP_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(PENMAP_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # The fuzz build: every library instrumented for libFuzzer and the sanitizers; the fuzz
 # targets themselves add libFuzzer's main (fuzz/CMakeLists.txt).

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The whole test suite: set-up, then the warnings-as-errors build and the sanitizer build,
-# each with every test.
+# each with every test; the thread-sanitizer build without the desktop front end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
-for preset in ci asan; do
+for preset in ci asan tsan; do
   echo "== $preset =="
   cmake --preset "$preset"
   cmake --build --preset "$preset"

@@ -222,6 +222,14 @@ void TextFiles::write_line(int number, std::string_view line) {
   });
 }
 
+void TextFiles::write_lines(int number, std::string_view lines) {
+  flushing_on_error(*this, [&] {
+    OpenFile& f = get(number);
+    if (!writes(f.mode)) throw Error(err::kBadFileMode);
+    f.put(lines);
+  });
+}
+
 std::string TextFiles::read_line(int number) {
   std::string line;
   read_line(number, line);

@@ -40,6 +40,8 @@ class TextFiles {
   // Writes the items one after the other, then CR LF.
   void write_line(int number, std::initializer_list<Item> items);
   void write_line(int number, std::string_view line);
+  // Writes lines already in written form: each line of lines ends with CR LF.
+  void write_lines(int number, std::string_view lines);
   // The next line without its line end (54 at the end, 15 over 32,767 bytes).
   std::string read_line(int number);
   // The same into out, reusing its storage.

@@ -22,7 +22,6 @@ namespace {
 using std::int16_t;
 using namespace std::string_literals;
 
-
 class TextFilesTest : public ::testing::Test {
  protected:
   std::string bytes(std::string_view name) const { return fs_.bytes(name).value_or("<missing>"); }
@@ -70,6 +69,12 @@ TEST_F(TextFilesTest, WriteLineForms) {
        },
        "hd\r\na\x1a"
        "b\nc\r\n\x1a"},
+      {[](TextFiles& t) {
+         t.write_line(1, "a");
+         t.write_lines(1, "b\r\nc\r\n");
+         t.write_lines(1, std::string(70000, 'd') + "\r\n");
+       },
+       "a\r\nb\r\nc\r\n" + std::string(70000, 'd') + "\r\n\x1a"},
   };
   for (const Case& c : cases) {
     files_.open("f", Mode::kOutput, 1);
@@ -206,6 +211,7 @@ TEST_F(TextFilesTest, FileNumberAndNameErrors) {
       {"end test not open", [&] { files_.at_end(255); }, err::kNotOpen},
       {"read output", [&] { files_.read_line(2, line); }, err::kBadFileMode},
       {"write input", [&] { files_.write_line(1, "a"); }, err::kBadFileMode},
+      {"write lines input", [&] { files_.write_lines(1, "a\r\n"); }, err::kBadFileMode},
       {"end test output", [&] { files_.at_end(2); }, err::kBadFileMode},
       {"name 261", [&] { files_.open(std::string(261, 'n'), Mode::kOutput, 3); },
        err::kBadFileName},

@@ -485,9 +485,10 @@ class QtRuntimeTest : public QObject {
         s.form()->close();
         return;
       }
-      // Closed as soon as the run has printed its first line, while it goes on.
+      // Closed as soon as the run has put the drawing aside as its working copy, while
+      // it goes on.
       QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!s.rt.text_area().trimmed_row(6).empty() && s.form()) s.form()->close();
+        if (QFile::exists(dir.file("kuv_temp.pt1")) && s.form()) s.form()->close();
       });
       closer.start(1);
       s.click("BUTTON1");
