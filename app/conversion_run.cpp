@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -62,20 +63,23 @@ void convert_records(Program& p) {
   for (std::size_t next = 0;; next ^= 1) {
     ConversionBatch& batch = batches[next];
     batch.clear();
+    // A pass of the loop for each line read: a few lines are read at a time, then their
+    // passes are counted.
+    constexpr std::size_t kLinesAtOnce = 64;
     while (!batch.full()) {
+      const std::size_t before = batch.size();
       try {
-        if (p.files.at_end(1)) break;
+        p.files.read_lines(1, batch.lines(),
+                           std::min(before + kLinesAtOnce, ConversionBatch::kMaxLines),
+                           ConversionBatch::kMaxBytes);
       } catch (const Error&) {
         read_error = std::current_exception();
-        break;
       }
-      p.rt.step(kModule, 6);
-      try {
-        batch.add(p.files.read_line_view(1));
-      } catch (const Error&) {
-        read_error = std::current_exception();
-        break;
-      }
+      const std::size_t read = batch.size() - before;
+      // The pass that failed to read its line counts too.
+      const std::size_t passes = read + (read_error ? 1 : 0);
+      for (std::size_t i = 0; i < passes; ++i) p.rt.step(kModule, 6);
+      if (read_error || read == 0) break;
     }
     if (!batch.empty()) converter.start(batch);
     if (pending != nullptr) {

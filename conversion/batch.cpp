@@ -8,17 +8,6 @@
 
 namespace penmap {
 
-void ConversionBatch::clear() {
-  bytes_.clear();
-  begins_.resize(1);
-  part_count_ = 0;
-}
-
-void ConversionBatch::add(std::string_view line) {
-  bytes_.append(line);
-  begins_.push_back(bytes_.size());
-}
-
 // What a thread needs to convert lines, kept from part to part.
 struct BatchConverter::Scratch {
   text::FieldViews fields;
@@ -106,7 +95,7 @@ void BatchConverter::convert(ConversionBatch::Part& part, const ConversionBatch&
     // the first field, both numbers with signs and blanks, and CR LF.
     constexpr std::size_t kGrowth = 24;
     const std::size_t room =
-        batch.begins_[part.end] - batch.begins_[part.first] + kGrowth * (part.end - part.first);
+        batch.lines_.span(part.first, part.end) + kGrowth * (part.end - part.first);
     // Once large enough, the storage is written into as it stands.
     if (part.out.size() < room) part.out.resize(room);
     char* q = part.out.data();

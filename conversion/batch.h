@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "definitions/getbj.h"
+#include "text/text_file.h"
 
 namespace penmap {
 
@@ -24,19 +25,22 @@ class ConversionBatch {
   static constexpr std::size_t kMaxLines = 8192;
   static constexpr std::size_t kMaxBytes = 512 * 1024;
   // Lines per part: the unit of work of one thread.
-  static constexpr std::size_t kPartLines = 1024;
+  static constexpr std::size_t kPartLines = 2048;
 
   // Makes the batch empty; its storage is kept for the next lines.
   // REQUIRES: the batch is not being converted.
-  void clear();
-  // Appends a copy of line.
-  void add(std::string_view line);
-  bool empty() const { return begins_.size() == 1; }
-  bool full() const { return size() >= kMaxLines || bytes_.size() >= kMaxBytes; }
-  std::size_t size() const { return begins_.size() - 1; }
-  std::string_view line(std::size_t i) const {
-    return std::string_view(bytes_.data() + begins_[i], begins_[i + 1] - begins_[i]);
+  void clear() {
+    lines_.clear();
+    part_count_ = 0;
   }
+  // Appends a copy of line.
+  void add(std::string_view line) { lines_.add(line); }
+  // Where the lines are read into. REQUIRES: the batch is not being converted.
+  text::LineBuffer& lines() { return lines_; }
+  bool empty() const { return lines_.empty(); }
+  bool full() const { return size() >= kMaxLines || lines_.bytes() >= kMaxBytes; }
+  std::size_t size() const { return lines_.size(); }
+  std::string_view line(std::size_t i) const { return lines_.line(i); }
 
   // After conversion, part by part in line order: the written form of the part's lines
   // (each with CR LF) up to its first error, and that error with its line.
@@ -54,8 +58,7 @@ class ConversionBatch {
  private:
   friend class BatchConverter;
 
-  std::string bytes_;
-  std::vector<std::size_t> begins_{0};
+  text::LineBuffer lines_;
   std::vector<Part> parts_;
   std::size_t part_count_ = 0;
   // Guarded by the converter's mutex.

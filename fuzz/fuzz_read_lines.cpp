@@ -1,4 +1,5 @@
-// Line reading over arbitrary file bytes, as strings and as views: no hang, no line over
+// Line reading over arbitrary file bytes, as strings, as views and many lines at a time: no
+// hang, no line over
 // 32,767 bytes, only error 15 (never 54 while the end test is asked first), the lines the
 // read rules give, and writing them back gives exactly those lines with CR LF and the final
 // 0x1A.
@@ -69,6 +70,29 @@ std::vector<std::string> check_reading(penmap::text::TextFiles& files, const std
   return lines;
 }
 
+// Reads every line by read_lines, a few lines (and bytes) at a time, as the record loop
+// does; the lines, and the lines before an error, are the model's.
+void check_reading_many(penmap::text::TextFiles& files, const penmap::fuzz::ReadModel& model) {
+  files.open("in.txt", Mode::kInput, 1);
+  penmap::text::LineBuffer buffer;
+  int error = 0;
+  try {
+    std::size_t round = 0;
+    while (files.read_lines(1, buffer, buffer.size() + 1 + round % 7,
+                            buffer.bytes() + 1 + (round * 131) % 70000) != 0) {
+      ++round;
+    }
+    FUZZ_CHECK(files.at_end(1));
+  } catch (const Error& e) {
+    error = e.number();
+  }
+  FUZZ_CHECK(error == 0 || error == penmap::err::kStringTooLong);
+  FUZZ_CHECK((error != 0) == model.too_long);
+  FUZZ_CHECK(buffer.size() == model.lines.size());
+  for (std::size_t i = 0; i < buffer.size(); ++i) FUZZ_CHECK(buffer.line(i) == model.lines[i]);
+  files.close(1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   penmap::text::TextFiles files(fs);
   const std::vector<std::string> lines = check_reading(files, bytes, model, false);
   check_reading(files, bytes, model, true);
+  check_reading_many(files, model);
 
   // Written back, as whole lines or as two string items.
   files.open("out.txt", Mode::kOutput, 2);

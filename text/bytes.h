@@ -134,6 +134,37 @@ inline Masks classify(const char* p, std::size_t n, std::size_t before) {
   return p + n;
 }
 
+// Bit i set where byte i of the 64 bytes at p is a CR, a NUL or an end-of-file byte.
+inline std::uint64_t line_stops64(const char* p) {
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfFile)));
+    bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit)))
+            << (16 * k);
+  }
+#else
+  for (int k = 0; k < 8; ++k) {
+    const std::uint64_t v = load8(p + 8 * k);
+    const std::uint64_t hit =
+        zero_bytes8(v) | zero_bytes8(v ^ (kOnes * '\r')) | zero_bytes8(v ^ (kOnes * kEndOfFile));
+    bits |= gather8(hit) << (8 * k);
+  }
+#endif
+  return bits;
+}
+
+// The same for the n < 64 bytes at p, bits n and above clear.
+inline std::uint64_t line_stops_short(const char* p, std::size_t n) {
+  char word[64];
+  std::memset(word, 'x', sizeof word);
+  std::memcpy(word, p, n);
+  return line_stops64(word) & ((std::uint64_t{1} << n) - 1);
+}
+
 // The first CR, NUL or end-of-file byte of the n bytes at p, or n.
 inline std::size_t line_stop(const char* p, std::size_t n) {
   std::size_t i = 0;

@@ -1,5 +1,6 @@
 #include "text/text_file.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -301,6 +302,56 @@ std::string_view TextFiles::read_line_view(int number) {
   OpenFile& f = flushing_on_error(*this, [&]() -> OpenFile& { return get(number); });
   read_line(number, f.line);
   return f.line;
+}
+
+std::size_t TextFiles::read_lines(int number, LineBuffer& lines, std::size_t max_lines,
+                                  std::size_t max_bytes) {
+  std::size_t read = 0;
+  flushing_on_error(*this, [&] {
+    OpenFile& f = get(number);
+    if (f.mode != Mode::kInput) throw Error(err::kBadFileMode);
+    while (lines.size() < max_lines && lines.bytes() < max_bytes) {
+      if (f.pos >= f.size || (f.pos + 1 == f.size && f.peek() == kEndOfFile)) return;
+      if (!f.load()) return;
+      // The usual lines, ended by CR before the block's end with no NUL or end-of-file
+      // byte in them, go in as one run of the block's bytes. The stop bytes are found 64
+      // bytes at a time.
+      const char* const run = f.block.get() + (f.pos - f.block_at);
+      const std::uint64_t block_end = f.block_at + f.block_len;
+      const auto avail =
+          static_cast<std::size_t>((block_end < f.size ? block_end : f.size) - f.pos);
+      const std::size_t base = lines.bytes_.size();
+      const std::size_t room = max_bytes - lines.bytes();
+      std::size_t at = 0;  // where the next line begins
+      bool usual = true;
+      for (std::size_t window = 0; usual && window < avail; window += 64) {
+        std::uint64_t stops = avail - window >= 64
+                                  ? bytes::line_stops64(run + window)
+                                  : bytes::line_stops_short(run + window, avail - window);
+        for (; stops != 0; stops &= stops - 1) {
+          const std::size_t stop = window + static_cast<std::size_t>(std::countr_zero(stops));
+          if (lines.size() >= max_lines || at >= room || run[stop] != '\r' || stop + 1 >= avail ||
+              stop - at > kMaxLine) {
+            usual = false;
+            break;
+          }
+          lines.lines_.push_back({base + at, stop - at});
+          at = stop + 1 + (run[stop + 1] == '\n' ? 1 : 0);
+          ++read;
+        }
+      }
+      if (at != 0) {
+        lines.bytes_.append(run, at);
+        f.pos += at;
+        continue;
+      }
+      // Any other line the way read_line goes.
+      read_line(number, f.line);
+      lines.add(f.line);
+      ++read;
+    }
+  });
+  return read;
 }
 
 bool TextFiles::at_end(int number) {

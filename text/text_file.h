@@ -18,6 +18,39 @@ namespace penmap::text {
 
 enum class Mode { kInput, kOutput, kAppend, kNewOutput };
 
+// Lines read in one call, stored end to end (with whatever stood between them in the file).
+class LineBuffer {
+ public:
+  std::size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
+  // The bytes held, line ends and all.
+  std::size_t bytes() const { return bytes_.size(); }
+  std::string_view line(std::size_t i) const {
+    return std::string_view(bytes_.data() + lines_[i].begin, lines_[i].length);
+  }
+  // The bytes from the start of line first to the end of line end-1.
+  std::size_t span(std::size_t first, std::size_t end) const {
+    return first == end ? 0 : lines_[end - 1].begin + lines_[end - 1].length - lines_[first].begin;
+  }
+  // Keeps the storage.
+  void clear() {
+    bytes_.clear();
+    lines_.clear();
+  }
+  void add(std::string_view line) {
+    lines_.push_back({bytes_.size(), line.size()});
+    bytes_.append(line);
+  }
+
+ private:
+  friend class TextFiles;
+  struct Line {
+    std::size_t begin, length;
+  };
+  std::string bytes_;
+  std::vector<Line> lines_;
+};
+
 // One item of write_line: a byte string, written as it is, or a 16-bit integer, written as
 // its sign position (blank or "-"), its digits and one blank.
 using Item = std::variant<std::string_view, std::int16_t>;
@@ -49,6 +82,11 @@ class TextFiles {
   // The same as a view, valid until the next read from or close of number: a line that
   // lies whole in the read buffer is not copied at all.
   std::string_view read_line_view(int number);
+  // Reads lines as read_line does and appends them to lines until the file is at its end,
+  // lines holds max_lines lines or max_bytes bytes. Returns how many it read. On an error
+  // the lines read before it are in lines.
+  std::size_t read_lines(int number, LineBuffer& lines, std::size_t max_lines,
+                         std::size_t max_bytes);
   // True when nothing is left to read (a lone final 0x1A counts as nothing).
   bool at_end(int number);
   // Writes 0x1A for the writing modes, closes, frees the number. Not open: nothing.

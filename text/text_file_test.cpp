@@ -37,6 +37,17 @@ class TextFilesTest : public ::testing::Test {
     files_.close(1);
     return lines;
   }
+  // The same read max_lines at a time by read_lines.
+  std::vector<std::string> lines_read_many(std::string_view name, std::size_t max_lines) {
+    files_.open(name, Mode::kInput, 1);
+    LineBuffer buffer;
+    while (files_.read_lines(1, buffer, buffer.size() + max_lines, std::size_t(-1)) != 0) {
+    }
+    files_.close(1);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < buffer.size(); ++i) lines.emplace_back(buffer.line(i));
+    return lines;
+  }
 
   platform::MemoryFileService fs_;
   TextFiles files_{fs_};
@@ -153,6 +164,9 @@ TEST_F(TextFilesTest, ReadLineRules) {
   for (const Case& c : cases) {
     fs_.set_bytes("f", c.file);
     EXPECT_EQ(lines_of("f"), c.lines) << c.file;
+    for (std::size_t at_once : {1, 2, 100}) {
+      EXPECT_EQ(lines_read_many("f", at_once), c.lines) << c.file << " by " << at_once;
+    }
   }
 }
 
@@ -182,10 +196,24 @@ TEST_F(TextFilesTest, LinesOfAtMost32767Bytes) {
   const std::string two(32766, 'y');
   fs_.set_bytes("f", one + "\r\n" + two + "\r\nz\x1a");
   EXPECT_EQ(lines_of("f"), (std::vector<std::string>{one, two, "z"}));
+  EXPECT_EQ(lines_read_many("f", 100), (std::vector<std::string>{one, two, "z"}));
 
   fs_.set_bytes("f", std::string(32768, 'x'));
   files_.open("f", Mode::kInput, 1);
   EXPECT_EQ(error_of([&] { files_.read_line(1); }), err::kStringTooLong);
+  files_.close(1);
+}
+
+TEST_F(TextFilesTest, ReadLinesStopsAtItsLimitsAndKeepsTheLinesBeforeAnError) {
+  fs_.set_bytes("f", "aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n" + std::string(32768, 'x'));
+  files_.open("f", Mode::kInput, 1);
+  LineBuffer buffer;
+  EXPECT_EQ(files_.read_lines(1, buffer, 100, 10), 2u);  // 12 bytes: over 10 after "bbbb"
+  EXPECT_EQ(files_.read_lines(1, buffer, 3, 1000), 1u);
+  EXPECT_EQ(error_of([&] { files_.read_lines(1, buffer, 100, 100000); }), err::kStringTooLong);
+  ASSERT_EQ(buffer.size(), 4u);
+  EXPECT_EQ(buffer.line(0), "aaaa");
+  EXPECT_EQ(buffer.line(3), "dddd");
   files_.close(1);
 }
 
@@ -194,6 +222,7 @@ TEST_F(TextFilesTest, FileNumberAndNameErrors) {
   files_.open("in", Mode::kInput, 1);
   files_.open("out", Mode::kOutput, 2);
   std::string line;
+  LineBuffer many;
   struct Case {
     const char* what;
     std::function<void()> call;
@@ -210,6 +239,7 @@ TEST_F(TextFilesTest, FileNumberAndNameErrors) {
       {"write not open", [&] { files_.write_line(3, {"a"}); }, err::kNotOpen},
       {"end test not open", [&] { files_.at_end(255); }, err::kNotOpen},
       {"read output", [&] { files_.read_line(2, line); }, err::kBadFileMode},
+      {"read lines output", [&] { files_.read_lines(2, many, 1, 1); }, err::kBadFileMode},
       {"write input", [&] { files_.write_line(1, "a"); }, err::kBadFileMode},
       {"write lines input", [&] { files_.write_lines(1, "a\r\n"); }, err::kBadFileMode},
       {"end test output", [&] { files_.at_end(2); }, err::kBadFileMode},
