@@ -20,7 +20,7 @@ unsigned BatchConverter::default_workers() {
 }
 
 BatchConverter::BatchConverter(std::int16_t CONV_MODE, const PairTables& tables, unsigned workers)
-    : CONV_MODE_(CONV_MODE), tables_(tables) {
+    : CONV_MODE_(CONV_MODE), tables_(tables), waiter_scratch_(std::make_unique<Scratch>()) {
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -55,7 +55,7 @@ void BatchConverter::start(ConversionBatch& batch) {
 }
 
 void BatchConverter::wait(ConversionBatch& batch) {
-  Scratch scratch;
+  Scratch& scratch = *waiter_scratch_;
   std::unique_lock<std::mutex> lock(mutex_);
   // Rather than wait idle, the caller takes parts itself, this batch's first.
   while (batch.done_parts_ < batch.part_count_) {

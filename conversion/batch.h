@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -83,7 +84,8 @@ class BatchConverter {
 
   // Starts converting batch. REQUIRES: batch is not empty and stays as it is until waited for.
   void start(ConversionBatch& batch);
-  // Returns when every part of batch is converted. REQUIRES: batch was started.
+  // Returns when every part of batch is converted. REQUIRES: batch was started; one thread
+  // waits at a time.
   void wait(ConversionBatch& batch);
 
  private:
@@ -101,6 +103,7 @@ class BatchConverter {
   std::deque<ConversionBatch*> queue_;  // started batches with parts not yet taken
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+  std::unique_ptr<Scratch> waiter_scratch_;  // for the parts the waiting thread converts
 };
 
 }  // namespace penmap
