@@ -4,7 +4,7 @@
 #   (a) cat copying the drawing to a new file (the copy limit),
 #   (b) penmap-headless converting it (click BUTTON1),
 #   (c) penmap converting it on Qt's offscreen platform (PENMAP_AUTOCLICK=BUTTON1),
-# each the best of 3 runs on a fresh copy of the drawing, as seconds and as ratios; the peak
+# each the best of 5 runs on a fresh copy of the drawing, as seconds and as ratios; the peak
 # memory of (b) on that drawing and on one of 10,000,000 records; the allocations per line
 # of the in-process benchmarks. Ends with PASS/FAIL per target; the exit status is 1 when a
 # target fails.
@@ -16,7 +16,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 records=${1:-1000000}
 big_records=$((records * 10))
-runs=3
+runs=5
 build=build/bench
 gen=${PENMAP_GEN_DRAWING:-$repo/../shared/tools/gen-drawing}
 
@@ -120,8 +120,10 @@ have_penmap=no
 if [ -x "$penmap" ]; then
   have_penmap=yes
   mkdir -m 700 "$work/xdg"  # Qt wants a private run-time folder
-  best_of penmap "$work/drawing.pt" env QT_QPA_PLATFORM=offscreen PENMAP_AUTOCLICK=BUTTON1 \
-    XDG_RUNTIME_DIR="$work/xdg" "$penmap"
+  # Set here rather than through env(1), so that (c) runs no program that (b) does not.
+  export QT_QPA_PLATFORM=offscreen PENMAP_AUTOCLICK=BUTTON1 XDG_RUNTIME_DIR="$work/xdg"
+  best_of penmap "$work/drawing.pt" "$penmap"
+  unset QT_QPA_PLATFORM PENMAP_AUTOCLICK XDG_RUNTIME_DIR
 else
   echo "penmap: not built"
 fi
