@@ -1,7 +1,10 @@
-#include <optional>
 // The conversion run, end to end: the exchange files byte for byte, the printed lines, the
 // settings file and the exit status.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
 
 #include "tests/e2e_support.h"
 
@@ -158,6 +161,47 @@ TEST(ConversionRun, FailuresLeaveTheFilesWhole) {
     EXPECT_FALSE(dir.exists("kuv_temp.pt1"));
     EXPECT_FALSE(dir.exists("kuv_temp.tmp"));
     EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+    EXPECT_EQ(run.transcript.back(),
+              "{\"event\":\"end\",\"code\":" + std::to_string(c.status) + "}");
+  }
+}
+
+TEST(ConversionRun, AnErrorFarIntoALongDrawingIsReportedAtItsLine) {
+  // Line i is a record with i as its first coordinate, so the window tells which lines
+  // were printed; the faulty line stands early, at the end of the first thousands of
+  // lines and far in.
+  const auto record = [](int i) { return "/ " + std::to_string(i) + " 2 3 4 5 7 6 7 9"; };
+  struct Case {
+    std::string name;
+    int at;
+    std::string faulty;
+    int status;
+    bool printed;  // the faulty line itself was printed (it was read)
+  } cases[] = {
+      {"colour above 32767", 20000, "/ 1 2 3 4 5 32768 6 7 9", 6, true},
+      {"colour above 32767, end of the first lines read", 8191, "/ 1 2 3 4 5 32768 6 7 9", 6, true},
+      {"line over 32767 bytes", 9000, std::string(32768, 'x'), 15, false},
+      {"line over 32767 bytes, second line", 1, std::string(32768, 'x'), 15, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string drawing;
+    for (int i = 0; i < 30000; ++i) drawing += (i == c.at ? c.faulty : record(i)) + "\r\n";
+    Folder dir;
+    dir.write("kuv_temp.pt", drawing);
+    dir.write("kuv_temp.txt", "h\r\n");
+    const auto run = run_headless(dir, "click BUTTON1\n");
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
+    EXPECT_FALSE(dir.exists("kuv_temp.pt1"));
+    // The window: the last lines printed, then the empty row the next line would go to.
+    const int last = c.printed ? c.at : c.at - 1;
+    std::string rows;
+    for (int i = std::max(0, last - 12); i <= last; ++i) {
+      rows += "\"" + (i == c.at ? c.faulty : record(i)) + "\",";
+    }
+    for (int i = last - 12; i < 0; ++i) rows += "\"\",";
+    EXPECT_EQ(run.last_screen(), "{\"event\":\"screen\",\"rows\":[" + rows + "\"\"]}");
     EXPECT_EQ(run.transcript.back(),
               "{\"event\":\"end\",\"code\":" + std::to_string(c.status) + "}");
   }
