@@ -83,16 +83,30 @@ void report(benchmark::State& state, std::size_t bytes_per_pass, std::size_t lin
       static_cast<double>(allocations) / (passes * static_cast<double>(lines_per_pass));
 }
 
-// Reads every line of name as file 1, the way the record loop does (views) or into a
-// string; adds the allocations made while reading (not those of open and close) to
-// allocated and returns the number of lines.
-std::size_t read_all(text::TextFiles& files, const std::string& name, bool views, std::string& line,
-                     std::uint64_t& allocated) {
+// How a benchmark reads the lines: as the record loop does, many at a time into a line
+// buffer; one at a time as views; one at a time into a string.
+enum Reading { kIntoString = 0, kViews = 1, kMany = 2 };
+
+// Reads every line of name as file 1; adds the allocations made while reading (not those
+// of open and close) to allocated and returns the number of lines.
+std::size_t read_all(text::TextFiles& files, const std::string& name, Reading how,
+                     std::string& line, text::LineBuffer& buffer, std::uint64_t& allocated) {
   files.open(name, text::Mode::kInput, 1);
   const std::uint64_t before = allocations();
   std::size_t n = 0;
-  while (!files.at_end(1)) {
-    if (views) {
+  if (how == kMany) {
+    // Batches of the record loop's size, 64 lines a call.
+    for (;;) {
+      buffer.clear();
+      while (buffer.size() < 8192 && files.read_lines(1, buffer, buffer.size() + 64, 512 * 1024)) {
+      }
+      if (buffer.empty()) break;
+      benchmark::DoNotOptimize(buffer.line(buffer.size() - 1).data());
+      n += buffer.size();
+    }
+  }
+  while (how != kMany && !files.at_end(1)) {
+    if (how == kViews) {
       benchmark::DoNotOptimize(files.read_line_view(1).data());
     } else {
       files.read_line(1, line);
@@ -106,23 +120,24 @@ std::size_t read_all(text::TextFiles& files, const std::string& name, bool views
 }
 
 void read_lines(benchmark::State& state, platform::FileService& fs, const std::string& name) {
-  const bool views = state.range(0) != 0;
+  const auto how = static_cast<Reading>(state.range(0));
   text::TextFiles files(fs);
   std::string line;
+  text::LineBuffer buffer;
   std::uint64_t allocated = 0;
-  const std::size_t lines = read_all(files, name, views, line, allocated);  // warms line
+  const std::size_t lines = read_all(files, name, how, line, buffer, allocated);  // warms up
   allocated = 0;
-  for (auto _ : state) read_all(files, name, views, line, allocated);
+  for (auto _ : state) read_all(files, name, how, line, buffer, allocated);
   report(state, drawing().bytes.size(), lines, allocated);
 }
 
-// Arg 1: read_line_view (the record loop's way), 0: read_line into a string.
+// Arg 2: read_lines (the record loop's way), 1: read_line_view, 0: read_line into a string.
 void BM_ReadLines_Memory(benchmark::State& state) {
   platform::MemoryFileService fs;
   fs.set_bytes("in", drawing().bytes);
   read_lines(state, fs, "in");
 }
-BENCHMARK(BM_ReadLines_Memory)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLines_Memory)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLines_File(benchmark::State& state) {
   TempFolder folder;
@@ -130,7 +145,7 @@ void BM_ReadLines_File(benchmark::State& state) {
   platform::PosixFileService fs;
   read_lines(state, fs, folder.file("in"));
 }
-BENCHMARK(BM_ReadLines_File)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLines_File)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 template <typename Fields>
 void BM_DatGet(benchmark::State& state) {
