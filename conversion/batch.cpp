@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "conversion/noset.h"
 #include "text/dat_get.h"
@@ -22,7 +23,15 @@ unsigned BatchConverter::default_workers() {
 BatchConverter::BatchConverter(std::int16_t CONV_MODE, const PairTables& tables, unsigned workers)
     : CONV_MODE_(CONV_MODE), tables_(tables), waiter_scratch_(std::make_unique<Scratch>()) {
   workers_.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  for (unsigned i = 0; i < workers; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // The system gives no more threads (a limit on processes): the waiting thread
+      // converts what the workers there are do not.
+      break;
+    }
+  }
 }
 
 BatchConverter::~BatchConverter() {

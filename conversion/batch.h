@@ -73,7 +73,8 @@ class BatchConverter {
   // The number of workers for this machine: one per further processor, at most three.
   static unsigned default_workers();
 
-  // The tables and direction must not change while the converter lives.
+  // The tables and direction must not change while the converter lives. Starts fewer
+  // workers (none at all) when the system refuses more threads.
   BatchConverter(std::int16_t CONV_MODE, const PairTables& tables,
                  unsigned workers = default_workers());
   // Stops the workers after the part each is converting; batches not waited for are left

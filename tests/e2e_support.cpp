@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,10 @@ Run run_headless(const Folder& folder, std::string_view scenario, const RunOptio
       ::close(fd);
     }
     if (options.as_user && !become(*options.as_user)) ::_exit(125);
+    if (options.max_processes) {
+      const rlimit limit{*options.max_processes, *options.max_processes};
+      if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(125);
+    }
     if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
     std::vector<std::string> args{exe};
     args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());

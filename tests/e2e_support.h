@@ -51,6 +51,8 @@ struct RunOptions {
   std::vector<std::string> extra_args{};
   // Set: the program runs as this user, in the group of the same number.
   std::optional<unsigned> as_user{};
+  // Set: the program may have at most this many processes and threads of its user running.
+  std::optional<unsigned> max_processes{};
   // Set: polled about every 200 microseconds while the program runs; the first time it holds,
   // then(pid) is called, to signal the program or to change a file under it.
   std::function<bool()> when{};

@@ -385,5 +385,31 @@ TEST(Fault, SigtermInTheRecordLoop) {
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
 }
 
+// With no thread to spare (a limit on the user's processes), the conversion runs on the
+// program's own thread alone and writes the same drawing.
+TEST(Fault, NoThreadsToSpare) {
+  std::string drawing;
+  for (int i = 0; i < 30000; ++i) {
+    drawing += "/ " + std::to_string(i) + " 2 3 4 5 " + std::to_string(i % 9) + " 6 7 9\r\n";
+  }
+  Folder normal, limited;
+  for (const Folder* dir : {&normal, &limited}) {
+    dir->write("kuv_temp.pt", drawing);
+    dir->write("kuv_temp.txt", "h\r\n");
+  }
+  const auto user = unprivileged_user();
+  if (user) {
+    if (const auto why = hand_over(limited, *user); !why.empty()) {
+      GTEST_SKIP() << "the folder cannot be given to another user: " << why;
+    }
+  }
+  const auto expected = run_headless(normal, "click BUTTON1\n");
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  const auto run = run_headless(limited, "click BUTTON1\n", {.as_user = user, .max_processes = 1});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(limited.read("kuv_temp.pt"), normal.read("kuv_temp.pt"));
+  EXPECT_NE(limited.read("kuv_temp.pt"), drawing + "\x1a");
+}
+
 }  // namespace
 }  // namespace penmap::e2e
