@@ -1,6 +1,5 @@
 #include "app/program.h"
 
-#include <new>
 #include <optional>
 
 namespace penmap {
@@ -17,9 +16,6 @@ int run_penmap(platform::Runtime& rt, platform::FileService& fs) {
     status = end.code;
   } catch (const Error& error) {
     failure = error;
-  } catch (const std::bad_alloc&) {
-    // Reported as the run-time's own error, through the same end path.
-    failure = Error(err::kOutOfMemory);
   }
   // The one end path: every file still open is closed and gets its end-of-file byte, and a
   // conversion cut short is put back, before any report, so that the drawing is whole while
