@@ -150,6 +150,12 @@ Run run_headless(const Folder& folder, std::string_view scenario, const RunOptio
     if (options.max_processes) {
       const rlimit limit{*options.max_processes, *options.max_processes};
       if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(125);
+      // A sanitizer build checks for leaks at the end on a thread of its own, which the
+      // limit refuses.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string options_text = std::string(asan != nullptr ? asan : "") +
+                                       (asan != nullptr ? ":" : "") + "detect_leaks=0";
+      ::setenv("ASAN_OPTIONS", options_text.c_str(), 1);
     }
     if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
     std::vector<std::string> args{exe};
