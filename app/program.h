@@ -56,8 +56,8 @@ void MAINFORM_START(Program& p);
 void BUTTON1_ON(Program& p);
 void BUTTON2_ON(Program& p);
 void BUTTON3_ON(Program& p);
-// The record loop of BUTTON1_ON: every line of file 1 is printed, converted and written to
-// file 2, until file 1 is at its end.
+// The record loop of BUTTON1_ON: every line of file 1 is converted and written to file 2,
+// until file 1 is at its end; the output window shows the lines as they go by.
 void convert_records(Program& p);
 
 // The form's description, which every back end builds its window from.
