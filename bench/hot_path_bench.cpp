@@ -84,8 +84,8 @@ void report(benchmark::State& state, std::size_t bytes_per_pass, std::size_t lin
 }
 
 // How a benchmark reads the lines: as the record loop does, many at a time into a line
-// buffer; one at a time as views; one at a time into a string.
-enum Reading { kIntoString = 0, kViews = 1, kMany = 2 };
+// buffer, or one at a time into a string.
+enum Reading { kIntoString = 0, kMany = 1 };
 
 // Reads every line of name as file 1; adds the allocations made while reading (not those
 // of open and close) to allocated and returns the number of lines.
@@ -106,12 +106,8 @@ std::size_t read_all(text::TextFiles& files, const std::string& name, Reading ho
     }
   }
   while (how != kMany && !files.at_end(1)) {
-    if (how == kViews) {
-      benchmark::DoNotOptimize(files.read_line_view(1).data());
-    } else {
-      files.read_line(1, line);
-      benchmark::DoNotOptimize(line.data());
-    }
+    files.read_line(1, line);
+    benchmark::DoNotOptimize(line.data());
     ++n;
   }
   allocated += allocations() - before;
@@ -131,13 +127,13 @@ void read_lines(benchmark::State& state, platform::FileService& fs, const std::s
   report(state, drawing().bytes.size(), lines, allocated);
 }
 
-// Arg 2: read_lines (the record loop's way), 1: read_line_view, 0: read_line into a string.
+// Arg 1: read_lines (the record loop's way), 0: read_line into a string.
 void BM_ReadLines_Memory(benchmark::State& state) {
   platform::MemoryFileService fs;
   fs.set_bytes("in", drawing().bytes);
   read_lines(state, fs, "in");
 }
-BENCHMARK(BM_ReadLines_Memory)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLines_Memory)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLines_File(benchmark::State& state) {
   TempFolder folder;
@@ -145,7 +141,7 @@ void BM_ReadLines_File(benchmark::State& state) {
   platform::PosixFileService fs;
   read_lines(state, fs, folder.file("in"));
 }
-BENCHMARK(BM_ReadLines_File)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLines_File)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 template <typename Fields>
 void BM_DatGet(benchmark::State& state) {

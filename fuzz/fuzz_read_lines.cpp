@@ -1,5 +1,4 @@
-// Line reading over arbitrary file bytes, as strings, as views and many lines at a time: no
-// hang, no line over
+// Line reading over arbitrary file bytes, a line and many lines at a time: no hang, no line over
 // 32,767 bytes, only error 15 (never 54 while the end test is asked first), the lines the
 // read rules give, and writing them back gives exactly those lines with CR LF and the final
 // 0x1A.
@@ -18,23 +17,19 @@ namespace {
 using penmap::Error;
 using penmap::text::Mode;
 
-int error_of_read(penmap::text::TextFiles& files, bool views, std::string& line) {
+int error_of_read(penmap::text::TextFiles& files, std::string& line) {
   try {
-    if (views) {
-      line = files.read_line_view(1);
-    } else {
-      files.read_line(1, line);
-    }
+    files.read_line(1, line);
   } catch (const Error& e) {
     return e.number();
   }
   return 0;
 }
 
-// Reads every line until the end test is true, as strings or (mostly) as views; checks each
-// against the model and the ends of the file. Returns the lines read.
+// Reads every line until the end test is true; checks each against the model and the ends
+// of the file. Returns the lines read.
 std::vector<std::string> check_reading(penmap::text::TextFiles& files, const std::string& bytes,
-                                       const penmap::fuzz::ReadModel& model, bool views) {
+                                       const penmap::fuzz::ReadModel& model) {
   files.open("in.txt", Mode::kInput, 1);
   std::vector<std::string> lines;
   int error = 0;
@@ -43,11 +38,7 @@ std::vector<std::string> check_reading(penmap::text::TextFiles& files, const std
     while (!files.at_end(1)) {
       // Every line read takes at least one byte, so the loop ends.
       FUZZ_CHECK(lines.size() < bytes.size());
-      if (views && lines.size() % 5 != 4) {
-        line = files.read_line_view(1);
-      } else {
-        files.read_line(1, line);
-      }
+      files.read_line(1, line);
       FUZZ_CHECK(line.size() <= penmap::text::TextFiles::kMaxLine);
       lines.push_back(line);
     }
@@ -61,10 +52,10 @@ std::vector<std::string> check_reading(penmap::text::TextFiles& files, const std
   if (error == 0) {
     // At the end a lone final 0x1A still reads as an empty line; after that, error 54.
     if (model.eof_byte_left) {
-      FUZZ_CHECK(error_of_read(files, views, line) == 0 && line.empty());
+      FUZZ_CHECK(error_of_read(files, line) == 0 && line.empty());
       FUZZ_CHECK(files.at_end(1));
     }
-    FUZZ_CHECK(error_of_read(files, views, line) == penmap::err::kPastEnd);
+    FUZZ_CHECK(error_of_read(files, line) == penmap::err::kPastEnd);
   }
   files.close(1);
   return lines;
@@ -102,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   penmap::platform::MemoryFileService fs;
   fs.set_bytes("in.txt", bytes);
   penmap::text::TextFiles files(fs);
-  const std::vector<std::string> lines = check_reading(files, bytes, model, false);
-  check_reading(files, bytes, model, true);
+  const std::vector<std::string> lines = check_reading(files, bytes, model);
   check_reading_many(files, model);
 
   // Written back, as whole lines or as two string items.

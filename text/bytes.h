@@ -134,25 +134,29 @@ inline Masks classify(const char* p, std::size_t n, std::size_t before) {
   return p + n;
 }
 
+// High bit of each byte of the word v that is a CR, a NUL or an end-of-file byte.
+inline std::uint64_t line_stops8(std::uint64_t v) {
+  return zero_bytes8(v) | zero_bytes8(v ^ (kOnes * '\r')) | zero_bytes8(v ^ (kOnes * kEndOfFile));
+}
+
+#if defined(__SSE2__)
+// Bit i set where byte i of the 16 bytes at p is a CR, a NUL or an end-of-file byte.
+inline std::uint32_t line_stops16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hit = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+      _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfFile)));
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(hit));
+}
+#endif
+
 // Bit i set where byte i of the 64 bytes at p is a CR, a NUL or an end-of-file byte.
 inline std::uint64_t line_stops64(const char* p) {
   std::uint64_t bits = 0;
 #if defined(__SSE2__)
-  for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
-                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                                     _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfFile)));
-    bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit)))
-            << (16 * k);
-  }
+  for (int k = 0; k < 4; ++k) bits |= std::uint64_t{line_stops16(p + 16 * k)} << (16 * k);
 #else
-  for (int k = 0; k < 8; ++k) {
-    const std::uint64_t v = load8(p + 8 * k);
-    const std::uint64_t hit =
-        zero_bytes8(v) | zero_bytes8(v ^ (kOnes * '\r')) | zero_bytes8(v ^ (kOnes * kEndOfFile));
-    bits |= gather8(hit) << (8 * k);
-  }
+  for (int k = 0; k < 8; ++k) bits |= gather8(line_stops8(load8(p + 8 * k))) << (8 * k);
 #endif
   return bits;
 }
@@ -169,29 +173,20 @@ inline std::uint64_t line_stops_short(const char* p, std::size_t n) {
 inline std::size_t line_stop(const char* p, std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const auto stops16 = [](const char* at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
-                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                                     _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfFile)));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
-  };
   // Thirty-two bytes a round: most lines end in their second round.
   for (; i + 32 <= n; i += 32) {
-    const std::uint32_t bits = stops16(p + i) | stops16(p + i + 16) << 16;
+    const std::uint32_t bits = line_stops16(p + i) | line_stops16(p + i + 16) << 16;
     if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
   }
   if (i + 16 <= n) {
-    const std::uint32_t bits = stops16(p + i);
+    const std::uint32_t bits = line_stops16(p + i);
     if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
     i += 16;
   }
 #endif
   // In each word the lowest byte flagged is a true match: the flags are exact per byte.
   for (; i + 8 <= n; i += 8) {
-    const std::uint64_t v = load8(p + i);
-    const std::uint64_t hit =
-        zero_bytes8(v) | zero_bytes8(v ^ (kOnes * '\r')) | zero_bytes8(v ^ (kOnes * kEndOfFile));
+    const std::uint64_t hit = line_stops8(load8(p + i));
     if (hit != 0) return i + static_cast<std::size_t>(std::countr_zero(hit) / 8);
   }
   while (i < n && p[i] != '\r' && p[i] != '\0' && p[i] != kEndOfFile) ++i;

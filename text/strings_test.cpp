@@ -14,7 +14,6 @@
 namespace penmap::text {
 namespace {
 
-
 TEST(NumericValue, ReadsNumbersAsTheFilesHoldThem) {
   struct Case {
     std::string text;

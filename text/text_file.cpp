@@ -51,7 +51,7 @@ struct TextFiles::OpenFile {
   std::unique_ptr<char[]> block;
   std::uint64_t block_at = 0;
   std::size_t block_len = 0;
-  // Input: where read_line_view puts a line that it cannot hand out where it lies.
+  // Input: where read_lines reads a line that is not in the block whole.
   std::string line;
   // Writing modes: bytes not yet written, the last held bytes ending at pos.
   std::unique_ptr<char[]> held;
@@ -75,6 +75,9 @@ struct TextFiles::OpenFile {
     if (pos >= size || !load()) return -1;
     return static_cast<unsigned char>(block[pos - block_at]);
   }
+
+  // Input: nothing is left to read (a lone final end-of-file byte counts as nothing).
+  bool at_end() { return pos >= size || (pos + 1 == size && peek() == kEndOfFile); }
 
   void flush() {
     if (held_len == 0) return;
@@ -280,30 +283,6 @@ void TextFiles::read_line(int number, std::string& out) {
   });
 }
 
-std::string_view TextFiles::read_line_view(int number) {
-  if (number >= 1 && number <= kMaxNumber) {
-    OpenFile* f = files_[static_cast<std::size_t>(number)].get();
-    // The common line: in the block already read, ended by CR and LF (or a CR and some
-    // other byte) before the block's end, with no NUL or end-of-file byte in it.
-    if (f != nullptr && f->mode == Mode::kInput && f->pos >= f->block_at &&
-        f->pos < f->block_at + f->block_len && f->pos < f->size) {
-      const char* p = f->block.get() + (f->pos - f->block_at);
-      const std::uint64_t block_end = f->block_at + f->block_len;
-      const auto avail =
-          static_cast<std::size_t>((block_end < f->size ? block_end : f->size) - f->pos);
-      const std::size_t i = bytes::line_stop(p, avail);
-      if (i + 1 < avail && p[i] == '\r' && i <= kMaxLine) {
-        f->pos += i + 1 + (p[i + 1] == '\n' ? 1 : 0);
-        return std::string_view(p, i);
-      }
-    }
-  }
-  // Everything else, errors included, the way read_line goes.
-  OpenFile& f = flushing_on_error(*this, [&]() -> OpenFile& { return get(number); });
-  read_line(number, f.line);
-  return f.line;
-}
-
 std::size_t TextFiles::read_lines(int number, LineBuffer& lines, std::size_t max_lines,
                                   std::size_t max_bytes) {
   std::size_t read = 0;
@@ -311,7 +290,7 @@ std::size_t TextFiles::read_lines(int number, LineBuffer& lines, std::size_t max
     OpenFile& f = get(number);
     if (f.mode != Mode::kInput) throw Error(err::kBadFileMode);
     while (lines.size() < max_lines && lines.bytes() < max_bytes) {
-      if (f.pos >= f.size || (f.pos + 1 == f.size && f.peek() == kEndOfFile)) return;
+      if (f.at_end()) return;
       if (!f.load()) return;
       // The usual lines, ended by CR before the block's end with no NUL or end-of-file
       // byte in them, go in as one run of the block's bytes. The stop bytes are found 64
@@ -358,8 +337,7 @@ bool TextFiles::at_end(int number) {
   return flushing_on_error(*this, [&] {
     OpenFile& f = get(number);
     if (f.mode != Mode::kInput) throw Error(err::kBadFileMode);
-    if (f.pos >= f.size) return true;
-    return f.pos + 1 == f.size && f.peek() == kEndOfFile;
+    return f.at_end();
   });
 }
 

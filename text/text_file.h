@@ -79,9 +79,6 @@ class TextFiles {
   std::string read_line(int number);
   // The same into out, reusing its storage.
   void read_line(int number, std::string& out);
-  // The same as a view, valid until the next read from or close of number: a line that
-  // lies whole in the read buffer is not copied at all.
-  std::string_view read_line_view(int number);
   // Reads lines as read_line does and appends them to lines until the file is at its end,
   // lines holds max_lines lines or max_bytes bytes. Returns how many it read. On an error
   // the lines read before it are in lines.
