@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "app/program.h"
-#include "platform/headless_runtime.h"
-#include "platform/scenario.h"
+#include "platform/headless/headless_runtime.h"
+#include "platform/headless/scenario.h"
 
 int main(int argc, char** argv) {
   if (argc > 2) {
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     std::cerr << "penmap-headless: " << source << ": " << e.what() << "\n";
     return 2;
   }
-  auto files = penmap::platform::make_posix_file_service();
+  auto files = penmap::platform::make_system_file_service();
   penmap::platform::HeadlessRuntime runtime(std::move(scenario), std::cout, *files);
   penmap::platform::Runtime::install_signal_handlers();
   return penmap::run_penmap(runtime, *files);

@@ -4,7 +4,7 @@
 
 int main(int argc, char** argv) {
   penmap::platform::QtApplication app(argc, argv);
-  auto files = penmap::platform::make_posix_file_service();
+  auto files = penmap::platform::make_system_file_service();
   penmap::platform::QtRuntime runtime;
   penmap::platform::Runtime::install_signal_handlers();
   return penmap::run_penmap(runtime, *files);

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/headless_runtime.h"
+#include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"
 
 namespace penmap {

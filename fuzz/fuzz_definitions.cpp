@@ -14,7 +14,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
 #include "platform/error.h"
-#include "platform/headless_runtime.h"
+#include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"
 #include "text/strings.h"
 #include "text/text_file.h"

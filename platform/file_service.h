@@ -26,13 +26,15 @@ class File {
   virtual std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) = 0;
   // Writes all n bytes at offset, or raises (67 when the disk is full).
   virtual void write_at(std::uint64_t offset, const char* data, std::size_t n) = 0;
+  // Puts what was written on stable storage, so that it outlives a power cut.
+  virtual void sync() = 0;
 };
 
 enum class OpenKind {
-  kRead,          // must exist (63); others may read and write meanwhile
-  kWriteTruncate, // created or emptied; a second writer is refused (75)
-  kReadWrite,     // created empty if missing, else unchanged; a second writer is refused (75)
-  kWriteNew,      // must not exist (64); a second writer is refused (75)
+  kRead,           // must exist (63); others may read and write meanwhile
+  kWriteTruncate,  // created or emptied; a second writer is refused (75)
+  kReadWrite,      // created empty if missing, else unchanged; a second writer is refused (75)
+  kWriteNew,       // must not exist (64); a second writer is refused (75)
 };
 
 class FileService {
@@ -47,6 +49,12 @@ class FileService {
   virtual void rename(std::string_view from, std::string_view to) = 0;
   // True when name is an existing file (not a folder).
   virtual bool is_file(std::string_view name) = 0;
+  // True when anything bears name: a file, a folder, a link (dangling or not; links are
+  // not followed).
+  virtual bool exists(std::string_view name) = 0;
+  // Puts the folder entries of the folder that holds name (its creation, renames and
+  // deletions) on stable storage; nothing where the system keeps them durable itself.
+  virtual void sync_folder_of(std::string_view name) = 0;
   // name resolved against the current directory, normalised, in code page 932; nullopt
   // when the name or the current directory cannot be written in code page 932.
   virtual std::optional<std::string> full_path(std::string_view name) = 0;
@@ -57,10 +65,7 @@ class FileService {
   virtual char separator() const = 0;
 };
 
-// The file services of this machine (POSIX).
-std::unique_ptr<FileService> make_posix_file_service();
-
-// Maps an errno value to the tool's error number.
-int error_from_errno(int errno_value);
+// The file services of this machine (POSIX or Win32).
+std::unique_ptr<FileService> make_system_file_service();
 
 }  // namespace penmap::platform

@@ -20,12 +20,17 @@ struct MemoryFileService::Faults {
   int write_error = 0;
   std::size_t write_calls = 0;
   std::size_t read_calls = 0;
+  std::vector<std::string> calls;
 };
 
 class MemoryFileService::MemoryFile : public File {
  public:
-  MemoryFile(std::shared_ptr<Node> node, std::shared_ptr<Faults> faults, bool writer)
-      : node_(std::move(node)), faults_(std::move(faults)), writer_(writer) {
+  MemoryFile(std::string name, std::shared_ptr<Node> node, std::shared_ptr<Faults> faults,
+             bool writer)
+      : name_(std::move(name)),
+        node_(std::move(node)),
+        faults_(std::move(faults)),
+        writer_(writer) {
     if (writer_) ++node_->writers;
   }
   ~MemoryFile() override {
@@ -61,7 +66,10 @@ class MemoryFileService::MemoryFile : public File {
     if (k < n) throw Error(faults_->write_error);
   }
 
+  void sync() override { faults_->calls.push_back("sync " + name_); }
+
  private:
+  std::string name_;
   std::shared_ptr<Node> node_;
   std::shared_ptr<Faults> faults_;
   bool writer_;
@@ -82,7 +90,11 @@ std::optional<std::string> MemoryFileService::bytes(std::string_view name) const
   return it->second->data;
 }
 
-bool MemoryFileService::exists(std::string_view name) const { return files_.contains(name); }
+bool MemoryFileService::exists(std::string_view name) { return files_.contains(name); }
+
+void MemoryFileService::sync_folder_of(std::string_view name) {
+  faults_->calls.push_back("sync-folder " + std::string(name));
+}
 
 void MemoryFileService::fail_writes_after(std::size_t bytes, int error_number) {
   faults_->limited = true;
@@ -96,10 +108,11 @@ void MemoryFileService::fail_renames(int error_number) { rename_error_ = error_n
 
 std::size_t MemoryFileService::write_calls() const { return faults_->write_calls; }
 std::size_t MemoryFileService::read_calls() const { return faults_->read_calls; }
+const std::vector<std::string>& MemoryFileService::calls() const { return faults_->calls; }
 
 std::unique_ptr<File> MemoryFileService::open(std::string_view name, OpenKind kind) {
   static constexpr const char* kKindNames[] = {"read", "write-truncate", "read-write", "write-new"};
-  calls_.push_back("open " + std::string(name) + " " + kKindNames[static_cast<int>(kind)]);
+  faults_->calls.push_back("open " + std::string(name) + " " + kKindNames[static_cast<int>(kind)]);
   if (denied_.contains(name)) throw Error(err::kAccessDenied);
   auto it = files_.find(name);
   const bool writer = kind != OpenKind::kRead;
@@ -111,18 +124,18 @@ std::unique_ptr<File> MemoryFileService::open(std::string_view name, OpenKind ki
     if (writer && it->second->writers > 0) throw Error(err::kAccessDenied);
     if (kind == OpenKind::kWriteTruncate) it->second->data.clear();
   }
-  return std::make_unique<MemoryFile>(it->second, faults_, writer);
+  return std::make_unique<MemoryFile>(std::string(name), it->second, faults_, writer);
 }
 
 void MemoryFileService::remove(std::string_view name) {
-  calls_.push_back("remove " + std::string(name));
+  faults_->calls.push_back("remove " + std::string(name));
   const auto it = files_.find(name);
   if (it == files_.end()) throw Error(err::kFileNotFound);
   files_.erase(it);
 }
 
 void MemoryFileService::rename(std::string_view from, std::string_view to) {
-  calls_.push_back("rename " + std::string(from) + " " + std::string(to));
+  faults_->calls.push_back("rename " + std::string(from) + " " + std::string(to));
   if (rename_error_ != 0) throw Error(rename_error_);
   const auto it = files_.find(from);
   if (it == files_.end()) throw Error(err::kFileNotFound);

@@ -24,7 +24,6 @@ class MemoryFileService : public FileService {
   void set_bytes(std::string_view name, std::string bytes);
   // The bytes of name, nullopt when there is no such file.
   std::optional<std::string> bytes(std::string_view name) const;
-  bool exists(std::string_view name) const;
 
   // From now on, after `bytes` more bytes have been written (over all files), every write
   // stores what still fits and raises error_number (67 for a full disk).
@@ -37,13 +36,16 @@ class MemoryFileService : public FileService {
   // How many write_at and read_at calls the open files have had.
   std::size_t write_calls() const;
   std::size_t read_calls() const;
-  // The open, remove and rename calls, as "open NAME KIND", "remove NAME", "rename A B".
-  const std::vector<std::string>& calls() const { return calls_; }
+  // The open, remove, rename and sync calls, as "open NAME KIND", "remove NAME",
+  // "rename A B", "sync NAME" (a file opened as NAME) and "sync-folder NAME".
+  const std::vector<std::string>& calls() const;
 
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override;
   void remove(std::string_view name) override;
   void rename(std::string_view from, std::string_view to) override;
   bool is_file(std::string_view name) override;
+  bool exists(std::string_view name) override;
+  void sync_folder_of(std::string_view name) override;
   std::optional<std::string> full_path(std::string_view name) override;
   std::string identity(std::string_view name) override;
   char separator() const override { return '/'; }
@@ -57,7 +59,6 @@ class MemoryFileService : public FileService {
   std::shared_ptr<Faults> faults_;
   std::set<std::string, std::less<>> denied_;
   int rename_error_ = 0;
-  std::vector<std::string> calls_;
 };
 
 }  // namespace penmap::platform

@@ -408,7 +408,7 @@ TEST(TextFilesPosix, WritesAndReadsBack) {
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
   const std::string name = folder + "/t.txt";
   {
-    auto fs = platform::make_posix_file_service();
+    auto fs = platform::make_system_file_service();
     TextFiles files(*fs);
     files.open(name, Mode::kOutput, 1);
     files.write_line(1, "abc");

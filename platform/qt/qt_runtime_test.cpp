@@ -105,7 +105,7 @@ class Session {
   }
 
   int run() {
-    auto files = make_posix_file_service();
+    auto files = make_system_file_service();
     driver_.start(5);
     const int status = run_penmap(rt, *files);
     driver_.stop();

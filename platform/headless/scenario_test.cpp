@@ -1,4 +1,4 @@
-#include "platform/scenario.h"
+#include "platform/headless/scenario.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix_file_service.h"
+#include "platform/posix/posix_file_service.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -160,6 +160,28 @@ TEST_F(PosixFileServiceTest, FolderIsNotAFile) {
   EXPECT_EQ(error_of([&] { files_.remove("sub"); }), 75);
   EXPECT_FALSE(files_.is_file("sub"));
   EXPECT_TRUE(fs::is_directory("sub"));
+}
+
+TEST_F(PosixFileServiceTest, ExistsDoesNotFollowLinks) {
+  put("f", "x");
+  fs::create_directory("sub");
+  fs::create_symlink("f", "link");
+  fs::create_symlink("missing", "dangling");
+  for (const char* name : {"f", "sub", "link", "dangling"})
+    EXPECT_TRUE(files_.exists(name)) << name;
+  EXPECT_FALSE(files_.exists("missing"));
+  EXPECT_FALSE(files_.exists("\x81"));  // not code page 932
+}
+
+TEST_F(PosixFileServiceTest, SyncsFilesAndFolders) {
+  auto file = files_.open("f", OpenKind::kWriteNew);
+  file->write_at(0, "abc", 3);
+  file->sync();
+  files_.sync_folder_of("f");
+  fs::create_directory("sub");
+  files_.sync_folder_of("sub/g");
+  EXPECT_EQ(error_of([&] { files_.sync_folder_of("nofolder/g"); }), 63);
+  EXPECT_EQ(get("f"), "abc");
 }
 
 TEST_F(PosixFileServiceTest, Remove) {

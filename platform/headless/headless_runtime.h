@@ -11,7 +11,7 @@
 
 #include "platform/file_service.h"
 #include "platform/runtime.h"
-#include "platform/scenario.h"
+#include "platform/headless/scenario.h"
 
 namespace penmap::platform {
 

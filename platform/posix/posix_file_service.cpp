@@ -1,4 +1,4 @@
-#include "platform/posix_file_service.h"
+#include "platform/posix/posix_file_service.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -125,6 +125,10 @@ class PosixFile : public File {
     }
   }
 
+  void sync() override {
+    if (::fsync(fd_->get()) != 0) raise_errno(errno);
+  }
+
  private:
   std::unique_ptr<Descriptor> fd_;
 };
@@ -248,6 +252,27 @@ bool PosixFileService::is_file(std::string_view name) {
   return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PosixFileService::exists(std::string_view name) {
+  const auto path = try_os_name(name);
+  struct stat st {};
+  return path && ::lstat(path->c_str(), &st) == 0;
+}
+
+void PosixFileService::sync_folder_of(std::string_view name) {
+  const std::string path = os_name(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  int raw = -1;
+  do {
+    raw = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) raise_errno(errno);
+  const Descriptor fd(raw);
+  if (::fsync(fd.get()) != 0) raise_errno(errno);
+}
+
 std::optional<std::string> PosixFileService::full_path(std::string_view name) {
   const auto path = try_os_name(name);
   if (!path) return std::nullopt;
@@ -263,7 +288,7 @@ std::string PosixFileService::identity(std::string_view name) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-std::unique_ptr<FileService> make_posix_file_service() {
+std::unique_ptr<FileService> make_system_file_service() {
   return std::make_unique<PosixFileService>();
 }
 

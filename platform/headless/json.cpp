@@ -1,4 +1,4 @@
-#include "platform/json.h"
+#include "platform/headless/json.h"
 
 namespace penmap::platform::json {
 namespace {

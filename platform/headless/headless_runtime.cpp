@@ -1,10 +1,10 @@
-#include "platform/headless_runtime.h"
+#include "platform/headless/headless_runtime.h"
 
 #include <optional>
 #include <utility>
 
 #include "platform/cp932.h"
-#include "platform/json.h"
+#include "platform/headless/json.h"
 
 namespace penmap::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/headless_runtime.h"
+#include "platform/headless/headless_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ std::map<std::string, Handler> handlers(Runtime& rt, bool fail) {
 // Runs the form as the program does and returns the transcript's lines.
 std::vector<std::string> run(std::string_view scenario, bool fail, int* status = nullptr) {
   std::ostringstream out;
-  auto files = make_posix_file_service();
+  auto files = make_system_file_service();
   HeadlessRuntime rt(parse_scenario(scenario), out, *files);
   int code = 0;
   try {

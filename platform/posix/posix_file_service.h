@@ -17,9 +17,14 @@ class PosixFileService : public FileService {
   void remove(std::string_view name) override;
   void rename(std::string_view from, std::string_view to) override;
   bool is_file(std::string_view name) override;
+  bool exists(std::string_view name) override;
+  void sync_folder_of(std::string_view name) override;
   std::optional<std::string> full_path(std::string_view name) override;
   std::string identity(std::string_view name) override;
   char separator() const override { return '/'; }
 };
+
+// Maps an errno value to the tool's error number.
+int error_from_errno(int errno_value);
 
 }  // namespace penmap::platform
