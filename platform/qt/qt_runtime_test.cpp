@@ -187,6 +187,16 @@ std::function<int(QDialog&)> choose(const QString& path) {
 
 const QString kDefName = QStringLiteral("標準色太.def");
 
+// Dark pixels of image inside rect.
+int ink(const QImage& image, const QRect& rect) {
+  int dark = 0;
+  const QRect inside = rect.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  }
+  return dark;
+}
+
 // Row r of the text area as the user reads it.
 QString row(const QtRuntime& rt, int r) {
   return QString::fromStdString(cp932_to_display(rt.text_area().trimmed_row(r)));
@@ -341,16 +351,23 @@ class QtRuntimeTest : public QObject {
       // Painted: ink in the rows printed, none below them.
       QWidget* widget = s.control<QWidget>("TEXTAREA");
       const QImage image = widget->grab().toImage();
-      auto ink = [&](int row) {
-        int dark = 0;
-        for (int y = row * 18; y < row * 18 + 18; ++y) {
-          for (int x = 0; x < widget->width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
-        }
-        return dark;
+      const auto row_rect = [](int row, int first_cell, int cells, int cell_width) {
+        return QRect(first_cell * cell_width, row * 18, cells * cell_width, 18);
       };
-      QVERIFY(ink(6) > 0);
-      QVERIFY(ink(8) > 0);
-      QCOMPARE(ink(9), 0);
+      QVERIFY(ink(image, row_rect(6, 0, 80, 8)) > 0);
+      QVERIFY(ink(image, row_rect(8, 0, 80, 8)) > 0);
+      QCOMPARE(ink(image, row_rect(9, 0, 80, 8)), 0);
+
+      // The form font's cells, whatever font stands in for it: the header's 68 bytes and
+      // the fourth pair of a full row end inside the window's client area.
+      const int cell = widget->width() / 80;
+      QCOMPARE(cell, 8);
+      const int header_end = int(s.rt.text_area().trimmed_row(6).size()) * cell;
+      QCOMPARE(header_end, 68 * 8);
+      QVERIFY2(header_end <= s.form()->width(), qPrintable(QString::number(s.form()->width())));
+      const QImage window = s.form()->grab().toImage();
+      QVERIFY2(ink(window, row_rect(6, 54, 14, cell)) > 0, "the fourth label");
+      QVERIFY2(ink(window, row_rect(7, 54, 12, cell)) > 0, "the fourth pair");
     });
     QCOMPARE(s.run(), 0);
     QCOMPARE(s.shown.size(), std::size_t{1});
