@@ -32,6 +32,7 @@
 
 #include "platform/cp932.h"
 #include "platform/qt/cell_layout.h"
+#include "platform/qt/icon.h"
 
 namespace penmap::platform {
 namespace {
@@ -78,23 +79,11 @@ QFont font_for(const FontRequest& request) {
   return font;
 }
 
-// The tool's icon: J (JW-Cad) in blue and K (Kurvan) in red on white.
+// The tool's icon at its own size, and larger for docks and task switchers.
 QIcon make_icon() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::white);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  const QColor blue = palette_colour(9), red = palette_colour(12);
-  p.fillRect(1, 2, 6, 2, blue);   // J: bar
-  p.fillRect(4, 2, 2, 12, blue);  //    stem
-  p.fillRect(1, 12, 4, 2, blue);  //    foot
-  p.fillRect(1, 10, 2, 2, blue);  //    hook
-  p.fillRect(8, 2, 2, 12, red);   // K: stem
-  p.setPen(QPen(red, 2));
-  p.drawLine(10, 8, 14, 3);
-  p.drawLine(10, 8, 14, 13);
-  p.end();
-  return QIcon(pixmap);
+  QIcon icon;
+  for (const int scale : {1, 3}) icon.addPixmap(QPixmap::fromImage(icon_image(scale)));
+  return icon;
 }
 
 // The text area, painted from the model on a fixed grid of cells.
@@ -297,11 +286,6 @@ class FormWindow : public QWidget {
 struct QtRuntime::Widgets {
   std::unique_ptr<FormWindow> form;
 };
-
-QtApplication::QtApplication(int& argc, char** argv)
-    : app_(std::make_unique<QApplication>(argc, argv)) {}
-
-QtApplication::~QtApplication() = default;
 
 QtRuntime::QtRuntime(std::string program_name) : Runtime(std::move(program_name)) {
   if (const char* name = std::getenv("PENMAP_AUTOCLICK")) autoclick_ = name;
