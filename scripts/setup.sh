@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-ipafont-gothic xvfb xauth x11-utils
   clang libclang-rt-14-dev time
+  qt6-translations-l10n openbox desktop-file-utils lintian dpkg-dev file man-db
 )
 
 missing=()

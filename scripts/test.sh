@@ -13,6 +13,7 @@ for preset in ci asan tsan; do
   ctest --preset "$preset"
 done
 
+scripts/check-deb.sh build/ci  # the Debian package from the ci build
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh 30
 fi

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# The real penmap on a real X server (Xvfb, Qt's xcb platform): its window appears where
-# the form says, is painted (white with dark text, not blank), and SIGTERM ends the program.
+# The real penmap on a real X server (Xvfb, Qt's xcb platform) under a window manager
+# (openbox): its window appears, is painted (white with dark text, not blank), and after
+# the overview (設定確認, clicked through PENMAP_AUTOCLICK) the whole header line and the
+# fourth column of pairs stand inside the window; SIGTERM ends the program.
 # Usage: penmap_xvfb_test.sh PATH_TO_PENMAP. Exit 77 (skipped) when the tools are missing.
+# With PENMAP_XVFB_SHOT=FILE.xwd the screen is kept there.
 set -euo pipefail
 penmap="$(readlink -f "$1")"
 
-for tool in Xvfb xwininfo python3; do
+for tool in Xvfb xwininfo xprop openbox python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (Debian packages xvfb, x11-utils, python3; see scripts/setup.sh)"
+    echo "SKIP: $tool is not installed (Debian packages xvfb, x11-utils, openbox, python3; see scripts/setup.sh)"
     exit 77
   fi
 done
 
 work="$(mktemp -d /tmp/penmap-xvfb.XXXXXX)"
-xvfb_pid="" penmap_pid=""
+xvfb_pid="" penmap_pid="" wm_pid=""
 cleanup() {
   [ -n "$penmap_pid" ] && kill -KILL "$penmap_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -26,6 +30,7 @@ fail() {
   echo "FAIL: $*"
   echo "--- penmap's output"; cat "$work/penmap.log" 2>/dev/null || true
   echo "--- Xvfb's output"; cat "$work/xvfb.log" 2>/dev/null || true
+  echo "--- openbox's output"; cat "$work/wm.log" 2>/dev/null || true
   exit 1
 }
 
@@ -41,7 +46,17 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-(cd "$work/run" && exec "$penmap") >"$work/penmap.log" 2>&1 &
+# A window manager, as on a desktop: frames, title bars, placement.
+HOME="$work" XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended"
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+
+(cd "$work/run" && PENMAP_AUTOCLICK=BUTTON3 exec "$penmap") >"$work/penmap.log" 2>&1 &
 penmap_pid=$!
 
 # The form's window, by its caption: "WxH+x+y  +X+Y" (X, Y on the screen).
@@ -74,17 +89,31 @@ def channel(pixel, mask):
     shift = (mask & -mask).bit_length() - 1
     return ((pixel & mask) >> shift) * 255 // (mask >> shift)
 
-white = dark = total = 0
-for y in range(max(0, y0), min(height, y0 + h), 2):
-    row = start + y * bytes_per_line
-    for x in range(max(0, x0), min(width, x0 + w), 2):
-        p = int.from_bytes(data[row + 4 * x: row + 4 * x + 4], order)
-        rgb = [channel(p, m) for m in (red, green, blue)]
-        total += 1
-        white += min(rgb) >= 240
-        dark += max(rgb) <= 64
-print("pixels sampled %d: white %d, dark %d" % (total, white, dark))
-sys.exit(0 if total and white * 2 >= total and dark >= 20 else 1)
+def count(left, top, right, bottom, step):
+    """Pixels sampled, white and dark ones in the client-area rectangle, clipped to it."""
+    white = dark = total = 0
+    for y in range(max(0, y0 + top), min(height, y0 + min(bottom, h)), step):
+        row = start + y * bytes_per_line
+        for x in range(max(0, x0 + left), min(width, x0 + min(right, w)), step):
+            p = int.from_bytes(data[row + 4 * x: row + 4 * x + 4], order)
+            rgb = [channel(p, m) for m in (red, green, blue)]
+            total += 1
+            white += min(rgb) >= 240
+            dark += max(rgb) <= 64
+    return total, white, dark
+
+total, white, dark = count(0, 0, w, h, 2)
+print("window %dx%d: pixels sampled %d, white %d, dark %d" % (w, h, total, white, dark))
+painted = total and white * 2 >= total and dark >= 20
+# The overview on the text area's 8 x 18 cells: the header's 68 bytes end inside the client
+# area, and there is ink where the fourth label (row 6) and the fourth pair (row 7) stand.
+cell, row = 8, 18
+header_end = 68 * cell
+label = count(54 * cell, 6 * row, 68 * cell, 7 * row, 1)[2]
+pair = count(54 * cell, 7 * row, 66 * cell, 8 * row, 1)[2]
+print("header ends at x %d of %d; dark pixels: fourth label %d, fourth pair %d"
+      % (header_end, w, label, pair))
+sys.exit(0 if painted and header_end <= w and label >= 20 and pair >= 10 else 1)
 EOF
 }
 painted=""
@@ -92,7 +121,8 @@ for _ in $(seq 50); do
   if check_screen; then painted=yes; break; fi
   sleep 0.2
 done
-[ -n "$painted" ] || fail "the window is blank"
+[ -n "${PENMAP_XVFB_SHOT:-}" ] && cp "$work/fb/Xvfb_screen0" "$PENMAP_XVFB_SHOT"
+[ -n "$painted" ] || fail "the window is blank, or the overview not whole inside it"
 
 # The program ran in its folder: the start wrote the settings file.
 [ -f "$work/run/Penmap.cfg" ] || fail "no Penmap.cfg written at the start"
@@ -107,4 +137,4 @@ kill -0 "$penmap_pid" 2>/dev/null && fail "penmap did not end within 5 s of SIGT
 wait "$penmap_pid" || status=$?
 penmap_pid=""
 [ "$status" -eq 143 ] || fail "exit status $status after SIGTERM, expected 143"
-echo "PASS: window shown and painted; SIGTERM ended penmap with status $status"
+echo "PASS: window shown and painted, the overview inside it; SIGTERM ended penmap with status $status"

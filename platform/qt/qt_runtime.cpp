@@ -32,11 +32,16 @@
 
 #include "platform/cp932.h"
 #include "platform/qt/cell_layout.h"
+#include "platform/qt/icon.h"
 
 namespace penmap::platform {
 namespace {
 
-constexpr int kRowHeight = 18;  // pixels per text row
+// The text area's grid: the form font's half-width cell and its row height, in pixels.
+// A double-byte character takes two cells.
+constexpr int kCellWidth = 8;
+constexpr int kRowHeight = 18;
+constexpr int kSmallestPixels = 6;  // no font is made smaller than this to fit a cell
 constexpr auto kWakeInterval = std::chrono::milliseconds(100);
 
 // The 16-colour palette that colour numbers index.
@@ -74,23 +79,11 @@ QFont font_for(const FontRequest& request) {
   return font;
 }
 
-// The tool's icon: J (JW-Cad) in blue and K (Kurvan) in red on white.
+// The tool's icon at its own size, and larger for docks and task switchers.
 QIcon make_icon() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::white);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  const QColor blue = palette_colour(9), red = palette_colour(12);
-  p.fillRect(1, 2, 6, 2, blue);   // J: bar
-  p.fillRect(4, 2, 2, 12, blue);  //    stem
-  p.fillRect(1, 12, 4, 2, blue);  //    foot
-  p.fillRect(1, 10, 2, 2, blue);  //    hook
-  p.fillRect(8, 2, 2, 12, red);   // K: stem
-  p.setPen(QPen(red, 2));
-  p.drawLine(10, 8, 14, 3);
-  p.drawLine(10, 8, 14, 13);
-  p.end();
-  return QIcon(pixmap);
+  QIcon icon;
+  for (const int scale : {1, 3}) icon.addPixmap(QPixmap::fromImage(icon_image(scale)));
+  return icon;
 }
 
 // The text area, painted from the model on a fixed grid of cells.
@@ -106,19 +99,25 @@ class TextAreaWidget : public QWidget {
         fg_(foreground),
         bg_(background) {
     for (int r = 0; r < area.rows(); ++r) shown_[static_cast<std::size_t>(r)] = area.row(r);
-    // Rows are 18 pixels: the font gets smaller until its lines fit.
-    if (font_.pixelSize() <= 0) font_.setPixelSize(kRowHeight);
-    while (font_.pixelSize() > 6 && QFontMetrics(font_).height() > kRowHeight) {
-      font_.setPixelSize(font_.pixelSize() - 1);
+    // Whatever font stands in for the one asked for, the grid stays the form font's:
+    // the largest size whose half-width characters fit the cell and whose lines fit the row.
+    int pixels = request.height_px > 0 ? request.height_px : kRowHeight;
+    for (;; --pixels) {
+      font_.setPixelSize(pixels);
+      const QFontMetricsF metrics(font_);
+      if (pixels <= kSmallestPixels ||
+          (metrics.horizontalAdvance(QLatin1Char('0')) <= kCellWidth + 0.01 &&
+           metrics.height() <= kRowHeight + 0.01)) {
+        break;
+      }
     }
     const QFontMetricsF metrics(font_);
-    cell_width_ = std::max(1, qCeil(metrics.horizontalAdvance(QLatin1Char('0')) - 0.01));
-    ascent_ = qRound(metrics.ascent());
-    top_ = std::max(0, (kRowHeight - qRound(metrics.height())) / 2);
+    // Glyphs centred in the row: as much room above the ascent as below the descent.
+    baseline_ = qRound((kRowHeight - metrics.height()) / 2 + metrics.ascent());
     raw_ = QRawFont::fromFont(font_);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(area.columns() * cell_width_, area.rows() * kRowHeight);
+    resize(area.columns() * kCellWidth, area.rows() * kRowHeight);
   }
 
   // Schedules a repaint of the rows that changed since the last call.
@@ -165,7 +164,7 @@ class TextAreaWidget : public QWidget {
       const QList<quint32> indexes = raw_.glyphIndexesForString(QString::fromStdString(c.text));
       if (indexes.size() == 1 && indexes[0] != 0) {
         const qreal advance = raw_.advancesForGlyphIndexes(indexes).value(0).x();
-        it->second = {indexes[0], std::max<qreal>(0, (c.cells * cell_width_ - advance) / 2)};
+        it->second = {indexes[0], std::max<qreal>(0, (c.cells * kCellWidth - advance) / 2)};
       }
     }
     return it->second;
@@ -178,12 +177,12 @@ class TextAreaWidget : public QWidget {
     QList<QPointF> positions;
     for (const CellText& c : cells) {
       const Glyph& g = glyph_for(c);
-      const int x = c.column * cell_width_;
+      const int x = c.column * kCellWidth;
       if (g.index != 0) {
         indexes.push_back(g.index);
         positions.push_back(QPointF(x + g.offset, 0));
       } else {
-        const QRect cell(x, r * kRowHeight, c.cells * cell_width_, kRowHeight);
+        const QRect cell(x, r * kRowHeight, c.cells * kCellWidth, kRowHeight);
         p.drawText(cell, Qt::AlignHCenter | Qt::AlignVCenter, QString::fromStdString(c.text));
       }
     }
@@ -192,7 +191,7 @@ class TextAreaWidget : public QWidget {
     run.setRawFont(raw_);
     run.setGlyphIndexes(indexes);
     run.setPositions(positions);
-    p.drawGlyphRun(QPointF(0, r * kRowHeight + top_ + ascent_), run);
+    p.drawGlyphRun(QPointF(0, r * kRowHeight + baseline_), run);
   }
 
   const TextArea& area_;
@@ -202,9 +201,7 @@ class TextAreaWidget : public QWidget {
   QRawFont raw_;
   std::map<std::string, Glyph> glyphs_;  // by character (UTF-8)
   QColor fg_, bg_;
-  int cell_width_ = 8;
-  int ascent_ = 0;
-  int top_ = 0;
+  int baseline_ = 0;  // from the top of a row
 };
 
 // A label that reports clicks (the form declares click events for it).
@@ -289,11 +286,6 @@ class FormWindow : public QWidget {
 struct QtRuntime::Widgets {
   std::unique_ptr<FormWindow> form;
 };
-
-QtApplication::QtApplication(int& argc, char** argv)
-    : app_(std::make_unique<QApplication>(argc, argv)) {}
-
-QtApplication::~QtApplication() = default;
 
 QtRuntime::QtRuntime(std::string program_name) : Runtime(std::move(program_name)) {
   if (const char* name = std::getenv("PENMAP_AUTOCLICK")) autoclick_ = name;

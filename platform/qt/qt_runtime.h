@@ -11,14 +11,20 @@
 #include "platform/runtime.h"
 
 class QApplication;
+class QTranslator;
 class QDialog;
 class QWidget;
 
 namespace penmap::platform {
 
 // The process's one QApplication. Create it before any QtRuntime, and keep it longer.
+// Qt's own texts (dialog buttons and labels) are in the language of the system's locale.
 class QtApplication {
  public:
+  // The exit status when no window can be opened: there is no display, or Qt's platform
+  // could not start on it. The process ends in the constructor, after one line on stderr.
+  static constexpr int kNoDisplayStatus = 3;
+
   QtApplication(int& argc, char** argv);
   ~QtApplication();
   QtApplication(const QtApplication&) = delete;
@@ -26,6 +32,7 @@ class QtApplication {
 
  private:
   std::unique_ptr<QApplication> app_;
+  std::unique_ptr<QTranslator> translator_;  // goes before the application
 };
 
 class QtRuntime : public Runtime {

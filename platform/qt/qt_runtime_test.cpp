@@ -1,12 +1,14 @@
 // The real program (its form description and handlers) on the desktop back end, driven
 // through its widgets on Qt's offscreen platform.
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -187,6 +189,16 @@ std::function<int(QDialog&)> choose(const QString& path) {
 
 const QString kDefName = QStringLiteral("標準色太.def");
 
+// Dark pixels of image inside rect.
+int ink(const QImage& image, const QRect& rect) {
+  int dark = 0;
+  const QRect inside = rect.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  }
+  return dark;
+}
+
 // Row r of the text area as the user reads it.
 QString row(const QtRuntime& rt, int r) {
   return QString::fromStdString(cp932_to_display(rt.text_area().trimmed_row(r)));
@@ -217,13 +229,26 @@ class QtRuntimeTest : public QObject {
       QCOMPARE(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));  // sizable
       QCOMPARE(form->palette().color(QPalette::Window), QColor(Qt::white));
 
-      const QImage icon = form->windowIcon().pixmap(16, 16).toImage();
-      QCOMPARE(icon.size(), QSize(16, 16));
-      QSet<QRgb> colours;
-      for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) colours.insert(icon.pixel(x, y) & 0xffffff);
+      // The 16 x 16 image, and the same design larger.
+      for (const int size : {16, 48}) {
+        const QImage icon = form->windowIcon().pixmap(size, size).toImage();
+        QCOMPARE(icon.size(), QSize(size, size));
+        QSet<QRgb> colours;
+        for (int y = 0; y < size; ++y) {
+          for (int x = 0; x < size; ++x) colours.insert(icon.pixel(x, y) & 0xffffff);
+        }
+        QCOMPARE(colours, (QSet<QRgb>{0xffffff, 0x0000ff, 0xff0000}));
+        if (size == 48) {
+          // Cell for cell the small one: the middle pixel of each 3 x 3 block.
+          const QImage small = form->windowIcon().pixmap(16, 16).toImage();
+          int differ = 0;
+          for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x)
+              differ += small.pixel(x, y) != icon.pixel(3 * x + 1, 3 * y + 1);
+          }
+          QVERIFY2(differ <= 8, qPrintable(QString::number(differ)));
+        }
       }
-      QCOMPARE(colours, (QSet<QRgb>{0xffffff, 0x0000ff, 0xff0000}));
 
       // The controls in creation order, above the text area.
       struct Expected {
@@ -341,16 +366,23 @@ class QtRuntimeTest : public QObject {
       // Painted: ink in the rows printed, none below them.
       QWidget* widget = s.control<QWidget>("TEXTAREA");
       const QImage image = widget->grab().toImage();
-      auto ink = [&](int row) {
-        int dark = 0;
-        for (int y = row * 18; y < row * 18 + 18; ++y) {
-          for (int x = 0; x < widget->width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
-        }
-        return dark;
+      const auto row_rect = [](int row, int first_cell, int cells, int cell_width) {
+        return QRect(first_cell * cell_width, row * 18, cells * cell_width, 18);
       };
-      QVERIFY(ink(6) > 0);
-      QVERIFY(ink(8) > 0);
-      QCOMPARE(ink(9), 0);
+      QVERIFY(ink(image, row_rect(6, 0, 80, 8)) > 0);
+      QVERIFY(ink(image, row_rect(8, 0, 80, 8)) > 0);
+      QCOMPARE(ink(image, row_rect(9, 0, 80, 8)), 0);
+
+      // The form font's cells, whatever font stands in for it: the header's 68 bytes and
+      // the fourth pair of a full row end inside the window's client area.
+      const int cell = widget->width() / 80;
+      QCOMPARE(cell, 8);
+      const int header_end = int(s.rt.text_area().trimmed_row(6).size()) * cell;
+      QCOMPARE(header_end, 68 * 8);
+      QVERIFY2(header_end <= s.form()->width(), qPrintable(QString::number(s.form()->width())));
+      const QImage window = s.form()->grab().toImage();
+      QVERIFY2(ink(window, row_rect(6, 54, 14, cell)) > 0, "the fourth label");
+      QVERIFY2(ink(window, row_rect(7, 54, 12, cell)) > 0, "the fourth pair");
     });
     QCOMPARE(s.run(), 0);
     QCOMPARE(s.shown.size(), std::size_t{1});
@@ -514,6 +546,33 @@ class QtRuntimeTest : public QObject {
     QVERIFY(s.shown[0].help_left_it_open);
   }
 
+  // Qt's own texts in the language of the system's locale; the program's stay as they are.
+  void dialogInTheUsersLanguage() {
+    if (QLocale::system().language() != QLocale::Japanese) {
+      QSKIP("needs LANG=ja_JP.UTF-8: the test qt_runtime_test_ja");
+    }
+    WorkFolder dir;
+    QVERIFY(dir.valid());
+    Session s;
+    QString cancel, name_label;
+    s.answers.push_back([&](QDialog& dialog) {
+      if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* button = box->button(QDialogButtonBox::Cancel)) cancel = button->text();
+      }
+      if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))) {
+        name_label = label->text();
+      }
+      return int(QDialog::Rejected);
+    });
+    s.steps.push_back([&] { s.click("BUTTON2"); });
+    QCOMPARE(s.run(), 0);
+    QCOMPARE(cancel, QStringLiteral("キャンセル"));
+    QVERIFY2(name_label.startsWith(QStringLiteral("ファイル名")), qPrintable(name_label));
+    QCOMPARE(s.shown.size(), std::size_t{1});
+    QCOMPARE(s.shown[0].title, QStringLiteral("色－太さ変換定義ファイル指定"));
+    QCOMPARE(s.control<QPushButton>("BUTTON3"), nullptr);  // the form has closed
+  }
+
   void cellLayout_data() {
     QTest::addColumn<QByteArray>("row");
     QTest::addColumn<QString>("cells");  // column:cells:text, blank-separated
@@ -544,5 +603,13 @@ class QtRuntimeTest : public QObject {
 
 }  // namespace penmap::platform
 
-QTEST_MAIN(penmap::platform::QtRuntimeTest)
+// The program's own application object, which loads Qt's translations, in place of the one
+// QTEST_MAIN would make.
+int main(int argc, char** argv) {
+  penmap::platform::QtApplication app(argc, argv);
+  QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+  penmap::platform::QtRuntimeTest test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "qt_runtime_test.moc"
