@@ -62,12 +62,10 @@ LineResult expected_of_line(std::string_view line) {
 
 void check_pair_of_line(std::string_view line, penmap::text::FieldArray& fields) {
   const LineResult expected = expected_of_line(line);
+  const penmap::LineReading reading = penmap::pair_of_line(line, fields);
   LineResult got;
-  try {
-    got.pair = penmap::pair_of_line(line, fields);
-  } catch (const Error& e) {
-    got.error = e.number();
-  }
+  if (reading.kind == penmap::LineKind::kError) got.error = reading.error;
+  if (reading.kind == penmap::LineKind::kPair) got.pair = Pair{reading.colour, reading.width};
   FUZZ_CHECK(got.error == 0 || got.error == penmap::err::kOverflow ||
              got.error == penmap::err::kSubscript);
   FUZZ_CHECK(got.error == expected.error);
