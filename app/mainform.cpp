@@ -9,20 +9,16 @@ namespace {
 constexpr const char* kModule = "MAINFORM";
 
 constexpr std::string_view kDialogTitle =
-    "\x90"
-    "F\x81|\x91\xbe\x82\xb3\x95\xcf\x8a\xb7\x92\xe8\x8b`\x83t\x83@\x83"
-    "C\x83\x8b\x8ew\x92\xe8";  // 色－太さ変換定義ファイル指定
+    "\x90" "F\x81|\x91\xbe\x82\xb3\x95\xcf\x8a\xb7\x92\xe8\x8b`\x83t\x83@\x83" "C\x83\x8b\x8ew\x92\xe8";  // 色－太さ変換定義ファイル指定
 constexpr std::string_view kFilterDescription =
-    "\x92\xe8\x8b`\x83t\x83@\x83"
-    "C\x83\x8b(*.def)";  // 定義ファイル(*.def)
+    "\x92\xe8\x8b`\x83t\x83@\x83" "C\x83\x8b(*.def)";  // 定義ファイル(*.def)
 constexpr std::string_view kFilterPattern = "*.def";
 constexpr std::string_view kCancelled = "\x1b";
 
 constexpr std::string_view kOverviewCaption =
     "\x97L\x8c\xf8\x82\xc8\x90\xdd\x92\xe8\x88\xea\x97\x97";  // 有効な設定一覧
 constexpr std::string_view kOverviewText =
-    "\x8c\xe4\x8am\x94"
-    "F\x82\xad\x82\xbe\x82\xb3\x82\xa2";  // 御確認ください
+    "\x8c\xe4\x8am\x94" "F\x82\xad\x82\xbe\x82\xb3\x82\xa2";  // 御確認ください
 
 constexpr int kWindowFirstRow = 6;
 constexpr int kWindowRows = 14;

@@ -6,14 +6,6 @@ namespace penmap {
 namespace {
 
 constexpr const char* kModule = "GETBJ";
-constexpr std::string_view kNoPairCaption =
-    "\x90\xdd\x92\xe8\x83t\x83@\x83"
-    "C\x83\x8b\x82\xaa\x95\xcf\x82\xc8\x82\xcc\x82\xe6(-_-)";  // 設定ファイルが変なのよ(-_-)
-constexpr std::string_view kNoPairText =
-    "\x83G\x83"
-    "f\x83"
-    "B\x83^\x81[\x82\xc5\x95\xd2\x8fW\x82\xb5\x82\xc4\x82\xcb(^_^)";  // エディターで編集してね(^_^)
-
 // The tool did not do its job when it ends for want of a pair.
 constexpr int kNoPairExitStatus = 1;
 

@@ -14,11 +14,15 @@
 namespace penmap {
 
 // The default definition file, written at every start.
-inline constexpr std::string_view kDefaultDefFile =
-    "\x95W\x8f\x80\x90"
-    "F\x91\xbe.def";  // 標準色太.def
+inline constexpr std::string_view kDefaultDefFile = "\x95W\x8f\x80\x90" "F\x91\xbe.def";  // 標準色太.def
 
 inline constexpr int kMaxPairs = 256;
+
+// The message GETBJ shows before it ends the program for a file without a pair.
+inline constexpr std::string_view kNoPairCaption =
+    "\x90\xdd\x92\xe8\x83t\x83@\x83" "C\x83\x8b\x82\xaa\x95\xcf\x82\xc8\x82\xcc\x82\xe6(-_-)";  // 設定ファイルが変なのよ(-_-)
+inline constexpr std::string_view kNoPairText =
+    "\x83G\x83" "f\x83" "B\x83^\x81[\x82\xc5\x95\xd2\x8fW\x82\xb5\x82\xc4\x82\xcb(^_^)";  // エディターで編集してね(^_^)
 
 struct PairTables {
   // Rows 1..PAIR_COUNT: column 1 the JW-Cad colour, column 2 the Kurvan width. Row 0 and

@@ -8,9 +8,7 @@
 namespace penmap {
 namespace {
 
-constexpr std::string_view kOverviewLabel =
-    "JW(\x90"
-    "F)--Ku(\x91\xbe)";  // JW(色)--Ku(太)
+constexpr std::string_view kOverviewLabel = "JW(\x90" "F)--Ku(\x91\xbe)";  // JW(色)--Ku(太)
 constexpr std::string_view kPairPicture = "  ### --### ";
 constexpr std::string_view kFiller = "      ";
 
