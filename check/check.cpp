@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "definitions/default_file.h"
 #include "platform/error.h"
+#include "platform/memory_file_service.h"
 #include "platform/text_area.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -228,6 +231,24 @@ void read_lines(Report& report, text::TextFiles& files) {
   note_shared(report, line_of_row, 2);
 }
 
+// The default file as the tool reads it: its start has just written it anew, whatever the
+// folder held.
+Report check_default(platform::FileService& fs, Source source) {
+  const std::string content = default_definition_bytes(kDefaultDefFile);
+  platform::MemoryFileService written;
+  written.set_bytes(kDefaultDefFile, content);
+  Report report = check_file(written, kDefaultDefFile, source);
+  std::optional<std::string> held;
+  try {
+    held = whole_file(fs, kDefaultDefFile);
+  } catch (const Error&) {
+    // Not there yet, or not readable: the start writes it or fails on it.
+  }
+  report.file_notes.push_back(held && *held != content ? FileNote::kEditsLost
+                                                       : FileNote::kWrittenAtStart);
+  return report;
+}
+
 }  // namespace
 
 int Report::finding_count() const {
@@ -240,13 +261,7 @@ int Report::finding_count() const {
   return n;
 }
 
-bool Report::written_at_start() const {
-  return file == kDefaultDefFile && source != Source::kArgument;
-}
-
 int Report::exit_status() const {
-  // The start writes the default file before anything reads it.
-  if (open_error == err::kFileNotFound && written_at_start()) return 0;
   if (open_error != 0) return open_error;
   if (error != 0) return error;
   if (tables.PAIR_COUNT == 0) return 1;
@@ -254,7 +269,7 @@ int Report::exit_status() const {
 }
 
 bool is_finding(FileNote note) {
-  return note != FileNote::kFinalEndByte && note != FileNote::kRewrittenAtStart;
+  return note != FileNote::kFinalEndByte && note != FileNote::kWrittenAtStart;
 }
 
 Report check_file(platform::FileService& fs, std::string_view name, Source source) {
@@ -276,9 +291,6 @@ Report check_file(platform::FileService& fs, std::string_view name, Source sourc
     report.error = e.number();
   }
   files.close(kFile);
-  if (report.written_at_start()) {
-    report.file_notes.push_back(FileNote::kRewrittenAtStart);
-  }
   if (report.error == 0 && report.tables.PAIR_COUNT == 0) {
     report.file_notes.push_back(FileNote::kNoPair);
   }
@@ -306,19 +318,20 @@ Report check_current(platform::FileService& fs) {
       }
     }
   }
-  if (source == Source::kSettings) {
+  if (source == Source::kSettings && name != kDefaultDefFile) {
     // The loader's fallback: any file that cannot be opened gives way to the default file.
     text::TextFiles files(fs);
     try {
       files.open(name, text::Mode::kInput, kFile);
     } catch (const Error& e) {
-      Report report = check_file(fs, kDefaultDefFile, Source::kFallback);
+      Report report = check_default(fs, Source::kFallback);
       report.named = name;
       report.named_error = e.number();
       return report;
     }
+    return check_file(fs, name, source);
   }
-  return check_file(fs, name, source);
+  return check_default(fs, source);
 }
 
 }  // namespace penmap::check

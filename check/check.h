@@ -67,8 +67,9 @@ enum class FileNote {
   kLineFeeds,        // line feeds without carriage returns: one long line
   kUtf8,             // saved as UTF-8
   kNoPair,           // the tool shows its message and ends
+  kEditsLost,        // the default file was edited: the start writes it anew
   kFinalEndByte,     // for information: the final 0x1A is not read
-  kRewrittenAtStart, // for information: the default file is written anew at every start
+  kWrittenAtStart,   // for information: what is read is the default file the start writes
 };
 
 // Why this file was read.
@@ -90,8 +91,6 @@ struct Report {
   PairTables tables;
   int error = 0;  // the error the tool would end with, 0 for none
 
-  // The default file, read without a FILE argument: the tool writes it at every start.
-  bool written_at_start() const;
   // Lines and whole-file notes that call for the writer's attention.
   int finding_count() const;
   // 0 clean, kFindingsStatus, 1 when there is no pair, else the error number.
@@ -103,7 +102,8 @@ Report check_file(platform::FileService& fs, std::string_view name,
                   Source source = Source::kArgument);
 
 // Checks the definition file the tool would load in the current folder: the one the
-// settings file names, or the default file when there is none or it cannot be opened.
+// settings file names, or the default file when there is none or it cannot be opened. The
+// default file is checked as the start writes it, not as the folder holds it.
 Report check_current(platform::FileService& fs);
 
 // What the notes say, code page 932.

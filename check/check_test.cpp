@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "definitions/default_file.h"
 #include "definitions/getbj.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/cp932.h"
@@ -159,33 +160,44 @@ TEST(Check, LinesShownWhole) {
   EXPECT_EQ(text[4], "2\x8d\x73\x96\xda: " + std::string(160, 'y') + "...");
 }
 
-// Which file the check reads without an argument, and that it writes none.
+// Which file the check reads without an argument, and that it writes none. The default
+// file is read as the start writes it anew, whatever the folder holds.
 TEST(CheckCurrent, TheFileTheToolWouldLoad) {
   const std::string def(kDefaultDefFile);
+  const std::string written = default_definition_bytes(def);
   struct Case {
     std::string name;
-    std::optional<std::string> settings;
-    bool mine_exists, default_exists;
+    std::optional<std::string> settings, mine, held_default;
     Source source;
     std::string file;
+    std::vector<std::string> file_notes;
     int status;
   } cases[] = {
-      {"the settings name it", "mine.def\r\n 2 \r\n", true, true, Source::kSettings, "mine.def", 0},
-      {"named but missing", "mine.def\r\n", false, true, Source::kFallback, def, 0},
-      {"no settings file", std::nullopt, true, true, Source::kNoSettings, def, 0},
-      {"an empty settings file", "\x1a", true, true, Source::kNoSettings, def, 0},
-      {"the default file not written yet", std::nullopt, false, false, Source::kNoSettings, def, 0},
+      {"the settings name it", "mine.def\r\n 2 \r\n", "1 2\r\n", written, Source::kSettings,
+       "mine.def", {}, 0},
+      {"named but missing", "mine.def\r\n", std::nullopt, written, Source::kFallback, def,
+       {"final_end_byte", "written_at_start"}, 0},
+      {"no settings file", std::nullopt, "1 2\r\n", written, Source::kNoSettings, def,
+       {"final_end_byte", "written_at_start"}, 0},
+      {"an empty settings file", "\x1a", "1 2\r\n", std::nullopt, Source::kNoSettings, def,
+       {"final_end_byte", "written_at_start"}, 0},
+      {"the default file edited", def + "\r\n", std::nullopt, "7 1\r\n", Source::kSettings, def,
+       {"final_end_byte", "edits_lost"}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::MemoryFileService fs;
     if (c.settings) fs.set_bytes(kSettingsFile, *c.settings);
-    if (c.mine_exists) fs.set_bytes("mine.def", "1 2\r\n");
-    if (c.default_exists) fs.set_bytes(def, "7 1\r\n\x1a");
+    if (c.mine) fs.set_bytes("mine.def", *c.mine);
+    if (c.held_default) fs.set_bytes(def, *c.held_default);
     const Report report = check_current(fs);
     EXPECT_EQ(report.source, c.source);
     EXPECT_EQ(report.file, c.file);
+    std::vector<std::string> notes;
+    for (FileNote note : report.file_notes) notes.emplace_back(key(note));
+    EXPECT_EQ(notes, c.file_notes);
     EXPECT_EQ(report.exit_status(), c.status);
+    EXPECT_EQ(report.tables.PAIR_COUNT, c.file == def ? 6 : 1);
     for (const std::string& call : fs.calls()) EXPECT_TRUE(call.ends_with(" read")) << call;
     if (c.source == Source::kFallback) {
       EXPECT_EQ(report.named, "mine.def");

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "definitions/default_file.h"
 #include "platform/headless_runtime.h"
 #include "platform/memory_file_service.h"
 
@@ -119,6 +120,15 @@ class GetbjTest : public ::testing::Test {
   std::string def_file_;
   PairTables tables_;
 };
+
+TEST_F(GetbjTest, TheDefaultFileGivesItsSixPairs) {
+  const std::string written = default_definition_bytes(kDefaultDefFile);
+  EXPECT_EQ(written.size(), 720u);
+  fs_.set_bytes(std::string(kDefaultDefFile), written);
+  EXPECT_EQ(load(std::string(kDefaultDefFile)), -1);
+  EXPECT_EQ(rows(1, tables_.PAIR_COUNT),
+            (std::vector<std::pair<int, int>>{{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}}));
+}
 
 TEST_F(GetbjTest, LaterPairsOverwriteRow256) {
   std::string content;
