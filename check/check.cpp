@@ -318,7 +318,11 @@ Report check_current(platform::FileService& fs) {
       }
     }
   }
-  if (source == Source::kSettings && name != kDefaultDefFile) {
+  // The settings may name the default file by another name, such as its full path.
+  const std::string default_identity = fs.identity(kDefaultDefFile);
+  const bool is_default =
+      name == kDefaultDefFile || (!default_identity.empty() && fs.identity(name) == default_identity);
+  if (source == Source::kSettings && !is_default) {
     // The loader's fallback: any file that cannot be opened gives way to the default file.
     text::TextFiles files(fs);
     try {

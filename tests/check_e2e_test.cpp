@@ -89,6 +89,24 @@ TEST(CheckE2e, ExitStatuses) {
   }
 }
 
+// The start writes the default file anew before it is read, also when the settings name it
+// by its full path: an edited copy is told, the default pairs are checked.
+TEST(CheckE2e, TheDefaultFileByItsFullPath) {
+  Folder dir;
+  const std::string def = "\xe6\xa8\x99\xe6\xba\x96\xe8\x89\xb2\xe5\xa4\xaa.def";  // 標準色太.def
+  dir.write(def, "7 1\r\n");
+  dir.write("Penmap.cfg", "\x95W\x8f\x80\x90" "F\x91\xbe.def\r\n");
+  const CheckRun relative = run_check(dir, "--json");
+  dir.write("Penmap.cfg", dir.path() + "/\x95W\x8f\x80\x90" "F\x91\xbe.def\r\n");
+  const CheckRun full = run_check(dir, "--json");
+  for (const CheckRun* run : {&relative, &full}) {
+    EXPECT_EQ(run->status, 3);
+    ASSERT_FALSE(run->lines.empty());
+    EXPECT_EQ(run->lines.back(), "{\"kind\":\"summary\",\"pairs\":6,\"findings\":1,\"status\":3}");
+  }
+  EXPECT_EQ(dir.read(def), "7 1\r\n");
+}
+
 // The tool writes the default definition file at every start; the check does not.
 TEST(CheckE2e, WritesNoDefaultFile) {
   Folder dir;
