@@ -258,6 +258,8 @@ int Report::finding_count() const {
     if (line.kind == LineKind::kPair ? !line.findings.empty() : is_shown(line)) ++n;
   }
   for (FileNote note : file_notes) n += is_finding(note) ? 1 : 0;
+  // The tool falls back without a word: the file the user chose is not the one in use.
+  if (source == Source::kFallback) ++n;
   return n;
 }
 

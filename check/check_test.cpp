@@ -185,11 +185,14 @@ TEST(CheckCurrent, TheFileTheToolWouldLoad) {
     std::string file;
     std::vector<std::string> file_notes;
     int status;
+    int named_error = 0;  // kFallback: why the named file did not open
   } cases[] = {
       {"the settings name it", "mine.def\r\n 2 \r\n", "1 2\r\n", written, Source::kSettings,
        "mine.def", {}, 0},
       {"named but missing", "mine.def\r\n", std::nullopt, written, Source::kFallback, def,
-       {"final_end_byte", "written_at_start"}, 0},
+       {"final_end_byte", "written_at_start"}, 3, err::kFileNotFound},
+      {"an empty name", "\r\n 1 \r\n", "1 2\r\n", written, Source::kFallback, def,
+       {"final_end_byte", "written_at_start"}, 3, err::kBadFileName},
       {"no settings file", std::nullopt, "1 2\r\n", written, Source::kNoSettings, def,
        {"final_end_byte", "written_at_start"}, 0},
       {"an empty settings file", "\x1a", "1 2\r\n", std::nullopt, Source::kNoSettings, def,
@@ -213,8 +216,8 @@ TEST(CheckCurrent, TheFileTheToolWouldLoad) {
     EXPECT_EQ(report.tables.PAIR_COUNT, c.file == def ? 6 : 1);
     for (const std::string& call : fs.calls()) EXPECT_TRUE(call.ends_with(" read")) << call;
     if (c.source == Source::kFallback) {
-      EXPECT_EQ(report.named, "mine.def");
-      EXPECT_EQ(report.named_error, err::kFileNotFound);
+      EXPECT_EQ(report.named, c.settings->substr(0, c.settings->find('\r')));
+      EXPECT_EQ(report.named_error, c.named_error);
     }
   }
 }
