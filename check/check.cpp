@@ -56,7 +56,9 @@ void note_intent(Line& line, std::string_view kept, const text::FieldArray& fiel
   if (wide_blank) line.findings.push_back({Note::kFullWidthBlank});
   if (wide_digits) line.findings.push_back({Note::kFullWidthDigits});
   if (line.kind == LineKind::kManyFields) {
-    const auto whole_number = [](std::string_view f) { return text::numeric_length(f) == f.size(); };
+    const auto whole_number = [](std::string_view f) {
+      return text::numeric_length(f) == f.size();
+    };
     if (whole_number(fields[1]) && whole_number(fields[2]) &&
         text::numeric_length(fields[3]) == 0) {
       line.findings.push_back({Note::kCommentWithoutMark, 3, fields[3]});
@@ -71,8 +73,9 @@ void note_field(Line& line, int field, std::string_view text, std::int16_t store
     line.findings.push_back({Note::kNotANumber, field, std::string(text), stored});
     bool wide_digits = false;
     for_each_character(text, [&](std::string_view c) { wide_digits |= is_full_width_digit(c); });
-    const bool told = std::any_of(line.findings.begin(), line.findings.end(),
-                                  [](const Finding& f) { return f.note == Note::kFullWidthDigits; });
+    const bool told = std::any_of(line.findings.begin(), line.findings.end(), [](const Finding& f) {
+      return f.note == Note::kFullWidthDigits;
+    });
     if (wide_digits && !told) line.findings.push_back({Note::kFullWidthDigits, field});
     return;
   }
@@ -124,23 +127,30 @@ void note_shared(Report& report, const std::vector<std::size_t>& line_of_row, in
   }
 }
 
+// The length of the UTF-8 sequence a byte starts, 0 for a byte no sequence starts with.
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 // Strict UTF-8 with at least one sequence of more than one byte.
 bool is_utf8(std::string_view s) {
   bool multibyte = false;
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                                 : b >= 0xF0 && b <= 0xF4 ? 4
-                                                          : 0;
+    const std::size_t n = utf8_length(b);
     if (n == 0 || i + n > s.size()) return false;
     for (std::size_t k = 1; k < n; ++k) {
       const auto t = static_cast<unsigned char>(s[i + k]);
       if (t < 0x80 || t > 0xBF) return false;
     }
-    // Overlong forms and surrogates.
-    const auto t1 = n > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
-    if ((b == 0xE0 && t1 < 0xA0) || (b == 0xED && t1 > 0x9F) || (b == 0xF0 && t1 < 0x90) ||
-        (b == 0xF4 && t1 > 0x8F)) {
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    const auto second = n > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) ||
+        (b == 0xF0 && second < 0x90) || (b == 0xF4 && second > 0x8F)) {
       return false;
     }
     multibyte |= n > 1;
@@ -157,7 +167,8 @@ void note_bytes(Report& report, std::string_view bytes) {
     }
   }
   if (is_utf8(bytes)) report.file_notes.push_back(FileNote::kUtf8);
-  if (!bytes.empty() && bytes.back() == '\x1a') report.file_notes.push_back(FileNote::kFinalEndByte);
+  if (!bytes.empty() && bytes.back() == '\x1a')
+    report.file_notes.push_back(FileNote::kFinalEndByte);
 }
 
 std::string whole_file(platform::FileService& fs, std::string_view name) {
@@ -322,8 +333,8 @@ Report check_current(platform::FileService& fs) {
   }
   // The settings may name the default file by another name, such as its full path.
   const std::string default_identity = fs.identity(kDefaultDefFile);
-  const bool is_default =
-      name == kDefaultDefFile || (!default_identity.empty() && fs.identity(name) == default_identity);
+  const bool is_default = name == kDefaultDefFile ||
+                          (!default_identity.empty() && fs.identity(name) == default_identity);
   if (source == Source::kSettings && !is_default) {
     // The loader's fallback: any file that cannot be opened gives way to the default file.
     text::TextFiles files(fs);

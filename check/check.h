@@ -64,12 +64,12 @@ struct Line {
 };
 
 enum class FileNote {
-  kLineFeeds,        // line feeds without carriage returns: one long line
-  kUtf8,             // saved as UTF-8
-  kNoPair,           // the tool shows its message and ends
-  kEditsLost,        // the default file was edited: the start writes it anew
-  kFinalEndByte,     // for information: the final 0x1A is not read
-  kWrittenAtStart,   // for information: what is read is the default file the start writes
+  kLineFeeds,       // line feeds without carriage returns: one long line
+  kUtf8,            // saved as UTF-8
+  kNoPair,          // the tool shows its message and ends
+  kEditsLost,       // the default file was edited: the start writes it anew
+  kFinalEndByte,    // for information: the final 0x1A is not read
+  kWrittenAtStart,  // for information: what is read is the default file the start writes
 };
 
 // Why this file was read.

@@ -60,26 +60,43 @@ TEST(Check, EachFinding) {
        0},
       {"fewer than 3 bytes", "12\r\n7 1\r\n", {"1:short", "2:pair"}, 3},
       {"a comma", "8,2\r\n7 1\r\n", {"1:one_field", "1:separator", "2:pair"}, 3},
-      {"a full-width blank", "8\x81\x40" "2\r\n7 1\r\n",
-       {"1:one_field", "1:full_width_blank", "2:pair"}, 3},
+      {"a full-width blank",
+       "8\x81\x40"
+       "2\r\n7 1\r\n",
+       {"1:one_field", "1:full_width_blank", "2:pair"},
+       3},
       {"three numbers", "8 2 9\r\n7 1\r\n", {"1:many_fields", "2:pair"}, 3},
-      {"a comment without its mark", "3 2 \x8d\x95\r\n7 1\r\n",
-       {"1:many_fields", "1:comment_without_mark", "2:pair"}, 3},
-      {"full-width digits", "\x82V \x82T\r\n",
-       {"1:pair", "1:not_a_number", "1:full_width_digits", "1:not_a_number"}, 3},
+      {"a comment without its mark",
+       "3 2 \x8d\x95\r\n7 1\r\n",
+       {"1:many_fields", "1:comment_without_mark", "2:pair"},
+       3},
+      {"full-width digits",
+       "\x82V \x82T\r\n",
+       {"1:pair", "1:not_a_number", "1:full_width_digits", "1:not_a_number"},
+       3},
       {"words", "ab 2\r\n", {"1:pair", "1:not_a_number"}, 3},
       {"a decimal comma", "1,5 2\r\n", {"1:pair", "1:trailing_bytes"}, 3},
       {"a fraction", "1.5 2\r\n", {"1:pair", "1:rounded"}, 3},
       {"negative numbers", "-1 3\r\n6 -1\r\n", {"1:pair", "1:negative", "2:pair", "2:negative"}, 3},
-      {"a colour twice", "7 1\r\n7 3\r\n", {"1:pair", "1:same_colour", "2:pair", "2:same_colour"}, 3},
+      {"a colour twice",
+       "7 1\r\n7 3\r\n",
+       {"1:pair", "1:same_colour", "2:pair", "2:same_colour"},
+       3},
       {"a width twice", "1 3\r\n4 3\r\n", {"1:pair", "1:same_width", "2:pair", "2:same_width"}, 3},
-      {"a number out of range", "7 1\r\n32768 1\r\n8 2\r\n", {"1:pair", "2:error", "2:overflow"}, 6},
+      {"a number out of range",
+       "7 1\r\n32768 1\r\n8 2\r\n",
+       {"1:pair", "2:error", "2:overflow"},
+       6},
       {"more than 100 fields", many + "\r\n7 1\r\n", {"1:error", "1:too_many_fields"}, 9},
-      {"a line over 32,767 bytes", "7 1\r\n" + std::string(32768, 'x') + "\r\n",
-       {"1:pair", "2:error", "2:line_too_long"}, 15},
+      {"a line over 32,767 bytes",
+       "7 1\r\n" + std::string(32768, 'x') + "\r\n",
+       {"1:pair", "2:error", "2:line_too_long"},
+       15},
       {"no pair", "! a\r\n", {"file:no_pair"}, 1},
-      {"line feeds only", "7 1\n3 2\n! x\n",
-       {"1:many_fields", "file:line_feeds", "file:no_pair"}, 1},
+      {"line feeds only",
+       "7 1\n3 2\n! x\n",
+       {"1:many_fields", "file:line_feeds", "file:no_pair"},
+       1},
       {"UTF-8", "7 1 !\xe6\xb0\xb4\r\n", {"1:pair", "file:utf8"}, 3},
       {"a final end-of-file byte", "7 1\r\n\x1a", {"1:pair", "file:final_end_byte"}, 0},
   };
@@ -124,6 +141,7 @@ TEST(Check, NamesTheLineThatApplies) {
 }
 
 // The example of the README, whole.
+// clang-format off
 TEST(Check, TheWholeReport) {
   const Report report = check_content(
       "! \x8e\xe6\x88\xf8\x90\xe6 B \x82\xcc\x90\xfc\x82\xcc\x91\xbe\x82\xb3\r\n"  // ! 取引先 B の線の太さ
@@ -165,6 +183,7 @@ TEST(Check, TheWholeReport) {
             "組の数: 4\n"
             "指摘 6 件（終了コード 3）\n");
 }
+// clang-format on
 
 TEST(Check, LinesShownWhole) {
   const Report report = check_content("7\n1 x\x1b\r\n" + std::string(200, 'y') + " 1\r\n");
@@ -187,18 +206,56 @@ TEST(CheckCurrent, TheFileTheToolWouldLoad) {
     int status;
     int named_error = 0;  // kFallback: why the named file did not open
   } cases[] = {
-      {"the settings name it", "mine.def\r\n 2 \r\n", "1 2\r\n", written, Source::kSettings,
-       "mine.def", {}, 0},
-      {"named but missing", "mine.def\r\n", std::nullopt, written, Source::kFallback, def,
-       {"final_end_byte", "written_at_start"}, 3, err::kFileNotFound},
-      {"an empty name", "\r\n 1 \r\n", "1 2\r\n", written, Source::kFallback, def,
-       {"final_end_byte", "written_at_start"}, 3, err::kBadFileName},
-      {"no settings file", std::nullopt, "1 2\r\n", written, Source::kNoSettings, def,
-       {"final_end_byte", "written_at_start"}, 0},
-      {"an empty settings file", "\x1a", "1 2\r\n", std::nullopt, Source::kNoSettings, def,
-       {"final_end_byte", "written_at_start"}, 0},
-      {"the default file edited", def + "\r\n", std::nullopt, "7 1\r\n", Source::kSettings, def,
-       {"final_end_byte", "edits_lost"}, 3},
+      {"the settings name it",
+       "mine.def\r\n 2 \r\n",
+       "1 2\r\n",
+       written,
+       Source::kSettings,
+       "mine.def",
+       {},
+       0},
+      {"named but missing",
+       "mine.def\r\n",
+       std::nullopt,
+       written,
+       Source::kFallback,
+       def,
+       {"final_end_byte", "written_at_start"},
+       3,
+       err::kFileNotFound},
+      {"an empty name",
+       "\r\n 1 \r\n",
+       "1 2\r\n",
+       written,
+       Source::kFallback,
+       def,
+       {"final_end_byte", "written_at_start"},
+       3,
+       err::kBadFileName},
+      {"no settings file",
+       std::nullopt,
+       "1 2\r\n",
+       written,
+       Source::kNoSettings,
+       def,
+       {"final_end_byte", "written_at_start"},
+       0},
+      {"an empty settings file",
+       "\x1a",
+       "1 2\r\n",
+       std::nullopt,
+       Source::kNoSettings,
+       def,
+       {"final_end_byte", "written_at_start"},
+       0},
+      {"the default file edited",
+       def + "\r\n",
+       std::nullopt,
+       "7 1\r\n",
+       Source::kSettings,
+       def,
+       {"final_end_byte", "edits_lost"},
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,7 +307,9 @@ std::vector<std::string> loader_files() {
   EXPECT_GT(out.size(), 10u);
   for (const std::string& extra :
        {pairs(300), pairs(256), std::string("5 2\r\n-5 8\r\n\x82V \x82T\r\n1,5 2.5\r\n"),
-        std::string("7 1\r\n\xef\xbb\xbf" "3 2\r\n1 1 1\r\n"), std::string(40000, '1')}) {
+        std::string("7 1\r\n\xef\xbb\xbf"
+                    "3 2\r\n1 1 1\r\n"),
+        std::string(40000, '1')}) {
     out.push_back(extra);
   }
   return out;

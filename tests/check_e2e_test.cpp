@@ -95,9 +95,10 @@ TEST(CheckE2e, TheDefaultFileByItsFullPath) {
   Folder dir;
   const std::string def = "\xe6\xa8\x99\xe6\xba\x96\xe8\x89\xb2\xe5\xa4\xaa.def";  // 標準色太.def
   dir.write(def, "7 1\r\n");
-  dir.write("Penmap.cfg", "\x95W\x8f\x80\x90" "F\x91\xbe.def\r\n");
+  const std::string cp932_def = "\x95W\x8f\x80\x90\x46\x91\xbe.def";
+  dir.write("Penmap.cfg", cp932_def + "\r\n");
   const CheckRun relative = run_check(dir, "--json");
-  dir.write("Penmap.cfg", dir.path() + "/\x95W\x8f\x80\x90" "F\x91\xbe.def\r\n");
+  dir.write("Penmap.cfg", dir.path() + "/" + cp932_def + "\r\n");
   const CheckRun full = run_check(dir, "--json");
   for (const CheckRun* run : {&relative, &full}) {
     EXPECT_EQ(run->status, 3);
