@@ -1,5 +1,6 @@
 // penmap-check [--json] [FILE]: how Penmap reads a definition file, line by line. Without
 // FILE, the definition file the settings file of the current folder names. Writes no file.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     if (arg == "--json") {
       json = true;
     } else if (arg.starts_with("-") || file) {
-      platform::write_console("usage: penmap-check [--json] [FILE]\n");
+      std::fputs("usage: penmap-check [--json] [FILE]\n", stderr);
       return check::kUsageStatus;
     } else {
       file = std::string(arg);
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     }
     return report.exit_status();
   } catch (const Error& e) {
-    platform::write_console(std::string("penmap-check: ") + e.what() + "\n");
+    std::fprintf(stderr, "penmap-check: %s\n", e.what());
     return e.number();
   }
 }
