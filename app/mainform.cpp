@@ -1,7 +1,6 @@
 #include "app/program.h"
 
-#include <algorithm>
-
+#include "definitions/overview.h"
 #include "text/strings.h"
 
 namespace penmap {
@@ -16,13 +15,10 @@ constexpr std::string_view kFilterDescription =
 constexpr std::string_view kFilterPattern = "*.def";
 constexpr std::string_view kCancelled = "\x1b";
 
-constexpr std::string_view kOverviewLabel = "JW(\x90" "F)--Ku(\x91\xbe)";  // JW(色)--Ku(太)
 constexpr std::string_view kOverviewCaption =
     "\x97L\x8c\xf8\x82\xc8\x90\xdd\x92\xe8\x88\xea\x97\x97";  // 有効な設定一覧
 constexpr std::string_view kOverviewText =
     "\x8c\xe4\x8am\x94" "F\x82\xad\x82\xbe\x82\xb3\x82\xa2";  // 御確認ください
-constexpr std::string_view kPairPicture = "  ### --### ";
-constexpr std::string_view kFiller = "      ";
 
 constexpr int kWindowFirstRow = 6;
 constexpr int kWindowRows = 14;
@@ -78,22 +74,10 @@ void BUTTON3_ON(Program& p) {
   p.rt.step(kModule, 1);
   p.rt.clear_text();
   p.rt.step(kModule, 2);
-  std::string header;
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) header += "    ";
-    header += kOverviewLabel;
-  }
-  p.rt.print(header);
-  const int count = p.tables.PAIR_COUNT;
-  for (int i = 1; i <= count; i += 4) {
+  p.rt.print(overview_header());
+  for (int i = 1; i <= p.tables.PAIR_COUNT; i += 4) {
     p.rt.step(kModule, 3);
-    const int j = std::min(i + 3, count);
-    for (int k = i; k <= j; ++k) {
-      const auto& row = p.tables.PAIR_TABLE[static_cast<std::size_t>(k)];
-      p.rt.print_using(kPairPicture, {row[1], row[2]}, false);
-      if (k < j) p.rt.print(kFiller, false);
-    }
-    p.rt.print("", true);
+    p.rt.print(overview_row(p.tables, i));
   }
   p.rt.step(kModule, 4);
   p.rt.message_box(kOverviewCaption, kOverviewText);

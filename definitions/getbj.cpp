@@ -6,27 +6,50 @@ namespace penmap {
 namespace {
 
 constexpr const char* kModule = "GETBJ";
-constexpr std::string_view kNoPairCaption =
-    "\x90\xdd\x92\xe8\x83t\x83@\x83" "C\x83\x8b\x82\xaa\x95\xcf\x82\xc8\x82\xcc\x82\xe6(-_-)";  // 設定ファイルが変なのよ(-_-)
-constexpr std::string_view kNoPairText =
-    "\x83G\x83" "f\x83" "B\x83^\x81[\x82\xc5\x95\xd2\x8fW\x82\xb5\x82\xc4\x82\xcb(^_^)";  // エディターで編集してね(^_^)
-
 // The tool did not do its job when it ends for want of a pair.
 constexpr int kNoPairExitStatus = 1;
 
 }  // namespace
 
-std::optional<std::pair<std::int16_t, std::int16_t>> pair_of_line(std::string_view line,
-                                                                  text::FieldArray& fields) {
-  const int bang = text::search(1, line, "!");
-  if (bang > 0) line = text::left(line, bang - 1);
-  if (line.size() <= 2) return std::nullopt;
-  std::int16_t count = 0;
-  text::DAT_GET(line, fields, count);
-  if (count != 2) return std::nullopt;
-  const std::int16_t colour = text::to_integer(text::numeric_value(fields[1]));
-  const std::int16_t width = text::to_integer(text::numeric_value(fields[2]));
-  return std::make_pair(colour, width);
+LineReading pair_of_line(std::string_view line, text::FieldArray& fields) {
+  LineReading r;
+  try {
+    const int bang = text::search(1, line, "!");
+    r.kept = bang > 0 ? text::left(line, bang - 1) : line;
+    if (r.kept.size() <= 2) return r;
+    text::DAT_GET(r.kept, fields, r.field_count);
+    switch (r.field_count) {
+      case 0:
+        r.kind = LineKind::kNoField;
+        return r;
+      case 1:
+        r.kind = LineKind::kOneField;
+        return r;
+      case 2:
+        break;
+      default:
+        r.kind = LineKind::kManyFields;
+        return r;
+    }
+    r.error_field = 1;
+    r.colour = text::to_integer(text::numeric_value(fields[1]));
+    r.error_field = 2;
+    r.width = text::to_integer(text::numeric_value(fields[2]));
+    r.error_field = 0;
+    r.kind = LineKind::kPair;
+  } catch (const Error& e) {
+    r.kind = LineKind::kError;
+    r.error = e.number();
+  }
+  return r;
+}
+
+int store_pair(PairTables& tables, std::int16_t colour, std::int16_t width) {
+  if (tables.PAIR_COUNT < kMaxPairs) ++tables.PAIR_COUNT;
+  auto& row = tables.PAIR_TABLE[static_cast<std::size_t>(tables.PAIR_COUNT)];
+  row[1] = colour;
+  row[2] = width;
+  return tables.PAIR_COUNT;
 }
 
 void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
@@ -47,12 +70,9 @@ void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
   while (!files.at_end(1)) {
     rt.step(kModule, 4);
     files.read_line(1, line);
-    if (const auto pair = pair_of_line(line, fields)) {
-      // Past the limit, every further pair overwrites the last row.
-      if (tables.PAIR_COUNT < kMaxPairs) ++tables.PAIR_COUNT;
-      tables.PAIR_TABLE[tables.PAIR_COUNT][1] = pair->first;
-      tables.PAIR_TABLE[tables.PAIR_COUNT][2] = pair->second;
-    }
+    const LineReading reading = pair_of_line(line, fields);
+    if (reading.kind == LineKind::kError) throw Error(reading.error);
+    if (reading.kind == LineKind::kPair) store_pair(tables, reading.colour, reading.width);
   }
   rt.step(kModule, 5);
   files.close(1);

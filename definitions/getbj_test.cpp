@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "definitions/default_file.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"
 
@@ -12,31 +13,50 @@ namespace {
 
 using Pair = std::optional<std::pair<std::int16_t, std::int16_t>>;
 
+Pair pair_of(const LineReading& r) {
+  if (r.kind != LineKind::kPair) return std::nullopt;
+  return std::pair<std::int16_t, std::int16_t>{r.colour, r.width};
+}
+
 TEST(PairOfLine, Classification) {
+  using K = LineKind;
   struct Case {
     std::string_view line;
     Pair pair;
+    LineKind kind;
+    int field_count;
   } cases[] = {
-      {"    7           1       !\x90\x85", std::pair<std::int16_t, std::int16_t>{7, 1}},
-      {"8\t2 ! comment", std::pair<std::int16_t, std::int16_t>{8, 2}},
-      {"8 \x01\x1f 2", std::pair<std::int16_t, std::int16_t>{8, 2}},  // control bytes separate
-      {"!8 2", std::nullopt},
-      {"8,2", std::nullopt},
-      {"8 2 9", std::nullopt},
-      {"4 4 4 4", std::nullopt},
-      {"ab cd", std::pair<std::int16_t, std::int16_t>{0, 0}},
-      {"1.5 2.5", std::pair<std::int16_t, std::int16_t>{2, 2}},
-      {"&H10 3", std::pair<std::int16_t, std::int16_t>{16, 3}},
-      {"-7 &o17", std::pair<std::int16_t, std::int16_t>{-7, 15}},
-      {"8\x81\x40" "2", std::nullopt},  // the full-width blank is no separator
-      {"1 2", std::pair<std::int16_t, std::int16_t>{1, 2}},
-      {"12", std::nullopt},        // shorter than 3 bytes
-      {"1 !2 3", std::nullopt},    // "1 " is too short once the comment is cut
-      {"1 2!", std::pair<std::int16_t, std::int16_t>{1, 2}},
-      {"", std::nullopt},
+      {"    7           1       !\x90\x85", std::pair<std::int16_t, std::int16_t>{7, 1}, K::kPair,
+       2},
+      {"8\t2 ! comment", std::pair<std::int16_t, std::int16_t>{8, 2}, K::kPair, 2},
+      {"8 \x01\x1f 2", std::pair<std::int16_t, std::int16_t>{8, 2}, K::kPair,
+       2},  // control bytes separate
+      {"!8 2", std::nullopt, K::kShort, 0},
+      {"8,2", std::nullopt, K::kOneField, 1},
+      {"8 2 9", std::nullopt, K::kManyFields, 3},
+      {"4 4 4 4", std::nullopt, K::kManyFields, 4},
+      {"ab cd", std::pair<std::int16_t, std::int16_t>{0, 0}, K::kPair, 2},
+      {"1.5 2.5", std::pair<std::int16_t, std::int16_t>{2, 2}, K::kPair, 2},
+      {"&H10 3", std::pair<std::int16_t, std::int16_t>{16, 3}, K::kPair, 2},
+      {"-7 &o17", std::pair<std::int16_t, std::int16_t>{-7, 15}, K::kPair, 2},
+      {"8\x81\x40"
+       "2",
+       std::nullopt, K::kOneField, 1},  // the full-width blank is no separator
+      {"1 2", std::pair<std::int16_t, std::int16_t>{1, 2}, K::kPair, 2},
+      {"12", std::nullopt, K::kShort, 0},      // shorter than 3 bytes
+      {"1 !2 3", std::nullopt, K::kShort, 0},  // "1 " is too short once the comment is cut
+      {"1 2!", std::pair<std::int16_t, std::int16_t>{1, 2}, K::kPair, 2},
+      {" \t  ! 1 2", std::nullopt, K::kNoField, 0},
+      {"", std::nullopt, K::kShort, 0},
   };
   text::FieldArray fields;
-  for (const auto& c : cases) EXPECT_EQ(pair_of_line(c.line, fields), c.pair) << c.line;
+  for (const auto& c : cases) {
+    const LineReading r = pair_of_line(c.line, fields);
+    EXPECT_EQ(pair_of(r), c.pair) << c.line;
+    EXPECT_EQ(r.kind, c.kind) << c.line;
+    EXPECT_EQ(r.field_count, c.field_count) << c.line;
+    EXPECT_EQ(r.kept, c.line.substr(0, c.line.find('!'))) << c.line;
+  }
 }
 
 TEST(PairOfLine, Errors) {
@@ -45,18 +65,28 @@ TEST(PairOfLine, Errors) {
   struct Case {
     std::string line;
     int error;
-  } cases[] = {{"32768 1", err::kOverflow}, {"1 -32768.6", err::kOverflow}, {many, err::kSubscript}};
+    int field;
+  } cases[] = {{"32768 1", err::kOverflow, 1},
+               {"1 -32768.6", err::kOverflow, 2},
+               {many, err::kSubscript, 0}};
   text::FieldArray fields;
   for (const auto& c : cases) {
-    try {
-      pair_of_line(c.line, fields);
-      ADD_FAILURE() << c.line;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.number(), c.error) << c.line;
-    }
+    const LineReading r = pair_of_line(c.line, fields);
+    EXPECT_EQ(r.kind, LineKind::kError) << c.line;
+    EXPECT_EQ(r.error, c.error) << c.line;
+    EXPECT_EQ(r.error_field, c.field) << c.line;
   }
-  EXPECT_EQ(pair_of_line("32767.4 -32768.4", fields),
+  EXPECT_EQ(pair_of(pair_of_line("32767.4 -32768.4", fields)),
             (std::pair<std::int16_t, std::int16_t>{32767, -32768}));
+}
+
+TEST(StorePair, NextRowThenTheLastRowOverAndOver) {
+  PairTables t;
+  t.PAIR_COUNT = 255;
+  EXPECT_EQ(store_pair(t, 1, 2), 256);
+  EXPECT_EQ(store_pair(t, 3, 4), 256);
+  EXPECT_EQ(t.PAIR_COUNT, 256);
+  EXPECT_EQ(t.PAIR_TABLE[256], (std::array<std::int16_t, 3>{0, 3, 4}));
 }
 
 class GetbjTest : public ::testing::Test {
@@ -90,6 +120,15 @@ class GetbjTest : public ::testing::Test {
   std::string def_file_;
   PairTables tables_;
 };
+
+TEST_F(GetbjTest, TheDefaultFileGivesItsSixPairs) {
+  const std::string written = default_definition_bytes(kDefaultDefFile);
+  EXPECT_EQ(written.size(), 720u);
+  fs_.set_bytes(std::string(kDefaultDefFile), written);
+  EXPECT_EQ(load(std::string(kDefaultDefFile)), -1);
+  EXPECT_EQ(rows(1, tables_.PAIR_COUNT),
+            (std::vector<std::pair<int, int>>{{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}}));
+}
 
 TEST_F(GetbjTest, LaterPairsOverwriteRow256) {
   std::string content;
@@ -158,9 +197,10 @@ TEST_F(GetbjTest, NoPairShowsTheMessageAndEndsWithStatus1) {
     transcript_.str("");
     EXPECT_EQ(load("bad.def"), 1);
     EXPECT_EQ(def_file_, "bad.def");
-    EXPECT_NE(transcript_.str().find("{\"event\":\"message\",\"caption\":\"設定ファイルが変なのよ(-_-)\","
-                                     "\"text\":\"エディターで編集してね(^_^)\""),
-              std::string::npos)
+    EXPECT_NE(
+        transcript_.str().find("{\"event\":\"message\",\"caption\":\"設定ファイルが変なのよ(-_-)\","
+                               "\"text\":\"エディターで編集してね(^_^)\""),
+        std::string::npos)
         << transcript_.str();
   }
 }

@@ -3,6 +3,7 @@
 // fields. GETBJ: the rows of those pairs in file order (past 256 the last row is
 // overwritten), the first error of a line, or the end with status 1 when there is no pair;
 // rows above the count, row 0 and column 0 untouched; the fallback to the default file.
+// penmap-check's reading of the same content: the same error, pairs and rows.
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/check.h"
 #include "definitions/getbj.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
@@ -62,12 +64,10 @@ LineResult expected_of_line(std::string_view line) {
 
 void check_pair_of_line(std::string_view line, penmap::text::FieldArray& fields) {
   const LineResult expected = expected_of_line(line);
+  const penmap::LineReading reading = penmap::pair_of_line(line, fields);
   LineResult got;
-  try {
-    got.pair = penmap::pair_of_line(line, fields);
-  } catch (const Error& e) {
-    got.error = e.number();
-  }
+  if (reading.kind == penmap::LineKind::kError) got.error = reading.error;
+  if (reading.kind == penmap::LineKind::kPair) got.pair = Pair{reading.colour, reading.width};
   FUZZ_CHECK(got.error == 0 || got.error == penmap::err::kOverflow ||
              got.error == penmap::err::kSubscript);
   FUZZ_CHECK(got.error == expected.error);
@@ -136,6 +136,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     end_code = end.code;
   }
   FUZZ_CHECK(error == expected_error);
+
+  // The check reads the same content to the same end, pairs and rows.
+  penmap::platform::MemoryFileService check_fs;
+  check_fs.set_bytes("user.def", content);
+  const penmap::check::Report report = penmap::check::check_file(check_fs, "user.def");
+  FUZZ_CHECK(report.error == error);
+  if (error == 0) {
+    FUZZ_CHECK(report.tables.PAIR_COUNT == (end_code ? 0 : tables.PAIR_COUNT));
+    for (std::size_t r = 1; r <= static_cast<std::size_t>(report.tables.PAIR_COUNT); ++r) {
+      FUZZ_CHECK(report.tables.PAIR_TABLE[r][1] == tables.PAIR_TABLE[r][1]);
+      FUZZ_CHECK(report.tables.PAIR_TABLE[r][2] == tables.PAIR_TABLE[r][2]);
+    }
+    const int status = report.exit_status();
+    FUZZ_CHECK(end_code ? status == 1 : status == 0 || status == penmap::check::kFindingsStatus);
+  }
   if (error != 0) return 0;
   FUZZ_CHECK(def_file == expected_def_file);
   FUZZ_CHECK(!files.is_open(1));

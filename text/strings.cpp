@@ -29,13 +29,15 @@ int digit_value(char c, int base) {
   return d < base ? d : -1;
 }
 
-// &H / &O digits up to the first other byte, as an unsigned number.
-double radix_value(std::string_view digits, int base) {
+// &H / &O digits up to the first other byte, as an unsigned number; used counts them.
+double radix_value(std::string_view digits, int base, std::size_t& used) {
   double v = 0;
+  used = 0;
   for (char c : digits) {
     const int d = digit_value(c, base);
     if (d < 0) break;
     v = v * base + d;
+    ++used;
   }
   if (!std::isfinite(v)) throw Error(err::kOverflow);
   return v;
@@ -57,8 +59,9 @@ bool is_overflow(std::string_view int_digits, std::string_view frac_digits, long
 }
 
 // A decimal number at the start of t (t holds no blank): sign, digits, fraction, exponent
-// E/e/D/d; whatever follows it is ignored.
-double decimal_value(std::string_view t) {
+// E/e/D/d; whatever follows it is ignored. used: the bytes of the number (0: none).
+double decimal_value(std::string_view t, std::size_t& used) {
+  used = 0;
   const std::size_t n = t.size();
   std::size_t j = 0;
   bool negative = false;
@@ -101,6 +104,7 @@ double decimal_value(std::string_view t) {
     }
   }
 
+  used = end;
   const std::string_view number = t.substr(mantissa, end - mantissa);
   double v = 0;
   std::from_chars_result r;
@@ -217,21 +221,47 @@ int compare(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-double numeric_value(std::string_view s) {
+namespace {
+
+// The numeric conversion; used: the bytes it reads, leading blanks and a type mark right
+// after the number included, 0 when there is no number.
+double numeric_scan(std::string_view s, std::size_t& used) {
+  used = 0;
   const std::size_t first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return 0;
   const std::string_view t = s.substr(first);
   const char c = t[0];
   const char next = t.size() > 1 ? t[1] : '\0';
+  double v = 0;
+  std::size_t n = 0;
   if (c == '&') {
-    if (next == 'H' || next == 'h') return radix_value(t.substr(2), 16);
-    if (next == 'O' || next == 'o') return radix_value(t.substr(2), 8);
-    return 0;
+    if (next == 'H' || next == 'h') {
+      v = radix_value(t.substr(2), 16, n);
+    } else if (next == 'O' || next == 'o') {
+      v = radix_value(t.substr(2), 8, n);
+    }
+    if (n > 0) n += 2;
+  } else if (is_digit(c) || (c == '.' && is_digit(next)) ||
+             ((c == '+' || c == '-') && (is_digit(next) || next == '.'))) {
+    v = decimal_value(t.substr(0, t.find(' ')), n);
   }
-  const bool decimal = is_digit(c) || (c == '.' && is_digit(next)) ||
-                       ((c == '+' || c == '-') && (is_digit(next) || next == '.'));
-  if (!decimal) return 0;
-  return decimal_value(t.substr(0, t.find(' ')));
+  if (n == 0) return 0;
+  if (n < t.size() && std::string_view("%&!#").find(t[n]) != std::string_view::npos) ++n;
+  used = first + n;
+  return v;
+}
+
+}  // namespace
+
+double numeric_value(std::string_view s) {
+  std::size_t used;
+  return numeric_scan(s, used);
+}
+
+std::size_t numeric_length(std::string_view s) {
+  std::size_t used;
+  numeric_scan(s, used);
+  return used;
 }
 
 std::int16_t to_integer(double value) {

@@ -34,6 +34,10 @@ int compare(std::string_view a, std::string_view b);
 // The number a text holds: leading blanks, a decimal number up to the first blank (sign,
 // digits, fraction, exponent E/D) or &H / &O digits; anything else is 0. Too large: 6.
 double numeric_value(std::string_view s);
+// How many bytes of s numeric_value reads: leading blanks, the number, a type mark right
+// after it ("%", "&", "!", "#"). 0 when s does not begin with a number (it reads as 0).
+// Raises as numeric_value does.
+std::size_t numeric_length(std::string_view s);
 // Rounds to the nearest integer, a half to the even one; outside -32768..32767: error 6.
 std::int16_t to_integer(double value);
 // to_integer(numeric_value(s)), the way every field number is read; a plain integer (an

@@ -34,6 +34,24 @@ TEST(NumericValue, ReadsNumbersAsTheFilesHoldThem) {
   }
 }
 
+TEST(NumericLength, TheBytesTheConversionReads) {
+  struct Case {
+    std::string text;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"", 0},        {"   ", 0},   {"abc", 0},   {"x7", 0},       {"+", 0},
+      {"-.", 0},      {"&H", 0},    {"&X1", 0},   {"&Hz", 0},      {"12", 2},
+      {"  12 34", 4}, {"12abc", 2}, {"3,5", 1},   {"-.5", 3},      {"1.5#", 4},
+      {"12%", 3},     {"12%%", 3},  {"1e", 1},    {"1E3", 3},      {"1.5D2x", 5},
+      {"&H1G", 3},    {"&o78", 3},  {"&H10&", 5}, {"\x82\x4f", 0},  // a full-width digit is no
+                                                                    // digit
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numeric_length(c.text), c.length) << '"' << c.text << '"';
+  }
+}
+
 TEST(NumericValue, BeyondDoublePrecisionIsOverflow) {
   const std::string cases[] = {"1e309", "-1D400", std::string(400, '9'),
                                "&H" + std::string(300, 'F'), "1e99999999999999999999"};

@@ -1,0 +1,37 @@
+#include "definitions/overview.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/text_area.h"
+
+namespace penmap {
+namespace {
+
+constexpr std::string_view kOverviewLabel = "JW(\x90" "F)--Ku(\x91\xbe)";  // JW(色)--Ku(太)
+constexpr std::string_view kPairPicture = "  ### --### ";
+constexpr std::string_view kFiller = "      ";
+
+}  // namespace
+
+std::string overview_header() {
+  std::string header;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) header += "    ";
+    header += kOverviewLabel;
+  }
+  return header;
+}
+
+std::string overview_row(const PairTables& tables, int first) {
+  const int last = std::min(first + 3, static_cast<int>(tables.PAIR_COUNT));
+  std::string out;
+  for (int k = first; k <= last; ++k) {
+    const auto& row = tables.PAIR_TABLE[static_cast<std::size_t>(k)];
+    out += platform::format_using(kPairPicture, {row[1], row[2]});
+    if (k < last) out += kFiller;
+  }
+  return out;
+}
+
+}  // namespace penmap

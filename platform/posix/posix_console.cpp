@@ -1,0 +1,12 @@
+#include "platform/console.h"
+
+#include <cstdio>
+
+namespace penmap::platform {
+
+void write_console(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace penmap::platform
