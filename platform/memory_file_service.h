@@ -1,5 +1,6 @@
-// File services held in memory, for tests: files are a map from name to bytes, with the
-// lock rules of the open kinds, injected faults and a count of the calls made.
+// File services held in memory, for tests and for built-in content: files are a map from
+// name to bytes, with the lock rules of the open kinds, injected faults and a count of the
+// calls made.
 #pragma once
 
 #include <cstddef>

@@ -29,12 +29,14 @@ deb="$out/penmap_${version}_amd64.deb"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort >"$work/files"
 sort >"$work/expected" <<'FILES'
 /usr/bin/penmap
+/usr/bin/penmap-check
 /usr/bin/penmap-headless
 /usr/share/applications/penmap.desktop
 /usr/share/doc/penmap/changelog.gz
 /usr/share/doc/penmap/copyright
 /usr/share/icons/hicolor/16x16/apps/penmap.png
 /usr/share/icons/hicolor/48x48/apps/penmap.png
+/usr/share/man/man1/penmap-check.1.gz
 /usr/share/man/man1/penmap-headless.1.gz
 /usr/share/man/man1/penmap.1.gz
 FILES
@@ -76,6 +78,12 @@ diff -r "$work/build" "$work/package" >/dev/null ||
   fail "packaged penmap-headless: other files than the built one's"
 head -c 4 "$work/package/kuv_temp.txt" | cmp -s - <(printf 'hd\r\n') ||
   fail "packaged penmap-headless: kuv_temp.txt does not start with hd"
+
+# The packaged penmap-check reads the default definition file the conversion left.
+check_status=0
+(cd "$work/package" && PATH="$work/root/usr/bin:$PATH" penmap-check >/dev/null) ||
+  check_status=$?
+[ "$check_status" -eq 0 ] || fail "packaged penmap-check: exit status $check_status"
 
 ms=$((($(date +%s%N) - start) / 1000000))
 if [ "$failed" -ne 0 ]; then exit 1; fi
