@@ -171,7 +171,9 @@ std::string normalise(std::string_view absolute) {
 
 std::unique_ptr<File> PosixFileService::open(std::string_view name, OpenKind kind) {
   const std::string path = os_name(name);
-  int flags = O_CLOEXEC;
+  // Opening never waits: a FIFO without a writer or a device would block here for good. A
+  // terminal never becomes the program's own.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   bool exclusive = true;
   switch (kind) {
     case OpenKind::kRead:
@@ -197,13 +199,18 @@ std::unique_ptr<File> PosixFileService::open(std::string_view name, OpenKind kin
     const int error = errno;
     // A folder is never opened as a file, whatever the kind.
     if (error == EEXIST && is_folder(path)) throw Error(err::kAccessDenied);
+    // A FIFO without a reader, a socket, a device without its driver: no disk file.
+    if (error == ENXIO || error == ENODEV) throw Error(err::kAccessDenied);
     raise_errno(error);
   }
   auto fd = std::make_unique<Descriptor>(raw);
 
+  // Only a disk file is read or written: not a folder, FIFO, device or socket.
   struct stat st {};
   if (::fstat(fd->get(), &st) != 0) raise_errno(errno);
-  if (S_ISDIR(st.st_mode)) throw Error(err::kAccessDenied);
+  if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
+  const int status = ::fcntl(fd->get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd->get(), F_SETFL, status & ~O_NONBLOCK) != 0) raise_errno(errno);
 
   if (exclusive) {
     int rc = 0;
