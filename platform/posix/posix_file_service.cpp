@@ -123,6 +123,7 @@ class PosixFile : public File {
       if (put == 0) throw Error(err::kInternal);  // no progress and no reason given
       done += static_cast<std::size_t>(put);
     }
+    start_writeback(offset + n);
   }
 
   void sync() override {
@@ -130,7 +131,22 @@ class PosixFile : public File {
   }
 
  private:
+  // A big file goes to the disk while it is written, so that the sync at its end waits for
+  // its last part only. A hint: no error is raised here, the sync reports them.
+  void start_writeback(std::uint64_t end) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr std::uint64_t kWritebackStep = 4 << 20;
+    if (end < written_back_ + kWritebackStep) return;
+    ::sync_file_range(fd_->get(), static_cast<off_t>(written_back_),
+                      static_cast<off_t>(end - written_back_), SYNC_FILE_RANGE_WRITE);
+    written_back_ = end;
+#else
+    (void)end;
+#endif
+  }
+
   std::unique_ptr<Descriptor> fd_;
+  std::uint64_t written_back_ = 0;
 };
 
 bool is_folder(const std::string& path) {
