@@ -15,11 +15,21 @@ constexpr std::string_view kDrawingCopy = "kuv_temp.pt1";
 constexpr std::string_view kHeader = "kuv_temp.txt";
 constexpr std::string_view kHeaderCopy = "kuv_temp.tmp";
 
-// Removes a left-over working copy: creating it first makes the delete succeed either way.
-void clear_working_copy(Program& p, std::string_view name) {
-  p.files.open(name, text::Mode::kOutput, 1);
+// A working copy is made only by renaming the whole file to it, and every ending this
+// program sees puts it back; one that is there before the rename is what a killed run left
+// (the only whole copy of the file), another run's at work, or not ours. It is never
+// cleared: the run stops before it opens or changes anything. A link of that name counts,
+// whatever it points to.
+void check_no_working_copy(Program& p, std::string_view name) {
+  if (p.files.exists(name)) throw Error(err::kFileExists);
+}
+
+// The new file under its own name and the renames before it are on disk before the working
+// copy goes, so that a power cut after the delete cannot leave a partial file and no copy.
+void close_to_disk(Program& p, std::string_view name) {
   p.files.close(1);
-  p.files.remove(name);
+  p.files.close_and_sync(2);
+  p.files.sync_folder_of(name);
 }
 
 // Prints the lines of batch before end, as the record loop prints each line it reads. Of the
@@ -103,7 +113,7 @@ void BUTTON1_ON(Program& p) {
   GETBJ(p.DEF_FILE, p.tables, p.files, p.rt);
 
   p.rt.step(kModule, 3);
-  clear_working_copy(p, kDrawingCopy);
+  check_no_working_copy(p, kDrawingCopy);
   p.rt.step(kModule, 4);
   p.files.rename(kDrawing, kDrawingCopy);
   p.phase = RunPhase::kDrawing;
@@ -113,13 +123,13 @@ void BUTTON1_ON(Program& p) {
 
   convert_records(p);
   p.rt.step(kModule, 7);
-  p.files.close_all();
+  close_to_disk(p, kDrawing);
   p.rt.step(kModule, 8);
   p.files.remove(kDrawingCopy);
   p.phase = RunPhase::kNone;
 
   p.rt.step(kModule, 9);
-  clear_working_copy(p, kHeaderCopy);
+  check_no_working_copy(p, kHeaderCopy);
   p.rt.step(kModule, 10);
   p.files.rename(kHeader, kHeaderCopy);
   p.phase = RunPhase::kHeader;
@@ -136,8 +146,7 @@ void BUTTON1_ON(Program& p) {
     p.files.write_line(2, line);
   }
   p.rt.step(kModule, 14);
-  p.files.close(1);
-  p.files.close(2);
+  close_to_disk(p, kHeader);
   p.rt.step(kModule, 15);
   p.files.remove(kHeaderCopy);
   p.phase = RunPhase::kNone;

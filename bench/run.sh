@@ -2,6 +2,7 @@
 # The benchmarks in one run: set-up, the optimised build, then on one generated drawing of
 # 1,000,000 records the times of
 #   (a) cat copying the drawing to a new file (the copy limit),
+#   (d) dd copying it to a new file flushed to disk (conv=fsync: the durable copy limit),
 #   (b) penmap-headless converting it (click BUTTON1),
 #   (c) penmap converting it on Qt's offscreen platform (PENMAP_AUTOCLICK=BUTTON1),
 # each the best of 5 runs on a fresh copy of the drawing, as seconds and as ratios; the peak
@@ -23,6 +24,7 @@ gen=${PENMAP_GEN_DRAWING:-$repo/../shared/tools/gen-drawing}
 scripts/setup.sh
 
 echo "== build (preset bench) =="
+mkdir -p build  # the logs go next to the build folder, which a fresh clone has not got yet
 # The desktop program is built when its back end is there and builds; the rest does not
 # wait for it.
 qt=OFF
@@ -89,6 +91,8 @@ best_of() {
     fresh_run "$drawing"
     if [ "$name" = cat ]; then
       timed /dev/null "$work/run/copy.pt" cat "$work/run/kuv_temp.pt"
+    elif [ "$name" = dd ]; then
+      timed /dev/null /dev/null dd if=kuv_temp.pt of=copy.pt bs=1M conv=fsync status=none
     else
       timed "$work/scenario" "$work/run/transcript" "$@"
     fi
@@ -97,7 +101,7 @@ best_of() {
       rss=$rss_kib
     fi
   done
-  [ "$name" = cat ] || mv "$work/run/kuv_temp.pt" "$work/$name.out"
+  [ "$name" = cat ] || [ "$name" = dd ] || mv "$work/run/kuv_temp.pt" "$work/$name.out"
   printf -v "best_$name" '%s' "$best"
   printf -v "rss_$name" '%s' "$rss"
 }
@@ -113,8 +117,9 @@ echo "== drawing of $records records =="
 generate "$records" >"$work/drawing.pt"
 ls -l "$work/drawing.pt" | awk '{ printf "%s bytes\n", $5 }'
 
-echo "== (a) cat, (b) penmap-headless, (c) penmap offscreen: best of $runs =="
+echo "== (a) cat, (d) dd conv=fsync, (b) penmap-headless, (c) penmap offscreen: best of $runs =="
 best_of cat "$work/drawing.pt"
+best_of dd "$work/drawing.pt"
 best_of headless "$work/drawing.pt" "$headless"
 have_penmap=no
 if [ -x "$penmap" ]; then
@@ -130,12 +135,15 @@ fi
 
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 mib() { python3 -c "print(f'{$1 / 1024:.1f}')"; }
-printf '%-28s %9s %12s\n' "" seconds "ratio to (a)"
-printf '%-28s %9s %12s\n' "(a) cat" "$best_cat" 1.00
-printf '%-28s %9s %12s\n' "(b) penmap-headless" "$best_headless" "$(ratio "$best_headless" "$best_cat")"
+printf '%-28s %9s %12s %12s\n' "" seconds "ratio to (a)" "ratio to (d)"
+printf '%-28s %9s %12s %12s\n' "(a) cat" "$best_cat" 1.00 "$(ratio "$best_cat" "$best_dd")"
+printf '%-28s %9s %12s %12s\n' "(d) dd conv=fsync" "$best_dd" "$(ratio "$best_dd" "$best_cat")" 1.00
+printf '%-28s %9s %12s %12s\n' "(b) penmap-headless" "$best_headless" \
+  "$(ratio "$best_headless" "$best_cat")" "$(ratio "$best_headless" "$best_dd")"
 if [ "$have_penmap" = yes ]; then
-  printf '%-28s %9s %12s   (%s x headless)\n' "(c) penmap offscreen" "$best_penmap" \
-    "$(ratio "$best_penmap" "$best_cat")" "$(ratio "$best_penmap" "$best_headless")"
+  printf '%-28s %9s %12s %12s   (%s x headless)\n' "(c) penmap offscreen" "$best_penmap" \
+    "$(ratio "$best_penmap" "$best_cat")" "$(ratio "$best_penmap" "$best_dd")" \
+    "$(ratio "$best_penmap" "$best_headless")"
   if cmp -s "$work/headless.out" "$work/penmap.out"; then
     echo "(b) and (c) wrote the same drawing"
   else
@@ -185,8 +193,8 @@ verdict() {  # verdict OK? TEXT
   if [ "$1" = yes ]; then echo "PASS  $2"; else echo "FAIL  $2"; failed=1; fi
 }
 yes_if() { python3 -c "print('yes' if $1 else 'no')"; }
-verdict "$(yes_if "$best_headless <= 6 * $best_cat")" \
-  "penmap-headless <= 6 x cat: $(ratio "$best_headless" "$best_cat") x"
+verdict "$(yes_if "$best_headless <= 2 * $best_dd")" \
+  "penmap-headless <= 2 x the durable copy (dd conv=fsync): $(ratio "$best_headless" "$best_dd") x"
 if [ "$have_penmap" = yes ]; then
   verdict "$(yes_if "$best_penmap <= 1.5 * $best_headless")" \
     "penmap offscreen <= 1.5 x penmap-headless: $(ratio "$best_penmap" "$best_headless") x"

@@ -84,10 +84,14 @@ class Runtime {
   // error report, end) and at least every kFlushInterval while a handler runs.
   void set_flush_hook(std::function<void()> hook) { flush_hook_ = std::move(hook); }
 
-  // SIGINT and SIGTERM end the program at the next statement or event wait.
+  // SIGINT and SIGTERM end the program at the next statement or event wait, and within a
+  // second whatever it waits on.
   static void install_signal_handlers();
   static bool stop_requested() { return stop_signal_ != 0; }
+  static int stop_signal() { return stop_signal_; }
   static void request_stop(int signal_number) { stop_signal_ = signal_number; }
+  // Forgets a stop signal and its grace (for tests that raise one and go on).
+  static void clear_stop();
 
   std::string_view module() const { return module_; }
   int line() const { return line_; }

@@ -95,19 +95,6 @@ TEST(ConversionRun, HeaderFiles) {
   }
 }
 
-TEST(ConversionRun, LeftoverWorkingCopiesAreRemoved) {
-  Folder dir;
-  dir.write("kuv_temp.pt", "x\r\n");
-  dir.write("kuv_temp.txt", "h\r\n");
-  dir.write("kuv_temp.pt1", "stale");
-  dir.write("kuv_temp.tmp", "stale");
-  const auto run = run_headless(dir, "click BUTTON1\n");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_FALSE(dir.exists("kuv_temp.pt1"));
-  EXPECT_FALSE(dir.exists("kuv_temp.tmp"));
-  EXPECT_EQ(dir.read("kuv_temp.pt"), "x\r\n\x1a");
-}
-
 TEST(ConversionRun, DeletedDefinitionFileFallsBackAndIsStored) {
   Folder dir;
   dir.write("Penmap.cfg", settings("gone.def", " 1 "));

@@ -53,6 +53,42 @@ bool become(unsigned user) {
          ::setuid(static_cast<uid_t>(user)) == 0;
 }
 
+// A copy of the program in a folder every user can enter, for the life of the test process:
+// the build folder may lie where only its owner can go (a clone under /root, mode 700).
+class ProgramCopy {
+ public:
+  explicit ProgramCopy(const std::string& program) {
+    std::string folder = (std::filesystem::temp_directory_path() / "penmap-exe.XXXXXX").string();
+    if (!::mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
+    folder_ = folder;
+    path_ = folder + "/" + std::filesystem::path(program).filename().string();
+    using std::filesystem::perms;
+    std::filesystem::copy_file(program, path_);
+    std::filesystem::permissions(path_, perms(0755));
+    std::filesystem::permissions(folder_, perms(0755));
+  }
+  ~ProgramCopy() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+// The program to start as user: the built one for the test's own user, else a copy that
+// user can reach.
+std::string program_for(std::optional<unsigned> user) {
+  const std::string built = setting("PENMAP_HEADLESS", PENMAP_HEADLESS_PATH);
+  if (!user) return built;
+  static const ProgramCopy copy(built);
+  return copy.path();
+}
+
 }  // namespace
 
 Folder::Folder() {
@@ -134,7 +170,7 @@ Run run_headless(const Folder& folder, std::string_view scenario,
 }
 
 Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options) {
-  const std::string exe = setting("PENMAP_HEADLESS", PENMAP_HEADLESS_PATH);
+  const std::string exe = program_for(options.as_user);
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe(in_pipe) || ::pipe(out_pipe) || ::pipe(err_pipe)) throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
@@ -234,7 +270,7 @@ std::string hand_over(const Folder& folder, unsigned user) {
 
 std::string permissions_problem(const Folder& folder, std::string_view name, int how,
                                 std::optional<unsigned> user) {
-  const std::string exe = setting("PENMAP_HEADLESS", PENMAP_HEADLESS_PATH);
+  const std::string exe = program_for(user);
   const std::string target = name.empty() ? folder.path() : folder.path() + "/" + std::string(name);
   // The check runs in a child, which may give up root for good.
   const pid_t pid = ::fork();

@@ -49,7 +49,8 @@ Run run_headless(const Folder& folder, std::string_view scenario,
 // How run_headless starts the program, and what it does while the program runs.
 struct RunOptions {
   std::vector<std::string> extra_args{};
-  // Set: the program runs as this user, in the group of the same number.
+  // Set: the program runs as this user, in the group of the same number (started from a copy
+  // in a folder that user can reach).
   std::optional<unsigned> as_user{};
   // Set: the program may have at most this many processes and threads of its user running.
   std::optional<unsigned> max_processes{};

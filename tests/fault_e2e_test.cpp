@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,96 +17,12 @@
 #include <vector>
 
 #include "tests/e2e_support.h"
+#include "tests/fault_support.h"
 
 namespace penmap::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kHeader = "h\r\nscale 1/100\r\n";
-const std::string kHeaderConverted = "hd\r\nscale 1/100\r\n\x1a";
-
-struct Drawing {
-  std::string as_read;
-  std::string converted;  // colour to width with the default pairs
-};
-
-// A drawing of "/" records with every colour and width from 0 to 9, and a text line (which
-// passes through) every 50th line: a block of up to 1000 distinct lines, repeated for as many
-// whole blocks as records holds.
-Drawing make_drawing(int records) {
-  // The default pairs, colour to width; -1: no pair, the width stays.
-  constexpr int kWidthOf[10] = {-1, 4, 3, 2, -1, 5, 6, 1, -1, -1};
-  const std::string text = sjis("ch 1.000 2.000 寸法線") + "\r\n";
-  Drawing block;
-  const int distinct = std::min(records, 1000);
-  for (int i = 0; i < distinct; ++i) {
-    if (i % 50 == 49) {
-      block.as_read += text;
-      block.converted += text;
-      continue;
-    }
-    const int colour = i % 10;
-    const int width = i / 10 % 10;
-    const std::string x = std::to_string(i) + ".250";
-    const std::string head =
-        "/\t " + x + " -12.500 " + x + " 300.000 1 " + std::to_string(colour) + " 0 0 ";
-    block.as_read += head + std::to_string(width) + "\r\n";
-    block.converted +=
-        head + std::to_string(kWidthOf[colour] < 0 ? width : kWidthOf[colour]) + "\r\n";
-  }
-  Drawing d;
-  const int blocks = distinct == 0 ? 0 : records / distinct;
-  d.as_read.reserve(block.as_read.size() * static_cast<std::size_t>(blocks));
-  d.converted.reserve(d.as_read.capacity() + 1);
-  for (int b = 0; b < blocks; ++b) {
-    d.as_read += block.as_read;
-    d.converted += block.converted;
-  }
-  d.converted += '\x1a';
-  return d;
-}
-
-// For files too big to print: their sizes and where they first differ.
-::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  const auto at = static_cast<std::size_t>(
-      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
-      actual.begin());
-  const std::size_t from = at < 40 ? 0 : at - 40;
-  return ::testing::AssertionFailure()
-         << actual.size() << " bytes instead of " << expected.size()
-         << ", first difference at byte " << at << ": \"" << actual.substr(from, 80)
-         << "\" instead of \"" << expected.substr(from, 80) << "\"";
-}
-
-std::uintmax_t size_of(const Folder& dir, std::string_view name) {
-  std::error_code ec;
-  const auto n = fs::file_size(dir.path() + "/" + std::string(name), ec);
-  return ec ? 0 : n;
-}
-
-bool is_folder(const Folder& dir, std::string_view name) {
-  return fs::is_directory(dir.path() + "/" + std::string(name));
-}
-
-std::string end_object(int code) {
-  return "{\"event\":\"end\",\"code\":" + std::to_string(code) + "}";
-}
-
-// The run ended with the report of error number at where ("MAINFORM [6行]": the module and
-// the step), and that number as its exit status.
-void expect_error_end(const Run& run, int number, std::string_view where) {
-  EXPECT_EQ(run.status, number) << run.err;
-  const auto errors = run.events("error");
-  ASSERT_EQ(errors.size(), 1u);
-  const std::string n = std::to_string(number);
-  EXPECT_EQ(errors[0].rfind("{\"event\":\"error\",\"number\":" + n + ",", 0), 0u) << errors[0];
-  EXPECT_NE(errors[0].find(std::string(where) + ":エラー[" + n + "]\"}"), std::string::npos)
-      << errors[0];
-  ASSERT_FALSE(run.transcript.empty());
-  EXPECT_EQ(run.transcript.back(), end_object(number));
-}
 
 std::vector<std::string> listing(std::initializer_list<const char*> list) {
   return {list.begin(), list.end()};
@@ -150,7 +67,8 @@ TEST(Fault, ReadOnlyFolder) {
 }
 
 // The program's own files may be writable in a folder that is not: then the conversion
-// cannot make its working copy, and nothing changes.
+// cannot rename the drawing to its working copy (a move refused for another reason than a
+// missing file or a name taken: 55), and nothing changes.
 TEST(Fault, ReadOnlyFolderWithWritableFiles) {
   Folder dir;
   const std::string drawing = put_small_drawing(dir);
@@ -162,7 +80,7 @@ TEST(Fault, ReadOnlyFolderWithWritableFiles) {
     GTEST_SKIP() << "a read-only folder cannot be made: " << why;
   }
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
-  expect_error_end(run, 75, "MAINFORM [3行]");
+  expect_error_end(run, 55, "MAINFORM [4行]");
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
   EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
@@ -226,8 +144,8 @@ TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
   dir.write("Penmap.cfg", settings(sjis(kDefName), " 1 "));
   std::atomic<bool> replaced{false};
   RunOptions options;
-  // Once the whole drawing is the working copy (the one cleared first holds a single 0x1A),
-  // the settings file has long been read; it becomes a folder.
+  // Once the whole drawing is the working copy, the settings file has long been read; it
+  // becomes a folder.
   options.when = [&] { return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size(); };
   options.then = [&](int) {
     fs::remove(dir.path() + "/Penmap.cfg");
@@ -364,11 +282,7 @@ TEST(Fault, SigtermInTheRecordLoop) {
   dir.write("Penmap.cfg", cfg);
   std::atomic<bool> sent{false};
   RunOptions options;
-  // The whole drawing is the working copy (the one cleared first holds a single 0x1A) and the
-  // new drawing has data: the loop is running.
-  options.when = [&] {
-    return size_of(dir, "kuv_temp.pt1") == drawing.size() && size_of(dir, "kuv_temp.pt") > 0;
-  };
+  options.when = [&] { return record_loop_running(dir, drawing); };
   options.then = [&](int pid) {
     ::kill(pid, SIGTERM);
     sent = true;
@@ -409,6 +323,174 @@ TEST(Fault, NoThreadsToSpare) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(limited.read("kuv_temp.pt"), normal.read("kuv_temp.pt"));
   EXPECT_NE(limited.read("kuv_temp.pt"), drawing + "\x1a");
+}
+
+// A working copy's name that is taken before the run (what a killed run left, another run's,
+// a link planted there) stops the run with 64 at the step that would make that copy, before
+// it opens or changes a file: nothing in the folder or outside it changes. A link counts as
+// there whatever it points to.
+TEST(Fault, WorkingCopyNameAlreadyTaken) {
+  const Drawing drawing = make_drawing(20);
+  const std::string cfg = settings(sjis(kDefName), " 1 ");
+  struct Case {
+    std::string name;
+    std::string copy;    // kuv_temp.pt1 or kuv_temp.tmp
+    std::string link;    // "file", "folder", "symlink", "hard link"
+    std::string target;  // of a link: in the folder, or "outside/NAME"
+  } cases[] = {
+      {"left-over drawing copy", "kuv_temp.pt1", "file", ""},
+      {"folder", "kuv_temp.pt1", "folder", ""},
+      {"symbolic link to the drawing", "kuv_temp.pt1", "symlink", "kuv_temp.pt"},
+      {"hard link to the drawing", "kuv_temp.pt1", "hard link", "kuv_temp.pt"},
+      {"symbolic link to a file elsewhere", "kuv_temp.pt1", "symlink", "outside/victim"},
+      {"dangling symbolic link", "kuv_temp.pt1", "symlink", "outside/not-there"},
+      {"left-over header copy", "kuv_temp.tmp", "file", ""},
+      {"symbolic link to the header", "kuv_temp.tmp", "symlink", "kuv_temp.txt"},
+      {"hard link to the header", "kuv_temp.tmp", "hard link", "kuv_temp.txt"},
+      {"header: symbolic link to a file elsewhere", "kuv_temp.tmp", "symlink", "outside/victim"},
+      {"header: dangling symbolic link", "kuv_temp.tmp", "symlink", "outside/not-there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder dir, outside;
+    outside.write("victim", "not the program's");
+    dir.write("kuv_temp.pt", drawing.as_read);
+    dir.write("kuv_temp.txt", kHeader);
+    dir.write("Penmap.cfg", cfg);
+    dir.write(kDefName, default_definition());
+    const std::string copy = dir.path() + "/" + c.copy;
+    std::string target = c.target;
+    if (target.rfind("outside/", 0) == 0) {
+      target = outside.path() + target.substr(std::string("outside").size());
+    }
+    if (c.link == "file") {
+      dir.write(c.copy, "the whole file as it was before a killed run");
+    } else if (c.link == "folder") {
+      fs::create_directory(copy);
+    } else if (c.link == "symlink") {
+      fs::create_symlink(target, copy);
+    } else {
+      fs::create_hard_link(dir.path() + "/" + target, copy);
+    }
+    auto expected = snapshot(dir);
+    const bool header = c.copy == "kuv_temp.tmp";
+    if (header) expected["kuv_temp.pt"] = drawing.converted;
+
+    const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
+    expect_error_end(run, 64, header ? "MAINFORM [9行]" : "MAINFORM [3行]");
+    EXPECT_EQ(snapshot(dir), expected);
+    EXPECT_EQ(outside.names(), listing({"victim"}));
+    EXPECT_EQ(outside.read("victim"), "not the program's");
+  }
+}
+
+// A second run started in the folder while a conversion runs stops at once; the first one
+// converts the whole drawing.
+TEST(Fault, SecondRunInTheSameFolder) {
+  Folder dir;
+  const Drawing drawing = make_drawing(300000);  // about 14 MB
+  dir.write("kuv_temp.pt", drawing.as_read);
+  dir.write("kuv_temp.txt", kHeader);
+  std::optional<e2e::Run> second;
+  RunOptions options;
+  options.when = [&] { return record_loop_running(dir, drawing.as_read); };
+  options.then = [&](int) { second = run_headless(dir, "select RADIO1\nclick BUTTON1\n"); };
+  const auto first = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
+  ASSERT_TRUE(second) << "the first run ended before the second could start";
+  expect_error_end(*second, 64, "MAINFORM [3行]");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.transcript.back(), end_object(0));
+  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.converted));
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+  EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+}
+
+// Another program shortens the working copy while the record loop reads it: the lost lines
+// are an error at the loop, not the end of the drawing, and nothing is reported as done.
+TEST(Fault, WorkingCopyShortenedDuringTheRun) {
+  Folder dir;
+  const Drawing drawing = make_drawing(300000);
+  const std::string cfg = settings(sjis(kDefName), " 2 ");
+  dir.write("kuv_temp.pt", drawing.as_read);
+  dir.write("kuv_temp.txt", kHeader);
+  dir.write("Penmap.cfg", cfg);
+  const std::size_t half = drawing.as_read.size() / 2;
+  bool shortened = false;
+  RunOptions options;
+  options.when = [&] { return record_loop_running(dir, drawing.as_read); };
+  options.then = [&](int) {
+    fs::resize_file(dir.path() + "/kuv_temp.pt1", half);
+    shortened = true;
+  };
+  const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
+  ASSERT_TRUE(shortened) << "the run ended before the working copy could be shortened";
+  expect_error_end(run, 54, "MAINFORM [6行]");
+  // The working copy is put back as it now is.
+  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.as_read.substr(0, half)));
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+  EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+}
+
+// An exchange file that is there but no disk file (a FIFO would hold a blocking open for
+// good, a folder cannot be read) is refused with 75 at the rename of its phase.
+TEST(Fault, ExchangeFileThatIsNoDiskFile) {
+  const Drawing drawing = make_drawing(20);
+  struct Case {
+    std::string name;
+    std::string file;  // kuv_temp.pt or kuv_temp.txt
+    bool fifo;         // else a folder
+    std::string where;
+  } cases[] = {
+      {"drawing is a FIFO", "kuv_temp.pt", true, "MAINFORM [4行]"},
+      {"drawing is a folder", "kuv_temp.pt", false, "MAINFORM [4行]"},
+      {"header is a FIFO", "kuv_temp.txt", true, "MAINFORM [10行]"},
+      {"header is a folder", "kuv_temp.txt", false, "MAINFORM [10行]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder dir;
+    dir.write("kuv_temp.pt", drawing.as_read);
+    dir.write("kuv_temp.txt", kHeader);
+    const std::string path = dir.path() + "/" + c.file;
+    fs::remove(path);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(path);
+    }
+    const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
+    expect_error_end(run, 75, c.where);
+    EXPECT_EQ(c.fifo ? fs::is_fifo(path) : fs::is_directory(path), true);
+    if (c.file == "kuv_temp.txt") {
+      EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.converted));
+    } else {
+      EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+    }
+    EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+  }
+}
+
+TEST(Fault, DefinitionFileThatIsAFifoFallsBackToTheDefault) {
+  Folder dir;
+  write_fallback_fixture(dir);
+  ASSERT_EQ(::mkfifo((dir.path() + "/locked.def").c_str(), 0600), 0);
+  expect_silent_fallback(dir, std::nullopt);
+  EXPECT_TRUE(fs::is_fifo(dir.path() + "/locked.def"));
+}
+
+// The default definition file is written at every start; when its name is a FIFO the start
+// is refused before it touches anything else.
+TEST(Fault, DefaultDefinitionFileThatIsAFifo) {
+  Folder dir;
+  const std::string drawing = put_small_drawing(dir);
+  const std::string def = dir.path() + "/" + kDefName;
+  ASSERT_EQ(::mkfifo(def.c_str(), 0600), 0);
+  const auto run = run_headless(dir, "click BUTTON1\n");
+  expect_error_end(run, 75, "MAIN [2行]");
+  EXPECT_TRUE(fs::is_fifo(def));
+  EXPECT_EQ(dir.names(), listing({"kuv_temp.pt", "kuv_temp.txt", kDefName}));
+  EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
 }
 
 }  // namespace

@@ -57,22 +57,20 @@ struct TextFiles::OpenFile {
   std::unique_ptr<char[]> held;
   std::size_t held_len = 0;
 
-  // Makes the byte at pos (< size) available in block; false when the file is shorter now
-  // than it was at open, which then ends its data there.
-  bool load() {
-    if (pos >= block_at && pos < block_at + block_len) return true;
+  // Makes the byte at pos (< size) available in block. A file that is shorter now than at
+  // its open has lost data under the reader (another program, another run): its data does
+  // not end there, the read fails.
+  void load() {
+    if (pos >= block_at && pos < block_at + block_len) return;
     block_at = pos;
     block_len = file->read_at(pos, block.get(), kBlock);
-    if (block_len == 0) {
-      size = pos;
-      return false;
-    }
-    return true;
+    if (block_len == 0) throw Error(err::kPastEnd);
   }
 
   // The byte at pos, or -1 at the end of the data.
   int peek() {
-    if (pos >= size || !load()) return -1;
+    if (pos >= size) return -1;
+    load();
     return static_cast<unsigned char>(block[pos - block_at]);
   }
 
@@ -256,7 +254,8 @@ void TextFiles::read_line(int number, std::string& out) {
       out.append(bytes, n);
       f.pos += n;
     };
-    while (f.pos < f.size && f.load()) {
+    while (f.pos < f.size) {
+      f.load();
       // Ordinary bytes run up to a CR, a NUL or an end-of-file byte.
       const char* p = f.block.get() + (f.pos - f.block_at);
       const std::uint64_t block_end = f.block_at + f.block_len;
@@ -291,7 +290,7 @@ std::size_t TextFiles::read_lines(int number, LineBuffer& lines, std::size_t max
     if (f.mode != Mode::kInput) throw Error(err::kBadFileMode);
     while (lines.size() < max_lines && lines.bytes() < max_bytes) {
       if (f.at_end()) return;
-      if (!f.load()) return;
+      f.load();
       // The usual lines, ended by CR before the block's end with no NUL or end-of-file
       // byte in them, go in as one run of the block's bytes. The stop bytes are found 64
       // bytes at a time.
@@ -341,12 +340,18 @@ bool TextFiles::at_end(int number) {
   });
 }
 
-void TextFiles::close(int number) {
+void TextFiles::close(int number) { close_file(number, false); }
+
+void TextFiles::close_and_sync(int number) { close_file(number, true); }
+
+void TextFiles::close_file(int number, bool sync) {
   flushing_on_error(*this, [&] {
     if (number < 1 || number > kMaxNumber) throw Error(err::kBadFileNumber);
     // The number is free and the file closed even when its last write fails.
     std::unique_ptr<OpenFile> f = std::move(files_[static_cast<std::size_t>(number)]);
-    if (f) f->finish();
+    if (!f) return;
+    f->finish();
+    if (sync) f->file->sync();
   });
 }
 
@@ -410,7 +415,11 @@ void TextFiles::rename(std::string_view old_name, std::string_view new_name) {
       throw Error(err::kBadFileName);
     }
     if (old_name.size() > kMaxName || new_name.size() > kMaxName) throw Error(err::kInvalidCall);
-    if (old_name.empty() || !fs_.is_file(old_name)) throw Error(err::kFileNotFound);
+    if (old_name.empty()) throw Error(err::kFileNotFound);
+    if (!fs_.is_file(old_name)) {
+      // Something that is there but is no file cannot be taken for one.
+      throw Error(fs_.identity(old_name).empty() ? err::kFileNotFound : err::kAccessDenied);
+    }
     const std::string old_identity = fs_.identity(old_name);
     check_not_open(old_name, old_identity);
 
@@ -441,6 +450,12 @@ void TextFiles::rename(std::string_view old_name, std::string_view new_name) {
       throw Error(err::kBadFileName);
     }
   });
+}
+
+bool TextFiles::exists(std::string_view name) { return !name.empty() && fs_.exists(name); }
+
+void TextFiles::sync_folder_of(std::string_view name) {
+  flushing_on_error(*this, [&] { fs_.sync_folder_of(name); });
 }
 
 }  // namespace penmap::text

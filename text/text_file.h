@@ -88,20 +88,31 @@ class TextFiles {
   bool at_end(int number);
   // Writes 0x1A for the writing modes, closes, frees the number. Not open: nothing.
   void close(int number);
+  // The same, and the file with its 0x1A is on stable storage before it is let go, so that it
+  // outlives a power cut. The number is free even when that fails.
+  void close_and_sync(int number);
   // Closes every open file; the first error is raised after all are closed.
   void close_all();
   // Pushes written bytes held in memory to the files.
   void flush_all();
   // Deletes name (63 when missing, 52 when open here).
   void remove(std::string_view name);
-  // Gives old_name the bare new_name within its folder.
+  // Gives old_name the bare new_name within its folder (63 when missing, 75 when it is there
+  // but no file: a folder, a FIFO, a device).
   void rename(std::string_view old_name, std::string_view new_name);
+  // True when anything bears name: a file, a folder, a link, dangling or not (a link is
+  // there, whatever it points to).
+  bool exists(std::string_view name);
+  // Puts the entries of the folder that holds name (files created, renamed, deleted in it)
+  // on stable storage.
+  void sync_folder_of(std::string_view name);
 
   bool is_open(int number) const;
 
  private:
   struct OpenFile;
   OpenFile& get(int number);
+  void close_file(int number, bool sync);
   void check_not_open(std::string_view name, const std::string& identity) const;
 
   platform::FileService& fs_;

@@ -190,6 +190,43 @@ TEST_F(TextFilesTest, ReadingAtTheEnd) {
   files_.close(1);
 }
 
+// Data lost under the reader is an error where it is missed, never the end of the file: by
+// read_line, read_lines and the end test alike.
+TEST_F(TextFilesTest, FileThatGetsShorterWhileItIsReadIsAnError) {
+  std::string data;
+  for (int i = 0; i < 30000; ++i) data += "line " + std::to_string(i) + "\r\n";  // 3 blocks
+  struct Case {
+    std::string name;
+    std::function<void(TextFiles&)> read_on;
+  } cases[] = {
+      {"read_line",
+       [](TextFiles& t) {
+         for (;;) t.read_line(1);
+       }},
+      {"read_lines",
+       [](TextFiles& t) {
+         LineBuffer lines;
+         for (;;) t.read_lines(1, lines, lines.size() + 1000, std::size_t(-1));
+       }},
+      {"end test",
+       [](TextFiles& t) {
+         for (;;) {
+           if (t.at_end(1)) return;
+           t.read_line(1);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_.set_bytes("f", data);
+    files_.open("f", Mode::kInput, 1);
+    EXPECT_EQ(files_.read_line(1), "line 0");
+    fs_.set_bytes("f", data.substr(0, data.size() / 2));
+    EXPECT_EQ(error_of([&] { c.read_on(files_); }), err::kPastEnd);
+    files_.close(1);
+  }
+}
+
 TEST_F(TextFilesTest, LinesOfAtMost32767Bytes) {
   // The line end falls across a read block: CR at offset 65535, LF at 65536.
   const std::string one(32767, 'x');
@@ -341,6 +378,20 @@ TEST_F(TextFilesTest, Remove) {
   EXPECT_FALSE(fs_.exists("f"));
 }
 
+TEST_F(TextFilesTest, CloseAndSyncPutsTheWholeFileOnDisk) {
+  files_.open("f", Mode::kNewOutput, 2);
+  files_.write_line(2, "abc");
+  files_.close_and_sync(2);
+  EXPECT_FALSE(files_.is_open(2));
+  files_.close_and_sync(2);  // not open: nothing
+  files_.sync_folder_of("f");
+  EXPECT_EQ(fs_.calls(), (std::vector<std::string>{"open f write-new", "sync f", "sync-folder f"}));
+  EXPECT_EQ(bytes("f"), "abc\r\n\x1a");
+  EXPECT_TRUE(files_.exists("f"));
+  EXPECT_FALSE(files_.exists("g"));
+  EXPECT_FALSE(files_.exists(""));
+}
+
 TEST_F(TextFilesTest, RenameWithinTheFolder) {
   struct Case {
     std::string old_name, new_name, target;
@@ -421,6 +472,42 @@ TEST(TextFilesPosix, WritesAndReadsBack) {
   std::ifstream in(name, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc\r\n\x1a");
   std::filesystem::remove_all(folder);
+}
+
+// What is there but is no file is refused as one (75); what is not there, a dangling link
+// too, is missing (63). Links count as there for exists().
+TEST(TextFilesPosix, RenameAndExistsOfWhatIsNoFile) {
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "penmap-text-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  fs::create_directory(folder + "/sub");
+  fs::create_symlink("sub", folder + "/to-sub");
+  fs::create_symlink("missing", folder + "/dangling");
+  std::ofstream(folder + "/file") << "x";
+  fs::create_symlink("file", folder + "/to-file");
+  struct Case {
+    std::string name;
+    bool exists;
+    int rename_error;
+  } cases[] = {
+      {"sub", true, err::kAccessDenied},
+      {"to-sub", true, err::kAccessDenied},
+      {"dangling", true, err::kFileNotFound},
+      {"missing", false, err::kFileNotFound},
+      {"to-file", true, 0},
+  };
+  auto system = platform::make_system_file_service();
+  TextFiles files(*system);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = folder + "/" + c.name;
+    EXPECT_EQ(files.exists(name), c.exists);
+    EXPECT_EQ(error_of([&] { files.rename(name, "renamed"); }), c.rename_error);
+  }
+  // The link itself moved; the file it names is as it was.
+  EXPECT_TRUE(fs::is_symlink(folder + "/renamed"));
+  EXPECT_TRUE(fs::is_regular_file(folder + "/file"));
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ class PosixFile : public File {
       if (put == 0) throw Error(err::kInternal);  // no progress and no reason given
       done += static_cast<std::size_t>(put);
     }
+    start_writeback(offset + n);
   }
 
   void sync() override {
@@ -130,7 +131,22 @@ class PosixFile : public File {
   }
 
  private:
+  // A big file goes to the disk while it is written, so that the sync at its end waits for
+  // its last part only. A hint: no error is raised here, the sync reports them.
+  void start_writeback(std::uint64_t end) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr std::uint64_t kWritebackStep = 4 << 20;
+    if (end < written_back_ + kWritebackStep) return;
+    ::sync_file_range(fd_->get(), static_cast<off_t>(written_back_),
+                      static_cast<off_t>(end - written_back_), SYNC_FILE_RANGE_WRITE);
+    written_back_ = end;
+#else
+    (void)end;
+#endif
+  }
+
   std::unique_ptr<Descriptor> fd_;
+  std::uint64_t written_back_ = 0;
 };
 
 bool is_folder(const std::string& path) {
@@ -171,7 +187,9 @@ std::string normalise(std::string_view absolute) {
 
 std::unique_ptr<File> PosixFileService::open(std::string_view name, OpenKind kind) {
   const std::string path = os_name(name);
-  int flags = O_CLOEXEC;
+  // Opening never waits: a FIFO without a writer or a device would block here for good. A
+  // terminal never becomes the program's own.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   bool exclusive = true;
   switch (kind) {
     case OpenKind::kRead:
@@ -197,13 +215,18 @@ std::unique_ptr<File> PosixFileService::open(std::string_view name, OpenKind kin
     const int error = errno;
     // A folder is never opened as a file, whatever the kind.
     if (error == EEXIST && is_folder(path)) throw Error(err::kAccessDenied);
+    // A FIFO without a reader, a socket, a device without its driver: no disk file.
+    if (error == ENXIO || error == ENODEV) throw Error(err::kAccessDenied);
     raise_errno(error);
   }
   auto fd = std::make_unique<Descriptor>(raw);
 
+  // Only a disk file is read or written: not a folder, FIFO, device or socket.
   struct stat st {};
   if (::fstat(fd->get(), &st) != 0) raise_errno(errno);
-  if (S_ISDIR(st.st_mode)) throw Error(err::kAccessDenied);
+  if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
+  const int status = ::fcntl(fd->get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd->get(), F_SETFL, status & ~O_NONBLOCK) != 0) raise_errno(errno);
 
   if (exclusive) {
     int rc = 0;

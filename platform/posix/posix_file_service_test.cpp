@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +164,35 @@ TEST_F(PosixFileServiceTest, FolderIsNotAFile) {
   EXPECT_EQ(error_of([&] { files_.remove("sub"); }), 75);
   EXPECT_FALSE(files_.is_file("sub"));
   EXPECT_TRUE(fs::is_directory("sub"));
+}
+
+// A FIFO, a device or a socket is refused at once, never waited on (a FIFO without a writer
+// would hold a blocking open for good); only a new file's kind is "already there".
+TEST_F(PosixFileServiceTest, OnlyDiskFilesAreOpenedAndOpeningNeverWaits) {
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "socket");
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const std::string name : {"fifo", "socket", "/dev/null", "/dev/zero"}) {
+    for (const OpenKind kind : {OpenKind::kRead, OpenKind::kWriteTruncate, OpenKind::kReadWrite}) {
+      EXPECT_EQ(error_of([&] { files_.open(name, kind); }), 75)
+          << name << " " << static_cast<int>(kind);
+    }
+    EXPECT_EQ(error_of([&] { files_.open(name, OpenKind::kWriteNew); }), 64) << name;
+    EXPECT_FALSE(files_.is_file(name)) << name;
+    EXPECT_TRUE(files_.exists(name)) << name;
+  }
+  ::close(sock);
+  // A disk file opened through the same path reads and writes as ever.
+  put("f", "abc");
+  auto file = files_.open("f", OpenKind::kReadWrite);
+  char buffer[3];
+  EXPECT_EQ(file->read_at(0, buffer, 3), 3u);
+  file->write_at(3, "d", 1);
+  EXPECT_EQ(get("f"), "abcd");
 }
 
 TEST_F(PosixFileServiceTest, ExistsDoesNotFollowLinks) {

@@ -1,0 +1,100 @@
+#include "tests/fault_support.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace penmap::e2e {
+
+namespace fs = std::filesystem;
+
+Drawing make_drawing(int records) {
+  // The default pairs, colour to width; -1: no pair, the width stays.
+  constexpr int kWidthOf[10] = {-1, 4, 3, 2, -1, 5, 6, 1, -1, -1};
+  const std::string text = sjis("ch 1.000 2.000 寸法線") + "\r\n";
+  Drawing block;
+  const int distinct = std::min(records, 1000);
+  for (int i = 0; i < distinct; ++i) {
+    if (i % 50 == 49) {
+      block.as_read += text;
+      block.converted += text;
+      continue;
+    }
+    const int colour = i % 10;
+    const int width = i / 10 % 10;
+    const std::string x = std::to_string(i) + ".250";
+    const std::string head =
+        "/\t " + x + " -12.500 " + x + " 300.000 1 " + std::to_string(colour) + " 0 0 ";
+    block.as_read += head + std::to_string(width) + "\r\n";
+    block.converted +=
+        head + std::to_string(kWidthOf[colour] < 0 ? width : kWidthOf[colour]) + "\r\n";
+  }
+  Drawing d;
+  const int blocks = distinct == 0 ? 0 : records / distinct;
+  d.as_read.reserve(block.as_read.size() * static_cast<std::size_t>(blocks));
+  d.converted.reserve(d.as_read.capacity() + 1);
+  for (int b = 0; b < blocks; ++b) {
+    d.as_read += block.as_read;
+    d.converted += block.converted;
+  }
+  d.converted += '\x1a';
+  return d;
+}
+
+::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes instead of " << expected.size()
+         << ", first difference at byte " << at << ": \"" << actual.substr(from, 80)
+         << "\" instead of \"" << expected.substr(from, 80) << "\"";
+}
+
+std::uintmax_t size_of(const Folder& dir, std::string_view name) {
+  std::error_code ec;
+  const auto n = fs::file_size(dir.path() + "/" + std::string(name), ec);
+  return ec ? 0 : n;
+}
+
+bool is_folder(const Folder& dir, std::string_view name) {
+  return fs::is_directory(dir.path() + "/" + std::string(name));
+}
+
+bool record_loop_running(const Folder& dir, const std::string& drawing) {
+  return size_of(dir, "kuv_temp.pt1") == drawing.size() && size_of(dir, "kuv_temp.pt") > 0;
+}
+
+std::map<std::string, std::string> snapshot(const Folder& dir) {
+  std::map<std::string, std::string> out;
+  for (const std::string& name : dir.names()) {
+    const fs::path path = dir.path() + "/" + name;
+    if (fs::is_symlink(path)) {
+      out[name] = "link to " + fs::read_symlink(path).string();
+    } else if (fs::is_directory(path)) {
+      out[name] = "folder";
+    } else {
+      out[name] = dir.read(name);
+    }
+  }
+  return out;
+}
+
+std::string end_object(int code) {
+  return "{\"event\":\"end\",\"code\":" + std::to_string(code) + "}";
+}
+
+void expect_error_end(const Run& run, int number, std::string_view where) {
+  EXPECT_EQ(run.status, number) << run.err;
+  const auto errors = run.events("error");
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string n = std::to_string(number);
+  EXPECT_EQ(errors[0].rfind("{\"event\":\"error\",\"number\":" + n + ",", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find(std::string(where) + ":エラー[" + n + "]\"}"), std::string::npos)
+      << errors[0];
+  ASSERT_FALSE(run.transcript.empty());
+  EXPECT_EQ(run.transcript.back(), end_object(number));
+}
+
+}  // namespace penmap::e2e

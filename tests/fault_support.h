@@ -1,0 +1,48 @@
+// What the fault and kill tests share: a drawing with its converted form, comparisons of
+// big files, the state of a folder, and how a run ended.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "tests/e2e_support.h"
+
+namespace penmap::e2e {
+
+inline const std::string kHeader = "h\r\nscale 1/100\r\n";
+inline const std::string kHeaderConverted = "hd\r\nscale 1/100\r\n\x1a";
+
+struct Drawing {
+  std::string as_read;
+  std::string converted;  // colour to width with the default pairs
+};
+
+// A drawing of "/" records with every colour and width from 0 to 9, and a text line (which
+// passes through) every 50th line: a block of up to 1000 distinct lines, repeated for as many
+// whole blocks as records holds.
+Drawing make_drawing(int records);
+
+// For files too big to print: their sizes and where they first differ.
+::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected);
+
+// The size of a file in dir, 0 when there is none.
+std::uintmax_t size_of(const Folder& dir, std::string_view name);
+bool is_folder(const Folder& dir, std::string_view name);
+// The whole drawing is the working copy and the new drawing has data: the record loop runs.
+bool record_loop_running(const Folder& dir, const std::string& drawing);
+
+// Everything in dir by name: a file's bytes, "link to TARGET" for a symbolic link (not
+// followed), "folder" for a folder.
+std::map<std::string, std::string> snapshot(const Folder& dir);
+
+std::string end_object(int code);
+
+// The run ended with the report of error number at where ("MAINFORM [6行]": the module and
+// the step), and that number as its exit status.
+void expect_error_end(const Run& run, int number, std::string_view where);
+
+}  // namespace penmap::e2e
