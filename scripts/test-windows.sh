@@ -22,6 +22,9 @@ echo "== windows: Wine prefix $WINEPREFIX =="
 wineboot -i
 wineserver -w
 wineserver -p
+# Wine's own services start with the first program and outlive it, holding its standard
+# streams: started here, they hold none of a test's.
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 echo "== windows: build =="
 cmake --preset windows
