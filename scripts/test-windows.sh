@@ -30,6 +30,11 @@ echo "== windows: build =="
 cmake --preset windows
 cmake --build --preset windows
 
+# The sample drawing is also compared with what the Linux program writes, when it is built.
+if [ -x build/ci/app/penmap-headless ]; then
+  export PENMAP_LINUX_HEADLESS=$PWD/build/ci/app/penmap-headless
+fi
+
 for lang in ja_JP.UTF-8 C.UTF-8; do
   echo "== windows: tests under Wine, LANG=$lang =="
   LANG=$lang LC_ALL=$lang ctest --preset windows
