@@ -104,6 +104,7 @@ void write_json(const check::Report& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::use_binary_standard_streams();
   bool json = false;
   std::optional<std::string> file;
   for (int i = 1; i < argc; ++i) {

@@ -1,13 +1,17 @@
-// Text for the user on the console, as UTF-8. On POSIX it goes to standard output as it
-// is; a Windows back end writes it to a console as UTF-16 and to a redirected output as
-// UTF-8, so that it reads right whatever the console's code page.
+// The standard streams of the command-line programs, and text for the user on the console.
 #pragma once
 
 #include <string_view>
 
 namespace penmap::platform {
 
-// Writes utf8 to standard output and flushes it.
+// Standard input, output and error carry bytes unchanged: no line-end translation, so the
+// transcript is the same UTF-8 bytes on every system.
+void use_binary_standard_streams();
+
+// Writes utf8 to standard output and flushes it. On POSIX it goes out as it is; on Windows a
+// console gets it as UTF-16, so that it reads right whatever the console's code page, and a
+// redirected output gets the UTF-8 bytes.
 void write_console(std::string_view utf8);
 
 }  // namespace penmap::platform

@@ -14,6 +14,10 @@ for preset in ci asan tsan; do
 done
 
 scripts/check-deb.sh build/ci  # the Debian package from the ci build
+
+# The Windows programs, cross-built and tested under Wine in two locales.
+scripts/test-windows.sh
+
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh 30
 fi

@@ -15,6 +15,7 @@
 
 #include "platform/error.h"
 #include "platform/memory_file_service.h"
+#include "platform/temp_folder_testing.h"
 
 namespace penmap::text {
 namespace {
@@ -454,10 +455,9 @@ TEST_F(TextFilesTest, RenameErrors) {
   EXPECT_EQ(bytes("a"), "A");
 }
 
-TEST(TextFilesPosix, WritesAndReadsBack) {
-  std::string folder = (std::filesystem::temp_directory_path() / "penmap-text-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const std::string name = folder + "/t.txt";
+TEST(TextFilesOnDisk, WritesAndReadsBack) {
+  const TempFolder folder("penmap-text");
+  const std::string name = (folder.path() / "t.txt").string();
   {
     auto fs = platform::make_system_file_service();
     TextFiles files(*fs);
@@ -471,15 +471,15 @@ TEST(TextFilesPosix, WritesAndReadsBack) {
   }
   std::ifstream in(name, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc\r\n\x1a");
-  std::filesystem::remove_all(folder);
 }
 
+#ifndef _WIN32  // symbolic links need a privilege on Windows
 // What is there but is no file is refused as one (75); what is not there, a dangling link
 // too, is missing (63). Links count as there for exists().
 TEST(TextFilesPosix, RenameAndExistsOfWhatIsNoFile) {
   namespace fs = std::filesystem;
-  std::string folder = (fs::temp_directory_path() / "penmap-text-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const TempFolder temp("penmap-text");
+  const std::string folder = temp.path().string();
   fs::create_directory(folder + "/sub");
   fs::create_symlink("sub", folder + "/to-sub");
   fs::create_symlink("missing", folder + "/dangling");
@@ -507,8 +507,8 @@ TEST(TextFilesPosix, RenameAndExistsOfWhatIsNoFile) {
   // The link itself moved; the file it names is as it was.
   EXPECT_TRUE(fs::is_symlink(folder + "/renamed"));
   EXPECT_TRUE(fs::is_regular_file(folder + "/file"));
-  fs::remove_all(folder);
 }
+#endif
 
 }  // namespace
 }  // namespace penmap::text

@@ -1,0 +1,309 @@
+#include "platform/win32/win32_file_service.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/win32/wide.h"
+
+namespace penmap::platform {
+
+int error_from_win32(unsigned long code) {
+  switch (code) {
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_INVALID_PARAMETER:
+      return err::kInvalidCall;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_OPEN_FAILED:
+      return err::kFileNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NO_MORE_SEARCH_HANDLES:
+      return err::kTooManyFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_ACCESS:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return err::kAccessDenied;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return err::kOutOfMemory;
+    case ERROR_BAD_FORMAT:
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_SECTOR_NOT_FOUND:
+      return 71;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_NOT_READY:
+      return 72;
+    case ERROR_NO_MORE_FILES:
+    case ERROR_WRITE_FAULT:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return err::kDiskFull;
+    case ERROR_WRITE_PROTECT:
+      return 73;
+    case ERROR_BAD_UNIT:
+    case ERROR_OUT_OF_PAPER:
+    case ERROR_WRONG_DISK:
+      return 60;
+    case ERROR_READ_FAULT:
+      return err::kPastEnd;
+    case ERROR_NOT_SUPPORTED:
+      return 28;
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+    case ERROR_NO_ASSOCIATION:
+      return err::kBadFileName;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return err::kFileExists;
+    case ERROR_DRIVE_LOCKED:
+      return 59;
+    case ERROR_BUFFER_OVERFLOW:
+      return 61;
+    default:
+      return err::kInternal;
+  }
+}
+
+namespace {
+
+[[noreturn]] void raise_last_error() { throw Error(error_from_win32(GetLastError())); }
+
+// The wide name of a code page 932 name.
+std::optional<std::wstring> try_wide_name(std::string_view name) {
+  auto wide = wide_of_cp932(name);
+  // A NUL would silently cut the name short at the system call.
+  if (!wide || wide->find(L'\0') != std::wstring::npos) return std::nullopt;
+  return wide;
+}
+
+std::wstring wide_name(std::string_view name) {
+  auto wide = try_wide_name(name);
+  if (!wide) throw Error(err::kBadFileName);
+  return *std::move(wide);
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() {
+    if (valid()) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+
+ private:
+  HANDLE h_;
+};
+
+// A handle that only asks about the file (no data access: no sharing rule refuses it).
+// Folders open too.
+Handle query_handle(const std::wstring& path) {
+  return Handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+std::optional<std::wstring> full_wide(const std::wstring& path) {
+  if (path.empty()) return std::nullopt;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return std::nullopt;
+    if (n < full.size()) {
+      full.resize(n);
+      return full;
+    }
+    full.resize(n);  // n counts the terminating NUL when the buffer was too small
+  }
+}
+
+// A device ("NUL", "CON", "COM1", also "con.txt"): its full path is in the device
+// namespace. Never opened, not even to ask: a serial port may keep the open waiting.
+bool is_device(const std::wstring& path) {
+  const auto full = full_wide(path);
+  return full && full->starts_with(L"\\\\.\\");
+}
+
+bool is_folder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Offsets for ReadFile and WriteFile on a handle opened without overlapped I/O: each call
+// reads or writes at its own offset, as pread and pwrite do.
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return o;
+}
+
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+class Win32File : public File {
+ public:
+  explicit Win32File(std::unique_ptr<Handle> h) : h_(std::move(h)) {}
+
+  std::uint64_t size() override {
+    LARGE_INTEGER n{};
+    if (!GetFileSizeEx(h_->get(), &n)) raise_last_error();
+    return static_cast<std::uint64_t>(n.QuadPart);
+  }
+
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const auto chunk = static_cast<DWORD>(n - done < kMaxChunk ? n - done : kMaxChunk);
+      OVERLAPPED o = at(offset + done);
+      DWORD got = 0;
+      if (!ReadFile(h_->get(), buffer + done, chunk, &got, &o)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        raise_last_error();
+      }
+      if (got == 0) break;  // end of the file
+      done += got;
+    }
+    return done;
+  }
+
+  void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const auto chunk = static_cast<DWORD>(n - done < kMaxChunk ? n - done : kMaxChunk);
+      OVERLAPPED o = at(offset + done);
+      DWORD put = 0;
+      if (!WriteFile(h_->get(), data + done, chunk, &put, &o)) raise_last_error();
+      if (put == 0) throw Error(err::kInternal);  // no progress and no reason given
+      done += put;
+    }
+  }
+
+  void sync() override {
+    if (!FlushFileBuffers(h_->get())) raise_last_error();
+  }
+
+ private:
+  std::unique_ptr<Handle> h_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> Win32FileService::open(std::string_view name, OpenKind kind) {
+  const std::wstring path = wide_name(name);
+  if (is_device(path)) throw Error(err::kAccessDenied);
+  // The access and the sharing of each mode: a reader lets others read and write, a writer
+  // lets others only read.
+  DWORD access = GENERIC_WRITE;
+  DWORD share = FILE_SHARE_READ;
+  DWORD disposition = OPEN_ALWAYS;
+  switch (kind) {
+    case OpenKind::kRead:
+      access = GENERIC_READ;
+      share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+      disposition = OPEN_EXISTING;
+      break;
+    case OpenKind::kWriteTruncate:
+      // Emptied only once the file is ours: a refused second writer must not destroy data.
+      break;
+    case OpenKind::kReadWrite:
+      access = GENERIC_READ | GENERIC_WRITE;
+      break;
+    case OpenKind::kWriteNew:
+      disposition = CREATE_NEW;
+      break;
+  }
+  if (kind != OpenKind::kRead) {
+    // Windows refuses to write a read-only file; so does this, even for an administrator
+    // whom the system would let through (Wine run as root).
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      throw Error(err::kAccessDenied);
+    }
+  }
+  auto h = std::make_unique<Handle>(CreateFileW(path.c_str(), access, share, nullptr, disposition,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h->valid()) {
+    const DWORD error = GetLastError();
+    // A folder is never opened as a file, whatever the kind.
+    if (is_folder(path)) throw Error(err::kAccessDenied);
+    throw Error(error_from_win32(error));
+  }
+  // Nor are pipes and the like.
+  if (GetFileType(h->get()) != FILE_TYPE_DISK) throw Error(err::kAccessDenied);
+  if (kind == OpenKind::kWriteTruncate) {
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(h->get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h->get())) {
+      raise_last_error();
+    }
+  }
+  return std::make_unique<Win32File>(std::move(h));
+}
+
+void Win32FileService::remove(std::string_view name) {
+  if (!DeleteFileW(wide_name(name).c_str())) raise_last_error();
+}
+
+void Win32FileService::rename(std::string_view from, std::string_view to) {
+  const std::wstring old_path = wide_name(from);
+  const std::wstring new_path = wide_name(to);
+  // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
+  if (!MoveFileW(old_path.c_str(), new_path.c_str())) raise_last_error();
+}
+
+bool Win32FileService::is_file(std::string_view name) {
+  const auto path = try_wide_name(name);
+  if (!path || is_device(*path)) return false;
+  const Handle h = query_handle(*path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  return h.valid() && GetFileType(h.get()) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(h.get(), &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool Win32FileService::exists(std::string_view name) {
+  // Reparse points (links) are not followed: their own attributes answer.
+  const auto path = try_wide_name(name);
+  return path && GetFileAttributesW(path->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void Win32FileService::sync_folder_of(std::string_view) {
+  // Windows has no call that flushes a folder's entries: NTFS journals them itself.
+}
+
+std::optional<std::string> Win32FileService::full_path(std::string_view name) {
+  const auto path = try_wide_name(name);
+  if (!path) return std::nullopt;
+  const auto full = full_wide(*path);
+  if (!full) return std::nullopt;
+  return cp932_of_wide(*full);
+}
+
+std::string Win32FileService::identity(std::string_view name) {
+  // The volume and the file's index: the same for every spelling of its name, whatever the
+  // letter case.
+  const auto path = try_wide_name(name);
+  if (!path) return {};
+  const Handle h = query_handle(*path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return {};
+  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+}
+
+std::unique_ptr<FileService> make_system_file_service() {
+  return std::make_unique<Win32FileService>();
+}
+
+}  // namespace penmap::platform

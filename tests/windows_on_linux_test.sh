@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# penmap-headless.exe under Wine seen from the Linux side: names the program writes in code
+# page 932 are their UTF-8 names on Linux, the definition file chosen in the dialog is stored
+# as its Windows full path (drive Z:) in code page 932, and the sample drawing converts to
+# the same bytes as with the Linux program (PENMAP_LINUX_HEADLESS, when given); Ctrl+C in a
+# terminal and a full disk end the program through its end path.
+#
+# usage: windows_on_linux_test.sh WINE PENMAP-HEADLESS.EXE EXAMPLES-FOLDER
+set -euo pipefail
+wine=$1 exe=$2 examples=$3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/penmap-winlinux.XXXXXX")
+trap 'umount -l "$work/small" 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# A definition file with a Japanese name, chosen in the dialog.
+mkdir "$work/names"
+printf '7 4\r\n' >"$work/names/定義.def"
+printf '/ 1 2 3 4 5 7 6 7 9\r\n' >"$work/names/kuv_temp.pt"
+printf 'h\r\n' >"$work/names/kuv_temp.txt"
+(cd "$work/names" && printf 'click BUTTON2\nchoose 定義.def\nclick BUTTON1\n' |
+  "$wine" "$exe" >transcript) || fail "exit status $? (transcript: $(cat "$work/names/transcript"))"
+listing=$(cd "$work/names" && LC_ALL=C ls | tr '\n' ' ')
+[ "$listing" = "Penmap.cfg kuv_temp.pt kuv_temp.txt transcript 定義.def 標準色太.def " ] ||
+  fail "names on Linux: $listing"
+windows_path="Z:${work//\//\\}\\names\\定義.def"
+expected_cfg=$(printf '%s\r\n 1 \r\n\x1a' "$windows_path" | iconv -f UTF-8 -t CP932 | od -An -tx1)
+actual_cfg=$(od -An -tx1 <"$work/names/Penmap.cfg")
+[ "$expected_cfg" = "$actual_cfg" ] || fail "Penmap.cfg: $(iconv -f CP932 -t UTF-8 <"$work/names/Penmap.cfg")"
+printf '/\t 1 2 3 4 5 7 6 7 4\r\n\x1a' | cmp -s - "$work/names/kuv_temp.pt" ||
+  fail "kuv_temp.pt: $(od -c "$work/names/kuv_temp.pt")"
+
+# The sample drawing, converted by both programs.
+if [ -n "${PENMAP_LINUX_HEADLESS:-}" ]; then
+  for side in windows linux; do
+    mkdir "$work/$side"
+    cp "$examples/kuv_temp.pt" "$examples/kuv_temp.txt" "$work/$side/"
+  done
+  (cd "$work/windows" && printf 'select RADIO1\nclick BUTTON1\n' | "$wine" "$exe" >../windows.json)
+  (cd "$work/linux" && printf 'select RADIO1\nclick BUTTON1\n' | "$PENMAP_LINUX_HEADLESS" >../linux.json)
+  diff -r "$work/windows" "$work/linux" || fail "the two programs wrote different files"
+  cmp -s "$work/windows.json" "$work/linux.json" || fail "the transcripts differ"
+fi
+# Ctrl+C in a terminal: SIGINT to the Wine process arrives as Ctrl+C. Sent while the record
+# loop runs (the whole drawing is the working copy, the new one has data), it ends the
+# program with 130 and the drawing put back.
+mkdir "$work/stop"
+(yes '/ 1 2 3 4 5 7 6 7 9' || true) | head -n 1500000 | sed 's/$/\r/' >"$work/stop/kuv_temp.pt"
+printf 'h\r\n' >"$work/stop/kuv_temp.txt"
+cp "$work/stop/kuv_temp.pt" "$work/drawing"
+printf 'click BUTTON1\n' >"$work/scenario"
+size=$(stat -c %s "$work/drawing")
+(cd "$work/stop" && exec "$wine" "$exe" <"$work/scenario" >"$work/stop.json") &
+pid=$!
+sent=no
+for _ in $(seq 20000); do
+  copy=$(stat -c %s "$work/stop/kuv_temp.pt1" 2>/dev/null || echo 0)
+  new=$(stat -c %s "$work/stop/kuv_temp.pt" 2>/dev/null || echo 0)
+  if [ "$copy" = "$size" ] && [ "$new" -gt 0 ]; then
+    kill -INT "$pid"
+    sent=yes
+    break
+  fi
+  sleep 0.001
+done
+status=0
+wait "$pid" || status=$?
+[ "$sent" = yes ] || fail "Ctrl+C: the run ended before it could be stopped"
+[ "$status" = 130 ] || fail "Ctrl+C: exit status $status: $(tail -1 "$work/stop.json")"
+cmp -s "$work/drawing" "$work/stop/kuv_temp.pt" || fail "Ctrl+C: the drawing was not put back"
+[ ! -e "$work/stop/kuv_temp.pt1" ] || fail "Ctrl+C: kuv_temp.pt1 left behind"
+
+# A full disk (root only): a small tmpfs, which Wine sees through drive Z:. The new drawing
+# does not fit beside its working copy: error 67, and the drawing stands again as it was.
+mkdir "$work/small"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$work/small" 2>/dev/null; then
+  for i in $(seq 7000); do printf '/ %d 2 3 4 5 7 6 7 9\r\n' "$i"; done >"$work/small/kuv_temp.pt"
+  printf 'h\r\n' >"$work/small/kuv_temp.txt"
+  cp "$work/small/kuv_temp.pt" "$work/drawing"
+  status=0
+  (cd "$work/small" && printf 'click BUTTON1\n' | "$wine" "$exe" >../full.json) || status=$?
+  [ "$status" = 67 ] || fail "disk full: exit status $status: $(tail -2 "$work/full.json")"
+  cmp -s "$work/drawing" "$work/small/kuv_temp.pt" || fail "disk full: the drawing was not put back"
+  [ ! -e "$work/small/kuv_temp.pt1" ] || fail "disk full: kuv_temp.pt1 left behind"
+else
+  echo "skipped the full disk: no small tmpfs here (needs root)"
+fi
+echo "PASS"
