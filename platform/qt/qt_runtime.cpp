@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/icon.h"
 #include "platform/qt/cell_layout.h"
 
 namespace penmap::platform {
@@ -39,13 +41,7 @@ namespace {
 constexpr int kRowHeight = 18;  // pixels per text row
 constexpr auto kWakeInterval = std::chrono::milliseconds(100);
 
-// The 16-colour palette that colour numbers index.
-constexpr std::array<QRgb, 16> kPalette = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xc0c0c0,
-    0x808080, 0x0000ff, 0x00ff00, 0x00ffff, 0xff0000, 0xff00ff, 0xffff00, 0xffffff,
-};
-
-QColor palette_colour(int index) { return QColor(kPalette[static_cast<std::size_t>(index & 15)]); }
+QColor palette_colour(int index) { return QColor(QRgb{palette_rgb(index)}); }
 
 // Code page 932 bytes as the user sees them.
 QString shown(std::string_view bytes) { return QString::fromStdString(cp932_to_display(bytes)); }
@@ -74,23 +70,13 @@ QFont font_for(const FontRequest& request) {
   return font;
 }
 
-// The tool's icon: J (JW-Cad) in blue and K (Kurvan) in red on white.
+// The tool's icon, from the pixels every back end shares.
 QIcon make_icon() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::white);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  const QColor blue = palette_colour(9), red = palette_colour(12);
-  p.fillRect(1, 2, 6, 2, blue);   // J: bar
-  p.fillRect(4, 2, 2, 12, blue);  //    stem
-  p.fillRect(1, 12, 4, 2, blue);  //    foot
-  p.fillRect(1, 10, 2, 2, blue);  //    hook
-  p.fillRect(8, 2, 2, 12, red);   // K: stem
-  p.setPen(QPen(red, 2));
-  p.drawLine(10, 8, 14, 3);
-  p.drawLine(10, 8, 14, 13);
-  p.end();
-  return QIcon(pixmap);
+  QImage image(kIconSize, kIconSize, QImage::Format_RGB32);
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int x = 0; x < kIconSize; ++x) image.setPixel(x, y, palette_rgb(icon_pixel(x, y)));
+  }
+  return QIcon(QPixmap::fromImage(image));
 }
 
 // The text area, painted from the model on a fixed grid of cells.
