@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "platform/console.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: penmap-headless [SCENARIO]\n";
     return 2;
   }
+  // The scenario and the transcript are bytes, not text of the console.
+  penmap::platform::use_binary_standard_streams();
   std::string text;
   const std::string source = argc == 2 ? argv[1] : "-";
   if (source == "-") {

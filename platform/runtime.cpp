@@ -1,7 +1,5 @@
 #include "platform/runtime.h"
 
-#include <signal.h>
-
 #include <utility>
 
 namespace penmap::platform {
@@ -9,8 +7,6 @@ namespace penmap::platform {
 volatile std::sig_atomic_t Runtime::stop_signal_ = 0;
 
 namespace {
-
-extern "C" void on_stop_signal(int signal_number) { Runtime::request_stop(signal_number); }
 
 // Clears the running mark however the handler leaves.
 class RunningMark {
@@ -203,15 +199,6 @@ void Runtime::finish(int exit_status) {
   }
   close_form(exit_status);
   mark_closed();
-}
-
-void Runtime::install_signal_handlers() {
-  struct sigaction action {};
-  action.sa_handler = on_stop_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace penmap::platform

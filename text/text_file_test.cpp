@@ -15,6 +15,7 @@
 
 #include "platform/error.h"
 #include "platform/memory_file_service.h"
+#include "platform/temp_folder_testing.h"
 
 namespace penmap::text {
 namespace {
@@ -403,10 +404,9 @@ TEST_F(TextFilesTest, RenameErrors) {
   EXPECT_EQ(bytes("a"), "A");
 }
 
-TEST(TextFilesPosix, WritesAndReadsBack) {
-  std::string folder = (std::filesystem::temp_directory_path() / "penmap-text-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const std::string name = folder + "/t.txt";
+TEST(TextFilesOnDisk, WritesAndReadsBack) {
+  const TempFolder folder("penmap-text");
+  const std::string name = (folder.path() / "t.txt").string();
   {
     auto fs = platform::make_system_file_service();
     TextFiles files(*fs);
@@ -420,7 +420,6 @@ TEST(TextFilesPosix, WritesAndReadsBack) {
   }
   std::ifstream in(name, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc\r\n\x1a");
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

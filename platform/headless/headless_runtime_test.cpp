@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/temp_folder_testing.h"
 
 namespace penmap::platform {
 namespace {
@@ -20,25 +18,36 @@ const std::string kKan = "\x8a\xbf";  // 漢
 // A fresh folder made the current directory for the test's life.
 class CurrentFolder {
  public:
-  CurrentFolder() {
-    char old[PATH_MAX];
-    old_ = getcwd(old, sizeof old) ? old : "/";
-    char name[] = "/tmp/penmap-headless-XXXXXX";
-    if (mkdtemp(name) == nullptr || chdir(name) != 0) throw std::runtime_error("no folder");
-    char now[PATH_MAX];
-    path_ = getcwd(now, sizeof now) ? now : name;
+  CurrentFolder() : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder_.path());
+    path_ = utf8(std::filesystem::current_path());
   }
   ~CurrentFolder() {
-    if (chdir(old_.c_str()) != 0) return;
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::current_path(old_, ignored);
   }
   CurrentFolder(const CurrentFolder&) = delete;
   CurrentFolder& operator=(const CurrentFolder&) = delete;
-  const std::string& path() const { return path_; }
+  // The full path of name in the folder as the transcript shows it (a JSON string's text).
+  std::string shown(const std::string& name) const {
+    std::string out;
+    for (const char c : path_ + kSeparator + name) {
+      if (c == '\\') out += '\\';
+      out += c;
+    }
+    return out;
+  }
 
  private:
-  std::string old_, path_;
+  static constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+  static std::string utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  }
+
+  std::filesystem::path old_;
+  TempFolder folder_{"penmap-headless"};
+  std::string path_;
 };
 
 ControlDescription control(std::string name, ControlKind kind, std::string text, int left,
@@ -171,7 +180,6 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
   CurrentFolder folder;
   std::ofstream("a.def") << "1 2\r\n";
   std::filesystem::create_directory("sub");
-  const std::string dir = folder.path();
   int status = -1;
   const auto lines =
       run("click BUTTON1\n"
@@ -205,9 +213,9 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
       action("choose sub"),
       action("choose \xf0\x9f\x98\x80.def"),
       action("choose a.def"),
-      dialog(dir + "/a.def",
-             "\"" + dir + "/missing.def\",\"" + dir + "/sub\",\"\xf0\x9f\x98\x80.def\""),
-      text1(dir + "/a.def"),
+      dialog(folder.shown("a.def"), "\"" + folder.shown("missing.def") + "\",\"" +
+                                        folder.shown("sub") + "\",\"\xf0\x9f\x98\x80.def\""),
+      text1(folder.shown("a.def")),
       action("click BUTTON2"),
       first,
       action("cancel"),

@@ -1,0 +1,286 @@
+#include "platform/win32/win32_file_service.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/win32/wide.h"
+
+namespace penmap::platform {
+
+int error_from_win32(unsigned long code) {
+  switch (code) {
+    case 1:  // ERROR_INVALID_FUNCTION
+    case 87:  // ERROR_INVALID_PARAMETER
+      return err::kInvalidCall;
+    case 2:  // ERROR_FILE_NOT_FOUND
+    case 3:  // ERROR_PATH_NOT_FOUND
+    case 110:  // ERROR_OPEN_FAILED
+      return err::kFileNotFound;
+    case 4:  // ERROR_TOO_MANY_OPEN_FILES
+    case 113:  // ERROR_NO_MORE_SEARCH_HANDLES
+      return err::kTooManyFiles;
+    case 5:  // ERROR_ACCESS_DENIED
+    case 12:  // ERROR_INVALID_ACCESS
+    case 32:  // ERROR_SHARING_VIOLATION
+    case 33:  // ERROR_LOCK_VIOLATION
+      return err::kAccessDenied;
+    case 8:  // ERROR_NOT_ENOUGH_MEMORY
+    case 14:  // ERROR_OUTOFMEMORY
+      return err::kOutOfMemory;
+    case 11:  // ERROR_BAD_FORMAT
+    case 26:  // ERROR_NOT_DOS_DISK
+    case 27:  // ERROR_SECTOR_NOT_FOUND
+      return 71;  // disk not ready
+    case 15:  // ERROR_INVALID_DRIVE
+    case 16:  // ERROR_CURRENT_DIRECTORY
+    case 17:  // ERROR_NOT_SAME_DEVICE
+    case 21:  // ERROR_NOT_READY
+      return 72;  // disk-media error
+    case 18:  // ERROR_NO_MORE_FILES
+    case 29:  // ERROR_WRITE_FAULT
+    case 39:  // ERROR_HANDLE_DISK_FULL
+    case 112:  // ERROR_DISK_FULL
+      return err::kDiskFull;
+    case 19:  // ERROR_WRITE_PROTECT
+      return 73;
+    case 20:  // ERROR_BAD_UNIT
+    case 28:  // ERROR_OUT_OF_PAPER
+    case 34:  // ERROR_WRONG_DISK
+      return 60;
+    case 30:  // ERROR_READ_FAULT
+      return err::kPastEnd;
+    case 50:  // ERROR_NOT_SUPPORTED
+      return 28;
+    case 65:  // ERROR_NETWORK_ACCESS_DENIED
+    case 123:  // ERROR_INVALID_NAME
+    case 267:  // ERROR_DIRECTORY
+    case 1155:  // ERROR_NO_ASSOCIATION
+      return err::kBadFileName;
+    case 80:  // ERROR_FILE_EXISTS
+    case 183:  // ERROR_ALREADY_EXISTS
+      return err::kFileExists;
+    case 108:  // ERROR_DRIVE_LOCKED
+      return 59;
+    case 111:  // ERROR_BUFFER_OVERFLOW
+      return 61;
+    default:
+      return err::kInternal;
+  }
+}
+
+namespace {
+
+[[noreturn]] void raise_last_error() { throw Error(error_from_win32(GetLastError())); }
+
+// The wide name of a code page 932 name.
+std::optional<std::wstring> try_wide_name(std::string_view name) {
+  auto wide = wide_of_cp932(name);
+  // A NUL would silently cut the name short at the system call.
+  if (!wide || wide->find(L'\0') != std::wstring::npos) return std::nullopt;
+  return wide;
+}
+
+std::wstring wide_name(std::string_view name) {
+  auto wide = try_wide_name(name);
+  if (!wide) throw Error(err::kBadFileName);
+  return *std::move(wide);
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() {
+    if (valid()) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+
+ private:
+  HANDLE h_;
+};
+
+// A handle that only asks about the file (no data access: no sharing rule refuses it).
+// Folders open too.
+Handle query_handle(const std::wstring& path) {
+  return Handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+bool is_folder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Offsets for ReadFile and WriteFile on a handle opened without overlapped I/O: each call
+// reads or writes at its own offset, as pread and pwrite do.
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return o;
+}
+
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+class Win32File : public File {
+ public:
+  explicit Win32File(std::unique_ptr<Handle> h) : h_(std::move(h)) {}
+
+  std::uint64_t size() override {
+    LARGE_INTEGER n{};
+    if (!GetFileSizeEx(h_->get(), &n)) raise_last_error();
+    return static_cast<std::uint64_t>(n.QuadPart);
+  }
+
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const auto chunk = static_cast<DWORD>(n - done < kMaxChunk ? n - done : kMaxChunk);
+      OVERLAPPED o = at(offset + done);
+      DWORD got = 0;
+      if (!ReadFile(h_->get(), buffer + done, chunk, &got, &o)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        raise_last_error();
+      }
+      if (got == 0) break;  // end of the file
+      done += got;
+    }
+    return done;
+  }
+
+  void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const auto chunk = static_cast<DWORD>(n - done < kMaxChunk ? n - done : kMaxChunk);
+      OVERLAPPED o = at(offset + done);
+      DWORD put = 0;
+      if (!WriteFile(h_->get(), data + done, chunk, &put, &o)) raise_last_error();
+      if (put == 0) throw Error(err::kInternal);  // no progress and no reason given
+      done += put;
+    }
+  }
+
+  void sync() override {
+    if (!FlushFileBuffers(h_->get())) raise_last_error();
+  }
+
+ private:
+  std::unique_ptr<Handle> h_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> Win32FileService::open(std::string_view name, OpenKind kind) {
+  const std::wstring path = wide_name(name);
+  // The access and the sharing of each mode: a reader lets others read and write, a writer
+  // lets others only read.
+  DWORD access = GENERIC_WRITE;
+  DWORD share = FILE_SHARE_READ;
+  DWORD disposition = OPEN_ALWAYS;
+  switch (kind) {
+    case OpenKind::kRead:
+      access = GENERIC_READ;
+      share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+      disposition = OPEN_EXISTING;
+      break;
+    case OpenKind::kWriteTruncate:
+      // Emptied only once the file is ours: a refused second writer must not destroy data.
+      break;
+    case OpenKind::kReadWrite:
+      access = GENERIC_READ | GENERIC_WRITE;
+      break;
+    case OpenKind::kWriteNew:
+      disposition = CREATE_NEW;
+      break;
+  }
+  auto h = std::make_unique<Handle>(CreateFileW(path.c_str(), access, share, nullptr, disposition,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h->valid()) {
+    const DWORD error = GetLastError();
+    // A folder is never opened as a file, whatever the kind.
+    if (is_folder(path)) throw Error(err::kAccessDenied);
+    throw Error(error_from_win32(error));
+  }
+  // Devices ("NUL", "CON", "COM1", pipes) are no files of the tool.
+  if (GetFileType(h->get()) != FILE_TYPE_DISK) throw Error(err::kAccessDenied);
+  if (kind == OpenKind::kWriteTruncate) {
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(h->get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h->get())) {
+      raise_last_error();
+    }
+  }
+  return std::make_unique<Win32File>(std::move(h));
+}
+
+void Win32FileService::remove(std::string_view name) {
+  if (!DeleteFileW(wide_name(name).c_str())) raise_last_error();
+}
+
+void Win32FileService::rename(std::string_view from, std::string_view to) {
+  const std::wstring old_path = wide_name(from);
+  const std::wstring new_path = wide_name(to);
+  // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
+  if (!MoveFileW(old_path.c_str(), new_path.c_str())) raise_last_error();
+}
+
+bool Win32FileService::is_file(std::string_view name) {
+  const auto path = try_wide_name(name);
+  if (!path) return false;
+  const Handle h = query_handle(*path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  return h.valid() && GetFileType(h.get()) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(h.get(), &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool Win32FileService::exists(std::string_view name) {
+  // Reparse points (links) are not followed: their own attributes answer.
+  const auto path = try_wide_name(name);
+  return path && GetFileAttributesW(path->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void Win32FileService::sync_folder_of(std::string_view) {
+  // NTFS keeps its folder entries durable itself (its log); there is nothing to flush.
+}
+
+std::optional<std::string> Win32FileService::full_path(std::string_view name) {
+  const auto path = try_wide_name(name);
+  if (!path || path->empty()) return std::nullopt;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFullPathNameW(path->c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                     nullptr);
+    if (n == 0) return std::nullopt;
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);  // n counts the terminating NUL when the buffer was too small
+  }
+  return cp932_of_wide(full);
+}
+
+std::string Win32FileService::identity(std::string_view name) {
+  // The volume and the file's index: the same for every spelling of its name, whatever the
+  // letter case.
+  const auto path = try_wide_name(name);
+  if (!path) return {};
+  const Handle h = query_handle(*path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return {};
+  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+}
+
+std::unique_ptr<FileService> make_system_file_service() {
+  return std::make_unique<Win32FileService>();
+}
+
+}  // namespace penmap::platform
