@@ -23,7 +23,7 @@ int icon_pixel(int x, int y) {
 
 std::string icon_file_bytes() {
   constexpr unsigned kXorBytes = kIconSize * kIconSize / 2;  // 4 bits per pixel
-  constexpr unsigned kAndRowBytes = 4;                        // 16 bits, padded to 32
+  constexpr unsigned kAndRowBytes = 4;                       // 16 bits, padded to 32
   constexpr unsigned kImageBytes = 40 + 16 * 4 + kXorBytes + kAndRowBytes * kIconSize;
   std::string out;
   // The directory: one image.

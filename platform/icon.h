@@ -16,7 +16,9 @@ inline constexpr std::array<std::uint32_t, 16> kPalette = {
     0x808080, 0x0000ff, 0x00ff00, 0x00ffff, 0xff0000, 0xff00ff, 0xffff00, 0xffffff,
 };
 
-inline std::uint32_t palette_rgb(int index) { return kPalette[static_cast<std::size_t>(index & 15)]; }
+inline std::uint32_t palette_rgb(int index) {
+  return kPalette[static_cast<std::size_t>(index & 15)];
+}
 
 inline constexpr int kIconSize = 16;
 

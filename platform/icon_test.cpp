@@ -65,8 +65,7 @@ TEST(Icon, CommittedIconFileIsTheIcon) {
   ASSERT_TRUE(in) << PENMAP_ICON_FILE;
   const std::string committed((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
-  EXPECT_TRUE(committed == icon_file_bytes())
-      << "regenerate it: penmap-icon " << PENMAP_ICON_FILE;
+  EXPECT_TRUE(committed == icon_file_bytes()) << "regenerate it: penmap-icon " << PENMAP_ICON_FILE;
 }
 
 }  // namespace
