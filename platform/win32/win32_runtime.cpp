@@ -81,7 +81,7 @@ FontCell measure(HFONT font) {
 // The text area's font: the face asked for at the row height; when Windows gives one whose
 // half-width characters are wider than a cell, the same face narrowed to the cell, then
 // smaller, until the characters fit their cells and rows.
-UniqueFont make_text_font(const FontRequest& request, int dpi, int* top_offset) {
+UniqueFont make_text_font(const FontRequest& request, int dpi, FontCell* fitted) {
   const std::wstring face = face_of(request);
   const int row = scaled(kRowHeight, dpi), cell = scaled(kCellWidth, dpi);
   const BYTE charset = request.shift_jis ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
@@ -101,7 +101,7 @@ UniqueFont make_text_font(const FontRequest& request, int dpi, int* top_offset) 
     font = create(height, got.width > cell ? cell : 0);
     got = measure(font.get());
   }
-  *top_offset = std::max(0, (row - got.height) / 2);
+  *fitted = got;
   return font;
 }
 
@@ -206,6 +206,7 @@ struct Win32Runtime::Window {
   HICON icon = nullptr, small_icon = nullptr;  // shared resource icons: never destroyed
   int dpi = 96;
   int row_height = kRowHeight, cell_width = kCellWidth, text_top = 0;
+  FontCell text_glyphs;  // what the text font's characters take
   std::vector<std::string> shown_rows;  // the rows as last sent for painting
   unsigned long long version = ~0ull;
   UINT wait_count_message = RegisterWindowMessageW(kWaitCountMessage);
@@ -233,7 +234,8 @@ struct Win32Runtime::Window {
     dpi = new_dpi;
     row_height = scaled(kRowHeight, dpi);
     cell_width = scaled(kCellWidth, dpi);
-    text_font = make_text_font(form.text_font, dpi, &text_top);
+    text_font = make_text_font(form.text_font, dpi, &text_glyphs);
+    text_top = std::max(0, (row_height - text_glyphs.height) / 2);
     std::wstring texts;
     for (const ControlDescription& d : form.controls) {
       for (wchar_t c : cp932_to_shown(d.text)) {
@@ -378,7 +380,10 @@ LRESULT CALLBACK Win32Runtime::Window::procedure(HWND hwnd, UINT message, WPARAM
 
 LRESULT Win32Runtime::Window::handle_message(UINT message, WPARAM wp, LPARAM lp) {
   if (message == wait_count_message) return rt.waiting_ ? rt.waits_ : 0;
-  if (message == text_cell_message) return MAKELRESULT(cell_width, row_height);
+  if (message == text_cell_message) {
+    return wp == 0 ? MAKELRESULT(cell_width, row_height)
+                   : MAKELRESULT(text_glyphs.width, text_glyphs.height);
+  }
   switch (message) {
     case WM_COMMAND: {
       const int id = LOWORD(wp);

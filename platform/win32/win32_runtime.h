@@ -29,7 +29,8 @@ std::string program_file_stem();
 // Whatever the seam, the form answers the registered window message kWaitCountMessage with
 // the number of event waits begun so far while it waits for the user, and 0 while a
 // handler runs, so a test knows when a click has been handled; and kTextCellMessage with
-// the text area's cell width (low word) and row height (high word) in pixels.
+// the text area's cell width (low word) and row height (high word) in pixels, or with
+// wParam 1 the width of the text font's half-width characters and its line height.
 inline constexpr wchar_t kWaitCountMessage[] = L"Penmap.WaitCount";
 inline constexpr wchar_t kTextCellMessage[] = L"Penmap.TextCell";
 inline constexpr int kFirstControlId = 1001;  // the form's controls in creation order

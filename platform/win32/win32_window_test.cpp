@@ -289,10 +289,21 @@ const ExpectedControl kControls[] = {
 constexpr int RADIO1 = 0, RADIO2 = 1, BUTTON1 = 2, BUTTON2 = 3, TEXT1 = 4, BUTTON3 = 5;
 
 // The text area's cell width and row height in the running form, which follow its DPI.
-std::pair<int, int> text_cell(const Penmap& p) {
+// With glyphs, what the text font's half-width characters take.
+std::pair<int, int> text_cell(const Penmap& p, bool glyphs = false) {
   static const UINT message = RegisterWindowMessageW(kTextCellMessage);
-  const LRESULT cell = SendMessageW(p.form(), message, 0, 0);
+  const LRESULT cell = SendMessageW(p.form(), message, glyphs ? 1 : 0, 0);
   return {LOWORD(cell), HIWORD(cell)};
+}
+
+// The text font's characters fit their cells: the header's 68 bytes stand whole inside.
+void expect_font_fits(const Penmap& p) {
+  const auto [cell_width, row_height] = text_cell(p);
+  const auto [glyph_width, line_height] = text_cell(p, true);
+  EXPECT_GT(glyph_width, 0);
+  EXPECT_LE(glyph_width, cell_width);
+  EXPECT_LE(line_height, row_height);
+  EXPECT_LE(68 * cell_width, p.client_rect().right);
 }
 
 // Each control at its place scaled by dpi / 96, in creation order, with its kind.
@@ -417,7 +428,7 @@ TEST(Window, OverviewListsThePairsWithTheWholeHeaderInside) {
   EXPECT_EQ(p.row(9), "");
   // The 68 bytes of the header in cells of 8 pixels, inside the client area.
   EXPECT_EQ(text_cell(p), std::make_pair(8, 18));
-  EXPECT_LE(68 * 8, p.client_rect().right);
+  expect_font_fits(p);
   const auto dialogs = p.dialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0], (std::vector<std::string>{"message", "有効な設定一覧", "御確認ください",
@@ -709,7 +720,7 @@ TEST(Window, At144DpiTheFormIsScaledOneAndAHalfTimes) {
   EXPECT_EQ(client.right, MulDiv(client96.right, 144, 96));
   EXPECT_EQ(client.bottom, MulDiv(client96.bottom, 144, 96));
   expect_controls(p, 144);
-  EXPECT_LE(68 * 12, client.right);
+  expect_font_fits(p);
   EXPECT_EQ(p.row(6).rfind("JW(色)--Ku(太)    JW(色)", 0), 0u) << p.row(6);
   PostMessageW(p.form(), WM_CLOSE, 0, 0);
   EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
