@@ -13,6 +13,9 @@ for preset in ci asan tsan; do
   ctest --preset "$preset"
 done
 
+# The Windows programs, cross-built and tested under Wine in two locales.
+scripts/test-windows.sh
+
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh 30
 fi

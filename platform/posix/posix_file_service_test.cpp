@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/file_service_contract_testing.h"
 
 namespace penmap::platform {
 namespace {
@@ -23,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kStandardDef[] = "\x95\x57\x8f\x80\x90\x46\x91\xbe.def";  // 標準色太.def
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixFileService);
 
 // Each test runs in a fresh folder of its own, which is also the current directory.
 class PosixFileServiceTest : public ::testing::Test {
@@ -64,93 +67,6 @@ class PosixFileServiceTest : public ::testing::Test {
   PosixFileService files_;
 };
 
-TEST_F(PosixFileServiceTest, CodePage932NamesAreUtf8OnDisk) {
-  files_.open(kStandardDef, OpenKind::kWriteNew);
-  files_.open("\x95\x5c.txt", OpenKind::kWriteNew);  // 表.txt: its second byte is 0x5C
-  std::set<std::string> listed;
-  for (const auto& entry : fs::directory_iterator(".")) listed.insert(entry.path().filename());
-  EXPECT_EQ(listed, (std::set<std::string>{"標準色太.def", "表.txt"}));
-  EXPECT_TRUE(files_.is_file(kStandardDef));
-}
-
-TEST_F(PosixFileServiceTest, NameNotInCodePage932) {
-  put("a", "x");
-  const std::string bad_names[] = {"\x81", std::string("a\0b", 3)};
-  for (const auto& bad : bad_names) {
-    EXPECT_EQ(error_of([&] { files_.open(bad, OpenKind::kRead); }), 55);
-    EXPECT_EQ(error_of([&] { files_.open(bad, OpenKind::kWriteNew); }), 55);
-    EXPECT_EQ(error_of([&] { files_.remove(bad); }), 55);
-    EXPECT_EQ(error_of([&] { files_.rename("a", bad); }), 55);
-    EXPECT_FALSE(files_.is_file(bad));
-    EXPECT_EQ(files_.identity(bad), "");
-    EXPECT_EQ(files_.full_path(bad), std::nullopt);
-  }
-  EXPECT_EQ(get("a"), "x");
-}
-
-TEST_F(PosixFileServiceTest, OpenKinds) {
-  struct Case {
-    OpenKind kind;
-    bool exists;  // the file holds "hello" beforehand
-    int error;
-    std::optional<std::string> after;  // the file's bytes after open and close
-  };
-  const Case cases[] = {
-      {OpenKind::kRead, true, 0, "hello"},      {OpenKind::kRead, false, 63, std::nullopt},
-      {OpenKind::kWriteTruncate, true, 0, ""},  {OpenKind::kWriteTruncate, false, 0, ""},
-      {OpenKind::kReadWrite, true, 0, "hello"}, {OpenKind::kReadWrite, false, 0, ""},
-      {OpenKind::kWriteNew, true, 64, "hello"}, {OpenKind::kWriteNew, false, 0, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " exists=" << c.exists);
-    fs::remove("f");
-    if (c.exists) put("f", "hello");
-    EXPECT_EQ(error_of([&] {
-                auto file = files_.open("f", c.kind);
-                EXPECT_EQ(file->size(), c.after ? c.after->size() : 0);
-              }),
-              c.error);
-    EXPECT_EQ(get("f"), c.after);
-  }
-}
-
-TEST_F(PosixFileServiceTest, ReadsAndWritesAtOffsets) {
-  auto file = files_.open("f", OpenKind::kReadWrite);
-  file->write_at(0, "abc", 3);
-  file->write_at(5, "XY", 2);  // past the end: the gap reads as NULs
-  file->write_at(1, "B", 1);
-  EXPECT_EQ(file->size(), 7u);
-  char buffer[16] = {};
-  ASSERT_EQ(file->read_at(0, buffer, sizeof buffer), 7u);
-  EXPECT_EQ(std::string(buffer, 7), std::string("aBc\0\0XY", 7));
-  EXPECT_EQ(file->read_at(6, buffer, 4), 1u);
-  EXPECT_EQ(buffer[0], 'Y');
-  EXPECT_EQ(file->read_at(7, buffer, 4), 0u);
-  EXPECT_EQ(get("f"), std::string("aBc\0\0XY", 7));  // nothing held back
-}
-
-TEST_F(PosixFileServiceTest, SecondWriterIsRefusedAndReaderAllowed) {
-  const OpenKind writers[] = {OpenKind::kWriteTruncate, OpenKind::kReadWrite, OpenKind::kWriteNew};
-  for (const OpenKind first : writers) {
-    SCOPED_TRACE(static_cast<int>(first));
-    fs::remove("f");
-    if (first != OpenKind::kWriteNew) put("f", "old");
-    {
-      auto holder = files_.open("f", first);
-      holder->write_at(0, "hello", 5);
-      EXPECT_EQ(error_of([&] { files_.open("f", OpenKind::kWriteTruncate); }), 75);
-      EXPECT_EQ(error_of([&] { files_.open("f", OpenKind::kReadWrite); }), 75);
-      EXPECT_EQ(get("f"), "hello");  // the refused writer did not empty it
-
-      auto reader = files_.open("f", OpenKind::kRead);
-      char buffer[8];
-      EXPECT_EQ(std::string(buffer, reader->read_at(0, buffer, sizeof buffer)), "hello");
-    }
-    // Closing the first writer releases the file.
-    EXPECT_EQ(error_of([&] { files_.open("f", OpenKind::kWriteTruncate); }), 0);
-  }
-}
-
 TEST_F(PosixFileServiceTest, FolderIsNotAFile) {
   fs::create_directory("sub");
   const OpenKind kinds[] = {OpenKind::kRead, OpenKind::kWriteTruncate, OpenKind::kReadWrite,
@@ -182,43 +98,6 @@ TEST_F(PosixFileServiceTest, SyncsFilesAndFolders) {
   files_.sync_folder_of("sub/g");
   EXPECT_EQ(error_of([&] { files_.sync_folder_of("nofolder/g"); }), 63);
   EXPECT_EQ(get("f"), "abc");
-}
-
-TEST_F(PosixFileServiceTest, Remove) {
-  put("f", "x");
-  files_.remove("f");
-  EXPECT_FALSE(files_.is_file("f"));
-  EXPECT_EQ(error_of([&] { files_.remove("f"); }), 63);
-  EXPECT_EQ(error_of([&] { files_.remove("nofolder/f"); }), 63);
-}
-
-TEST_F(PosixFileServiceTest, Rename) {
-  struct Case {
-    const char* from;
-    const char* to;
-    int error;
-    std::optional<std::string> from_after, to_after;
-  };
-  const Case cases[] = {
-      {"a", "c", 0, std::nullopt, "A"},
-      {"a", "b", 64, "A", "B"},  // an existing target is never replaced
-      {"missing", "c", 63, std::nullopt, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-    for (const char* name : {"a", "b", "c"}) fs::remove(name);
-    put("a", "A");
-    put("b", "B");
-    EXPECT_EQ(error_of([&] { files_.rename(c.from, c.to); }), c.error);
-    EXPECT_EQ(get(c.from), c.from_after);
-    EXPECT_EQ(get(c.to), c.to_after);
-  }
-}
-
-TEST_F(PosixFileServiceTest, RenameKeepsCodePage932Names) {
-  put("kuv_temp.pt", "data");
-  files_.rename("kuv_temp.pt", kStandardDef);
-  EXPECT_EQ(get("標準色太.def"), "data");
 }
 
 TEST(ErrorFromErrnoTest, MapsToToolErrors) {

@@ -13,59 +13,59 @@ namespace penmap::platform {
 
 int error_from_win32(unsigned long code) {
   switch (code) {
-    case 1:  // ERROR_INVALID_FUNCTION
-    case 87:  // ERROR_INVALID_PARAMETER
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_INVALID_PARAMETER:
       return err::kInvalidCall;
-    case 2:  // ERROR_FILE_NOT_FOUND
-    case 3:  // ERROR_PATH_NOT_FOUND
-    case 110:  // ERROR_OPEN_FAILED
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_OPEN_FAILED:
       return err::kFileNotFound;
-    case 4:  // ERROR_TOO_MANY_OPEN_FILES
-    case 113:  // ERROR_NO_MORE_SEARCH_HANDLES
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NO_MORE_SEARCH_HANDLES:
       return err::kTooManyFiles;
-    case 5:  // ERROR_ACCESS_DENIED
-    case 12:  // ERROR_INVALID_ACCESS
-    case 32:  // ERROR_SHARING_VIOLATION
-    case 33:  // ERROR_LOCK_VIOLATION
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_ACCESS:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
       return err::kAccessDenied;
-    case 8:  // ERROR_NOT_ENOUGH_MEMORY
-    case 14:  // ERROR_OUTOFMEMORY
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
       return err::kOutOfMemory;
-    case 11:  // ERROR_BAD_FORMAT
-    case 26:  // ERROR_NOT_DOS_DISK
-    case 27:  // ERROR_SECTOR_NOT_FOUND
-      return 71;  // disk not ready
-    case 15:  // ERROR_INVALID_DRIVE
-    case 16:  // ERROR_CURRENT_DIRECTORY
-    case 17:  // ERROR_NOT_SAME_DEVICE
-    case 21:  // ERROR_NOT_READY
-      return 72;  // disk-media error
-    case 18:  // ERROR_NO_MORE_FILES
-    case 29:  // ERROR_WRITE_FAULT
-    case 39:  // ERROR_HANDLE_DISK_FULL
-    case 112:  // ERROR_DISK_FULL
+    case ERROR_BAD_FORMAT:
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_SECTOR_NOT_FOUND:
+      return 71;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_NOT_READY:
+      return 72;
+    case ERROR_NO_MORE_FILES:
+    case ERROR_WRITE_FAULT:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
       return err::kDiskFull;
-    case 19:  // ERROR_WRITE_PROTECT
+    case ERROR_WRITE_PROTECT:
       return 73;
-    case 20:  // ERROR_BAD_UNIT
-    case 28:  // ERROR_OUT_OF_PAPER
-    case 34:  // ERROR_WRONG_DISK
+    case ERROR_BAD_UNIT:
+    case ERROR_OUT_OF_PAPER:
+    case ERROR_WRONG_DISK:
       return 60;
-    case 30:  // ERROR_READ_FAULT
+    case ERROR_READ_FAULT:
       return err::kPastEnd;
-    case 50:  // ERROR_NOT_SUPPORTED
+    case ERROR_NOT_SUPPORTED:
       return 28;
-    case 65:  // ERROR_NETWORK_ACCESS_DENIED
-    case 123:  // ERROR_INVALID_NAME
-    case 267:  // ERROR_DIRECTORY
-    case 1155:  // ERROR_NO_ASSOCIATION
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+    case ERROR_NO_ASSOCIATION:
       return err::kBadFileName;
-    case 80:  // ERROR_FILE_EXISTS
-    case 183:  // ERROR_ALREADY_EXISTS
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
       return err::kFileExists;
-    case 108:  // ERROR_DRIVE_LOCKED
+    case ERROR_DRIVE_LOCKED:
       return 59;
-    case 111:  // ERROR_BUFFER_OVERFLOW
+    case ERROR_BUFFER_OVERFLOW:
       return 61;
     default:
       return err::kInternal;
@@ -111,6 +111,28 @@ Handle query_handle(const std::wstring& path) {
   return Handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+std::optional<std::wstring> full_wide(const std::wstring& path) {
+  if (path.empty()) return std::nullopt;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return std::nullopt;
+    if (n < full.size()) {
+      full.resize(n);
+      return full;
+    }
+    full.resize(n);  // n counts the terminating NUL when the buffer was too small
+  }
+}
+
+// A device ("NUL", "CON", "COM1", also "con.txt"): its full path is in the device
+// namespace. Never opened, not even to ask: a serial port may keep the open waiting.
+bool is_device(const std::wstring& path) {
+  const auto full = full_wide(path);
+  return full && full->starts_with(L"\\\\.\\");
 }
 
 bool is_folder(const std::wstring& path) {
@@ -179,6 +201,7 @@ class Win32File : public File {
 
 std::unique_ptr<File> Win32FileService::open(std::string_view name, OpenKind kind) {
   const std::wstring path = wide_name(name);
+  if (is_device(path)) throw Error(err::kAccessDenied);
   // The access and the sharing of each mode: a reader lets others read and write, a writer
   // lets others only read.
   DWORD access = GENERIC_WRITE;
@@ -200,6 +223,15 @@ std::unique_ptr<File> Win32FileService::open(std::string_view name, OpenKind kin
       disposition = CREATE_NEW;
       break;
   }
+  if (kind != OpenKind::kRead) {
+    // Windows refuses to write a read-only file; so does this, even for an administrator
+    // whom the system would let through (Wine run as root).
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      throw Error(err::kAccessDenied);
+    }
+  }
   auto h = std::make_unique<Handle>(CreateFileW(path.c_str(), access, share, nullptr, disposition,
                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h->valid()) {
@@ -208,7 +240,7 @@ std::unique_ptr<File> Win32FileService::open(std::string_view name, OpenKind kin
     if (is_folder(path)) throw Error(err::kAccessDenied);
     throw Error(error_from_win32(error));
   }
-  // Devices ("NUL", "CON", "COM1", pipes) are no files of the tool.
+  // Nor are pipes and the like.
   if (GetFileType(h->get()) != FILE_TYPE_DISK) throw Error(err::kAccessDenied);
   if (kind == OpenKind::kWriteTruncate) {
     LARGE_INTEGER zero{};
@@ -232,7 +264,7 @@ void Win32FileService::rename(std::string_view from, std::string_view to) {
 
 bool Win32FileService::is_file(std::string_view name) {
   const auto path = try_wide_name(name);
-  if (!path) return false;
+  if (!path || is_device(*path)) return false;
   const Handle h = query_handle(*path);
   BY_HANDLE_FILE_INFORMATION info{};
   return h.valid() && GetFileType(h.get()) == FILE_TYPE_DISK &&
@@ -252,19 +284,10 @@ void Win32FileService::sync_folder_of(std::string_view) {
 
 std::optional<std::string> Win32FileService::full_path(std::string_view name) {
   const auto path = try_wide_name(name);
-  if (!path || path->empty()) return std::nullopt;
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFullPathNameW(path->c_str(), static_cast<DWORD>(full.size()), full.data(),
-                                     nullptr);
-    if (n == 0) return std::nullopt;
-    if (n < full.size()) {
-      full.resize(n);
-      break;
-    }
-    full.resize(n);  // n counts the terminating NUL when the buffer was too small
-  }
-  return cp932_of_wide(full);
+  if (!path) return std::nullopt;
+  const auto full = full_wide(*path);
+  if (!full) return std::nullopt;
+  return cp932_of_wide(*full);
 }
 
 std::string Win32FileService::identity(std::string_view name) {

@@ -1,0 +1,198 @@
+// For tests: what the file services of every system do alike, as a typed test suite that
+// each system's test instantiates with its own service:
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixFileService);
+// Each test runs in a fresh folder of its own, which is also the current directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/error_testing.h"
+#include "platform/file_service.h"
+#include "platform/temp_folder_testing.h"
+
+namespace penmap::platform {
+
+inline constexpr char kStandardDefName[] = "\x95\x57\x8f\x80\x90\x46\x91\xbe.def";  // 標準色太.def
+
+// A path given in UTF-8, on every system.
+inline std::filesystem::path utf8_path(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+inline std::string utf8_of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+template <typename Service>
+class FileServiceContract : public ::testing::Test {
+ protected:
+  FileServiceContract() : old_cwd_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder_.path());
+  }
+  ~FileServiceContract() override { std::filesystem::current_path(old_cwd_); }
+
+  // name is given in UTF-8.
+  static void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(utf8_path(name), std::ios::binary) << bytes;
+  }
+  // The file's bytes, or nullopt when it does not exist.
+  static std::optional<std::string> get(const std::string& name) {
+    if (!std::filesystem::exists(utf8_path(name))) return std::nullopt;
+    std::ifstream in(utf8_path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path old_cwd_;
+  TempFolder folder_{"penmap-files"};
+  Service files_;
+};
+
+TYPED_TEST_SUITE_P(FileServiceContract);
+
+TYPED_TEST_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk) {
+  this->files_.open(kStandardDefName, OpenKind::kWriteNew);
+  this->files_.open("\x95\x5c.txt", OpenKind::kWriteNew);  // 表.txt: its second byte is 0x5C
+  std::set<std::string> listed;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    listed.insert(utf8_of(entry.path().filename()));
+  }
+  EXPECT_EQ(listed, (std::set<std::string>{"標準色太.def", "表.txt"}));
+  EXPECT_TRUE(this->files_.is_file(kStandardDefName));
+}
+
+TYPED_TEST_P(FileServiceContract, NameNotInCodePage932) {
+  this->put("a", "x");
+  const std::string bad_names[] = {"\x81", "\x80", std::string("a\0b", 3)};
+  for (const auto& bad : bad_names) {
+    auto& files = this->files_;
+    EXPECT_EQ(error_of([&] { files.open(bad, OpenKind::kRead); }), 55);
+    EXPECT_EQ(error_of([&] { files.open(bad, OpenKind::kWriteNew); }), 55);
+    EXPECT_EQ(error_of([&] { files.remove(bad); }), 55);
+    EXPECT_EQ(error_of([&] { files.rename("a", bad); }), 55);
+    EXPECT_FALSE(files.is_file(bad));
+    EXPECT_FALSE(files.exists(bad));
+    EXPECT_EQ(files.identity(bad), "");
+    EXPECT_EQ(files.full_path(bad), std::nullopt);
+  }
+  EXPECT_EQ(this->get("a"), "x");
+}
+
+TYPED_TEST_P(FileServiceContract, OpenKinds) {
+  struct Case {
+    OpenKind kind;
+    bool exists;  // the file holds "hello" beforehand
+    int error;
+    std::optional<std::string> after;  // the file's bytes after open and close
+  };
+  const Case cases[] = {
+      {OpenKind::kRead, true, 0, "hello"},      {OpenKind::kRead, false, 63, std::nullopt},
+      {OpenKind::kWriteTruncate, true, 0, ""},  {OpenKind::kWriteTruncate, false, 0, ""},
+      {OpenKind::kReadWrite, true, 0, "hello"}, {OpenKind::kReadWrite, false, 0, ""},
+      {OpenKind::kWriteNew, true, 64, "hello"}, {OpenKind::kWriteNew, false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " exists=" << c.exists);
+    std::filesystem::remove("f");
+    if (c.exists) this->put("f", "hello");
+    EXPECT_EQ(error_of([&] {
+                auto file = this->files_.open("f", c.kind);
+                EXPECT_EQ(file->size(), c.after ? c.after->size() : 0);
+              }),
+              c.error);
+    EXPECT_EQ(this->get("f"), c.after);
+  }
+}
+
+TYPED_TEST_P(FileServiceContract, ReadsAndWritesAtOffsets) {
+  auto file = this->files_.open("f", OpenKind::kReadWrite);
+  file->write_at(0, "abc", 3);
+  file->write_at(5, "XY", 2);  // past the end: the gap reads as NULs
+  file->write_at(1, "B", 1);
+  EXPECT_EQ(file->size(), 7u);
+  char buffer[16] = {};
+  ASSERT_EQ(file->read_at(0, buffer, sizeof buffer), 7u);
+  EXPECT_EQ(std::string(buffer, 7), std::string("aBc\0\0XY", 7));
+  EXPECT_EQ(file->read_at(6, buffer, 4), 1u);
+  EXPECT_EQ(buffer[0], 'Y');
+  EXPECT_EQ(file->read_at(7, buffer, 4), 0u);
+  EXPECT_EQ(this->get("f"), std::string("aBc\0\0XY", 7));  // nothing held back
+  file->sync();
+  EXPECT_EQ(this->get("f"), std::string("aBc\0\0XY", 7));
+}
+
+TYPED_TEST_P(FileServiceContract, SecondWriterIsRefusedAndReaderAllowed) {
+  auto& files = this->files_;
+  const OpenKind writers[] = {OpenKind::kWriteTruncate, OpenKind::kReadWrite, OpenKind::kWriteNew};
+  for (const OpenKind first : writers) {
+    SCOPED_TRACE(static_cast<int>(first));
+    std::filesystem::remove("f");
+    if (first != OpenKind::kWriteNew) this->put("f", "old");
+    {
+      auto holder = files.open("f", first);
+      holder->write_at(0, "hello", 5);
+      EXPECT_EQ(error_of([&] { files.open("f", OpenKind::kWriteTruncate); }), 75);
+      EXPECT_EQ(error_of([&] { files.open("f", OpenKind::kReadWrite); }), 75);
+      EXPECT_EQ(this->get("f"), "hello");  // the refused writer did not empty it
+
+      auto reader = files.open("f", OpenKind::kRead);
+      char buffer[8];
+      EXPECT_EQ(std::string(buffer, reader->read_at(0, buffer, sizeof buffer)), "hello");
+    }
+    // Closing the first writer releases the file.
+    EXPECT_EQ(error_of([&] { files.open("f", OpenKind::kWriteTruncate); }), 0);
+  }
+}
+
+TYPED_TEST_P(FileServiceContract, Remove) {
+  auto& files = this->files_;
+  this->put("f", "x");
+  files.remove("f");
+  EXPECT_FALSE(files.is_file("f"));
+  EXPECT_EQ(error_of([&] { files.remove("f"); }), 63);
+  EXPECT_EQ(error_of([&] { files.remove("nofolder/f"); }), 63);
+}
+
+TYPED_TEST_P(FileServiceContract, Rename) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int error;
+    std::optional<std::string> from_after, to_after;
+  };
+  const Case cases[] = {
+      {"a", "c", 0, std::nullopt, "A"},
+      {"a", "b", 64, "A", "B"},  // an existing target is never replaced
+      {"missing", "c", 63, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    for (const char* name : {"a", "b", "c"}) std::filesystem::remove(name);
+    this->put("a", "A");
+    this->put("b", "B");
+    EXPECT_EQ(error_of([&] { this->files_.rename(c.from, c.to); }), c.error);
+    EXPECT_EQ(this->get(c.from), c.from_after);
+    EXPECT_EQ(this->get(c.to), c.to_after);
+  }
+}
+
+TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
+  this->put("kuv_temp.pt", "data");
+  this->files_.rename("kuv_temp.pt", kStandardDefName);
+  EXPECT_EQ(this->get("標準色太.def"), "data");
+}
+
+REGISTER_TYPED_TEST_SUITE_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk,
+                            NameNotInCodePage932, OpenKinds, ReadsAndWritesAtOffsets,
+                            SecondWriterIsRefusedAndReaderAllowed, Remove, Rename,
+                            RenameKeepsCodePage932Names);
+
+}  // namespace penmap::platform
