@@ -144,6 +144,33 @@ if [ "$have_penmap" = yes ]; then
 fi
 echo "peak memory of (b), $records records: $(mib "$rss_headless") MiB"
 
+# (d) The Windows build (preset windows) under Wine on the same drawing, in a Wine prefix of
+# its own; there is no target for it. Skipped when Wine or MinGW-w64 is missing.
+if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "== (d) penmap-headless.exe under Wine: best of $runs =="
+  if cmake --preset windows >build/windows.configure.log 2>&1 &&
+    cmake --build --preset windows --target penmap-headless >build/windows.build.log 2>&1; then
+    WINEPREFIX=$(mktemp -d "$work/wine.XXXXXX")
+    export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    wineserver -p
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+    best_of windows "$work/drawing.pt" wine "$repo/build/windows/app/penmap-headless.exe"
+    wineserver -k
+    unset WINEPREFIX
+    printf '%-28s %9s %12s   (%s x headless)\n' "(d) penmap-headless.exe" "$best_windows" \
+      "$(ratio "$best_windows" "$best_cat")" "$(ratio "$best_windows" "$best_headless")"
+    if cmp -s "$work/headless.out" "$work/windows.out"; then
+      echo "(b) and (d) wrote the same drawing"
+    else
+      echo "bench: (b) and (d) wrote different drawings"
+    fi
+  else
+    echo "bench: building the Windows preset failed (see build/windows.*.log)"
+  fi
+fi
+
 # The memory check on a drawing ten times as large: one run.
 rss_big=""
 big_need=$((big_records / 1000000 * 50 * 3 + 50))

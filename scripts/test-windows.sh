@@ -22,10 +22,18 @@ echo "== windows: Wine prefix $WINEPREFIX =="
 wineboot -i
 wineserver -w
 wineserver -p
+# Wine's own services start with the first program and outlive it, holding its standard
+# streams: started here, they hold none of a test's.
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 echo "== windows: build =="
 cmake --preset windows
 cmake --build --preset windows
+
+# The sample drawing is also compared with what the Linux program writes, when it is built.
+if [ -x build/ci/app/penmap-headless ]; then
+  export PENMAP_LINUX_HEADLESS=$PWD/build/ci/app/penmap-headless
+fi
 
 for lang in ja_JP.UTF-8 C.UTF-8; do
   echo "== windows: tests under Wine, LANG=$lang =="

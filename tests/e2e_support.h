@@ -1,13 +1,23 @@
 // Runs the real penmap-headless in a fresh folder and reads back what it left.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/temp_folder_testing.h"
+
 namespace penmap::e2e {
+
+// The build tells where the program and the examples are; the environment variable name
+// may say otherwise.
+std::string setting(const char* name, const char* built_in);
+// The penmap-headless to run (PENMAP_HEADLESS, else the one built).
+std::string headless_path();
 
 // A fresh temporary folder, removed with everything in it at the end of the test.
 class Folder {
@@ -17,7 +27,10 @@ class Folder {
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
+  // The folder's full path (UTF-8).
   const std::string& path() const { return path_; }
+  // The full path of the file name in the folder, as the program gives it (UTF-8).
+  std::string full(std::string_view name) const;
   // name is the file's name as the system shows it (UTF-8).
   void write(std::string_view name, std::string_view bytes) const;
   std::string read(std::string_view name) const;
@@ -28,6 +41,9 @@ class Folder {
   void copy_example(std::string_view name) const;
 
  private:
+  std::filesystem::path at(std::string_view name) const;
+
+  TempFolder folder_{"penmap-e2e"};
   std::string path_;
 };
 
@@ -42,23 +58,50 @@ struct Run {
 };
 
 // Runs penmap-headless in folder with scenario on standard input. extra_args are passed on.
-// signal_after_ms > 0: SIGTERM is sent that long after the start.
+// signal_after_ms > 0: the program is stopped (stop_program) that long after the start.
 Run run_headless(const Folder& folder, std::string_view scenario,
                  const std::vector<std::string>& extra_args = {}, int signal_after_ms = 0);
 
 // How run_headless starts the program, and what it does while the program runs.
+// tests/e2e_posix.cpp and tests/e2e_win32.cpp start it, each in its system's way.
 struct RunOptions {
   std::vector<std::string> extra_args{};
-  // Set: the program runs as this user, in the group of the same number.
+  // Set (POSIX only): the program runs as this user, in the group of the same number.
   std::optional<unsigned> as_user{};
-  // Set: the program may have at most this many processes and threads of its user running.
+  // Set (POSIX only): the program may have at most this many processes and threads of its
+  // user running.
   std::optional<unsigned> max_processes{};
   // Set: polled about every 200 microseconds while the program runs; the first time it holds,
-  // then(pid) is called, to signal the program or to change a file under it.
+  // then(pid) is called, to signal the program (stop_program) or to change
+  // a file under it.
   std::function<bool()> when{};
   std::function<void(int pid)> then{};
 };
 Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options);
+
+// For the two ways of starting the program (tests/e2e_posix.cpp, tests/e2e_win32.cpp): polls
+// options.when while the program of process id pid runs and calls options.then once it
+// holds. stop() (or the end) waits for the watching thread.
+class Watcher {
+ public:
+  Watcher(const RunOptions& options, int pid);
+  ~Watcher() { stop(); }
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+  void stop();
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// The run of a program that ended with status, its standard output and error.
+Run finished_run(int status, const std::string& out, const std::string& err);
+
+// Stops the program of process id pid: SIGTERM on POSIX, Ctrl+C in its console on Windows.
+void stop_program(int pid);
+
+// The POSIX facilities below are for the tests that need another user or a mount.
 
 // File modes stop a test only when the program does not run as root: the user to run the
 // program as (nobody) when the test runs as root, else none (the test's own user).
@@ -106,5 +149,8 @@ std::string lines_crlf(std::initializer_list<std::string_view> lines);
 std::string crlf_file(std::initializer_list<std::string_view> lines);
 // The settings file the tool writes for a definition file (code page 932) and a mode line.
 std::string settings(std::string_view def_file, std::string_view mode);
+
+// text as the transcript writes it inside a JSON string (backslashes and quotes escaped).
+std::string json_text(std::string_view text);
 
 }  // namespace penmap::e2e

@@ -115,17 +115,18 @@ TEST(ChooseDefinition, WithRadio2StoresFullPathAndMode) {
   const auto run =
       run_headless(dir, "select RADIO2\nclick BUTTON2\nchoose mine.def\nclick BUTTON3\n");
   EXPECT_EQ(run.status, 0) << run.err;
-  const std::string full = dir.path() + "/mine.def";
+  const std::string full = dir.full("mine.def");
   EXPECT_EQ(dir.read("Penmap.cfg"), settings(full, " 2 "));
   const auto dialogs = run.events("dialog");
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0],
             "{\"event\":\"dialog\",\"title\":\"色－太さ変換定義ファイル指定\",\"filter\":"
             "\"定義ファイル(*.def)\",\"pattern\":\"*.def\",\"name\":\"*.def\",\"answer\":\"" +
-                full + "\",\"refused\":[]}");
+                json_text(full) + "\",\"refused\":[]}");
   const auto texts = run.events("text");
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1], "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" + full + "\"}");
+  EXPECT_EQ(texts[1],
+            "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" + json_text(full) + "\"}");
   const auto messages = run.events("message");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
@@ -142,9 +143,9 @@ TEST(ChooseDefinition, CancelChangesNothing) {
   EXPECT_EQ(run.events("text").size(), 1u);
   const auto dialogs = run.events("dialog");
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_NE(
-      dialogs[0].find("\"answer\":\"cancel\",\"refused\":[\"" + dir.path() + "/nowhere.def\"]"),
-      std::string::npos)
+  EXPECT_NE(dialogs[0].find("\"answer\":\"cancel\",\"refused\":[\"" +
+                            json_text(dir.full("nowhere.def")) + "\"]"),
+            std::string::npos)
       << dialogs[0];
 }
 
@@ -153,7 +154,7 @@ TEST(ChooseDefinition, FileWithoutPairsIsRememberedThenEnds) {
   dir.write("bad.def", "! nothing here\r\n8,2\r\n8 2 9\r\n");
   const auto run = run_headless(dir, "click BUTTON2\nchoose bad.def\nclick BUTTON3\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(dir.read("Penmap.cfg"), settings(dir.path() + "/bad.def", " 1 "));
+  EXPECT_EQ(dir.read("Penmap.cfg"), settings(dir.full("bad.def"), " 1 "));
   const auto messages = run.events("message");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],

@@ -38,6 +38,9 @@ void Runtime::install_signal_handlers() {
   // raise() of the C run-time, too.
   std::signal(SIGINT, on_stop_signal);
   std::signal(SIGTERM, on_stop_signal);
+  // Ctrl+C is taken even when whoever started the program turned it off for it (a new
+  // console process group starts with Ctrl+C ignored).
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 

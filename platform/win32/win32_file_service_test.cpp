@@ -10,6 +10,7 @@
 
 #include "platform/error_testing.h"
 #include "platform/file_service_contract_testing.h"
+#include "platform/win32/other_program_testing.h"
 #include "text/text_file.h"
 
 namespace penmap::platform {
@@ -23,25 +24,6 @@ class Win32FileServiceTest : public FileServiceContract<Win32FileService> {
  protected:
   // The folder's full path as the file service gives it, with a backslash at the end.
   static std::string cwd() { return fs::current_path().string() + "\\"; }
-};
-
-// A handle another program holds on a file of the test folder.
-class OtherProgram {
- public:
-  OtherProgram(const wchar_t* name, DWORD access, DWORD share)
-      : h_(CreateFileW(name, access, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
-        error_(h_ == INVALID_HANDLE_VALUE ? GetLastError() : 0) {}
-  ~OtherProgram() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  OtherProgram(const OtherProgram&) = delete;
-  OtherProgram& operator=(const OtherProgram&) = delete;
-  // The system error of the open, 0 when the file is open.
-  DWORD error() const { return error_; }
-
- private:
-  HANDLE h_;
-  DWORD error_;
 };
 
 // Other programs meet the tool's sharing: while the tool writes a file they cannot write

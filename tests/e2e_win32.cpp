@@ -1,0 +1,131 @@
+// Starting the program on Windows: CreateProcessW with pipes for its standard streams, in a
+// console and a process group of its own so that it can be sent Ctrl+C.
+#include "tests/e2e_support.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace penmap::e2e {
+namespace {
+
+// UTF-16 of UTF-8 text.
+std::wstring wide(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  HANDLE* out() { return &h_; }
+  void reset() {
+    if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+// A pipe whose child end only is inherited.
+struct Pipe {
+  Handle read, write;
+  explicit Pipe(bool child_reads) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    if (!CreatePipe(read.out(), write.out(), &inherit, 0)) throw std::runtime_error("pipe");
+    SetHandleInformation((child_reads ? write : read).get(), HANDLE_FLAG_INHERIT, 0);
+  }
+};
+
+std::string slurp(HANDLE h) {
+  std::string out;
+  char buf[65536];
+  DWORD n = 0;
+  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+  return out;
+}
+
+// One argument of a command line, quoted the way the C run-time reads it back.
+std::wstring quoted(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+}  // namespace
+
+Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options) {
+  if (options.as_user || options.max_processes) {
+    throw std::runtime_error("another user and a process limit are POSIX facilities");
+  }
+  const std::wstring exe = wide(headless_path());
+  std::wstring command_line = quoted(exe);
+  for (const auto& arg : options.extra_args) command_line += L" " + quoted(wide(arg));
+
+  Pipe in(true), out(false), err(false);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.read.get();
+  startup.hStdOutput = out.write.get();
+  startup.hStdError = err.write.get();
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                      CREATE_NEW_PROCESS_GROUP | CREATE_NEW_CONSOLE, nullptr,
+                      wide(folder.path()).c_str(), &startup, &info)) {
+    throw std::runtime_error("cannot start " + headless_path() + ": error " +
+                             std::to_string(GetLastError()));
+  }
+  const Handle process(info.hProcess);
+  const Handle thread(info.hThread);
+  in.read.reset();
+  out.write.reset();
+  err.write.reset();
+
+  // The scenario is small: it fits the pipe, and the program reads it whole before it runs.
+  DWORD written = 0;
+  WriteFile(in.write.get(), scenario.data(), static_cast<DWORD>(scenario.size()), &written,
+            nullptr);
+  in.write.reset();
+
+  Watcher watcher(options, static_cast<int>(info.dwProcessId));
+  std::string err_text;
+  std::thread err_reader([&] { err_text = slurp(err.read.get()); });
+  const std::string out_text = slurp(out.read.get());
+  err_reader.join();
+  // The process handle is held until the watcher has stopped, so its id stays its own.
+  WaitForSingleObject(process.get(), INFINITE);
+  watcher.stop();
+  DWORD code = 0;
+  GetExitCodeProcess(process.get(), &code);
+  return finished_run(static_cast<int>(code), out_text, err_text);
+}
+
+void stop_program(int pid) {
+  // A console event goes to the processes of the sender's console: the tests join the
+  // program's for the moment, ignoring Ctrl+C themselves. Wine delivers Ctrl+C to the one
+  // process group (Windows itself would need Ctrl+Break for that, which Wine does not send).
+  FreeConsole();
+  if (!AttachConsole(static_cast<DWORD>(pid))) return;
+  SetConsoleCtrlHandler(nullptr, TRUE);
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, static_cast<DWORD>(pid));
+  FreeConsole();
+}
+
+}  // namespace penmap::e2e

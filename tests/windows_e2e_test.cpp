@@ -1,0 +1,188 @@
+// The real program on Windows where Windows differs from POSIX: code page 932 names and full
+// paths on the wide functions whatever the system's code page, the sharing of open files
+// with other programs, read-only files, Ctrl+C in the middle of a conversion.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win32/other_program_testing.h"
+#include "tests/e2e_support.h"
+
+namespace penmap::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::OtherProgram;
+
+const std::string kHeader = "h\r\nscale 1/100\r\n";
+const std::string kHeaderConverted = "hd\r\nscale 1/100\r\n\x1a";
+
+std::wstring wide(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
+// A drawing of n records of colour 7, which the default pairs give width 1.
+struct Drawing {
+  std::string as_read, converted;
+};
+Drawing drawing_of(int n) {
+  Drawing d;
+  for (int i = 0; i < n; ++i) {
+    const std::string x = std::to_string(i % 1000);
+    d.as_read += "/ " + x + " 2 3 4 5 7 6 7 9\r\n";
+    d.converted += "/\t " + x + " 2 3 4 5 7 6 7 1\r\n";
+  }
+  d.converted += '\x1a';
+  return d;
+}
+
+// Records enough (about 36 MB) that another program has time to act while the record loop
+// runs, even on a busy machine.
+constexpr int kLongDrawing = 1500000;
+
+std::uintmax_t size_of(const Folder& dir, std::string_view name) {
+  std::error_code ec;
+  const auto n = fs::file_size(wide(dir.full(name)), ec);
+  return ec ? 0 : n;
+}
+
+std::string end_object(int code) {
+  return "{\"event\":\"end\",\"code\":" + std::to_string(code) + "}";
+}
+
+// The run ended with the report of error number at where ("MAIN [3行]") and that number as
+// its exit status.
+void expect_error_end(const Run& run, int number, std::string_view where) {
+  EXPECT_EQ(run.status, number) << run.err;
+  const auto errors = run.events("error");
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string n = std::to_string(number);
+  EXPECT_NE(errors[0].find(std::string(where) + ":エラー[" + n + "]\"}"), std::string::npos)
+      << errors[0];
+  ASSERT_FALSE(run.transcript.empty());
+  EXPECT_EQ(run.transcript.back(), end_object(number));
+}
+
+// The definition file chosen in the dialog is remembered as its Windows full path in code
+// page 932, and its pairs convert the drawing.
+TEST(Windows, CodePage932FullPathFromTheDialog) {
+  Folder dir;
+  dir.write("定義.def", "7 4\r\n");
+  dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
+  dir.write("kuv_temp.txt", kHeader);
+  const auto run = run_headless(dir, "click BUTTON2\nchoose 定義.def\nclick BUTTON1\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string full = dir.full("定義.def");
+  ASSERT_EQ(full.find('/'), std::string::npos) << full;
+  EXPECT_EQ(full[1], ':') << full;
+  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(full), " 1 "));
+  EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 4\r\n\x1a");
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt",
+                                                   "定義.def", kDefName}));
+}
+
+// A settings file naming a file that is no code page 932 text: the name is refused (55) at
+// its open, and the load falls back on the default pairs as for any file it cannot read.
+TEST(Windows, DefinitionNameNotInCodePage932FallsBackToTheDefault) {
+  Folder dir;
+  dir.write("Penmap.cfg", settings("\x81.def", " 1 "));
+  dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
+  dir.write("kuv_temp.txt", kHeader);
+  const auto run = run_headless(dir, "click BUTTON1\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
+  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
+}
+
+// The start opens the settings file for reading and writing: a read-only one is refused.
+TEST(Windows, ReadOnlySettingsFileAtStart) {
+  Folder dir;
+  const std::string cfg = settings(sjis(kDefName), " 2 ");
+  dir.write("Penmap.cfg", cfg);
+  ASSERT_TRUE(SetFileAttributesW(wide(dir.full("Penmap.cfg")).c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto run = run_headless(dir, "click BUTTON1\n");
+  SetFileAttributesW(wide(dir.full("Penmap.cfg")).c_str(), FILE_ATTRIBUTE_NORMAL);
+  expect_error_end(run, 75, "MAIN [3行]");
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+  EXPECT_EQ(dir.read(kDefName), default_definition());
+}
+
+// Another program writes the settings file: the tool's writer is refused.
+TEST(Windows, SettingsFileAnotherProgramWritesAtStart) {
+  Folder dir;
+  const std::string cfg = settings(sjis(kDefName), " 2 ");
+  dir.write("Penmap.cfg", cfg);
+  const OtherProgram writer(wide(dir.full("Penmap.cfg")), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_EQ(writer.error(), 0u);
+  const auto run = run_headless(dir, "click BUTTON1\n");
+  expect_error_end(run, 75, "MAIN [3行]");
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+}
+
+// While the tool writes the new drawing, other programs cannot write it and can read it.
+TEST(Windows, DrawingBeingWrittenIsReadableNotWritable) {
+  Folder dir;
+  const Drawing drawing = drawing_of(kLongDrawing);
+  dir.write("kuv_temp.pt", drawing.as_read);
+  dir.write("kuv_temp.txt", kHeader);
+  std::atomic<bool> tried{false};
+  DWORD writer_error = 0, reader_error = 0;
+  RunOptions options;
+  options.when = [&] {
+    return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size() &&
+           size_of(dir, "kuv_temp.pt") > 0;
+  };
+  options.then = [&](int) {
+    const std::wstring path = wide(dir.full("kuv_temp.pt"));
+    writer_error = OtherProgram(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE).error();
+    reader_error = OtherProgram(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE).error();
+    tried = true;
+  };
+  const auto run = run_headless(dir, "click BUTTON1\n", options);
+  ASSERT_TRUE(tried) << "the run ended before another program could try";
+  EXPECT_EQ(writer_error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(reader_error, 0u);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(dir.read("kuv_temp.pt") == drawing.converted);
+}
+
+// Ctrl+C in the record loop ends the program through its end path: the
+// drawing is put back, nothing else changes, the exit status is 130.
+TEST(Windows, CtrlCInTheRecordLoop) {
+  Folder dir;
+  const Drawing drawing = drawing_of(kLongDrawing);
+  const std::string cfg = settings(sjis(kDefName), " 2 ");
+  dir.write("kuv_temp.pt", drawing.as_read);
+  dir.write("kuv_temp.txt", kHeader);
+  dir.write("Penmap.cfg", cfg);
+  std::atomic<bool> sent{false};
+  RunOptions options;
+  options.when = [&] {
+    return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size() &&
+           size_of(dir, "kuv_temp.pt") > 0;
+  };
+  options.then = [&](int pid) {
+    stop_program(pid);
+    sent = true;
+  };
+  const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
+  ASSERT_TRUE(sent) << "the run ended before it could be stopped";
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_EQ(run.events("error").size(), 0u);
+  ASSERT_FALSE(run.transcript.empty());
+  EXPECT_EQ(run.transcript.back(), end_object(130));
+  EXPECT_TRUE(dir.read("kuv_temp.pt") == drawing.as_read);
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+}
+
+}  // namespace
+}  // namespace penmap::e2e

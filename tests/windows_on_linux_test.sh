@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# penmap-headless.exe under Wine seen from the Linux side: names the program writes in code
+# page 932 are their UTF-8 names on Linux, the definition file chosen in the dialog is stored
+# as its Windows full path (drive Z:) in code page 932, and the sample drawing converts to
+# the same bytes as with the Linux program (PENMAP_LINUX_HEADLESS, when given).
+#
+# usage: windows_on_linux_test.sh WINE PENMAP-HEADLESS.EXE EXAMPLES-FOLDER
+set -euo pipefail
+wine=$1 exe=$2 examples=$3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/penmap-winlinux.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# A definition file with a Japanese name, chosen in the dialog.
+mkdir "$work/names"
+printf '7 4\r\n' >"$work/names/定義.def"
+printf '/ 1 2 3 4 5 7 6 7 9\r\n' >"$work/names/kuv_temp.pt"
+printf 'h\r\n' >"$work/names/kuv_temp.txt"
+(cd "$work/names" && printf 'click BUTTON2\nchoose 定義.def\nclick BUTTON1\n' |
+  "$wine" "$exe" >transcript) || fail "exit status $? (transcript: $(cat "$work/names/transcript"))"
+listing=$(cd "$work/names" && LC_ALL=C ls | tr '\n' ' ')
+[ "$listing" = "Penmap.cfg kuv_temp.pt kuv_temp.txt transcript 定義.def 標準色太.def " ] ||
+  fail "names on Linux: $listing"
+windows_path="Z:${work//\//\\}\\names\\定義.def"
+expected_cfg=$(printf '%s\r\n 1 \r\n\x1a' "$windows_path" | iconv -f UTF-8 -t CP932 | od -An -tx1)
+actual_cfg=$(od -An -tx1 <"$work/names/Penmap.cfg")
+[ "$expected_cfg" = "$actual_cfg" ] || fail "Penmap.cfg: $(iconv -f CP932 -t UTF-8 <"$work/names/Penmap.cfg")"
+printf '/\t 1 2 3 4 5 7 6 7 4\r\n\x1a' | cmp -s - "$work/names/kuv_temp.pt" ||
+  fail "kuv_temp.pt: $(od -c "$work/names/kuv_temp.pt")"
+
+# The sample drawing, converted by both programs.
+if [ -n "${PENMAP_LINUX_HEADLESS:-}" ]; then
+  for side in windows linux; do
+    mkdir "$work/$side"
+    cp "$examples/kuv_temp.pt" "$examples/kuv_temp.txt" "$work/$side/"
+  done
+  (cd "$work/windows" && printf 'select RADIO1\nclick BUTTON1\n' | "$wine" "$exe" >../windows.json)
+  (cd "$work/linux" && printf 'select RADIO1\nclick BUTTON1\n' | "$PENMAP_LINUX_HEADLESS" >../linux.json)
+  diff -r "$work/windows" "$work/linux" || fail "the two programs wrote different files"
+  cmp -s "$work/windows.json" "$work/linux.json" || fail "the transcripts differ"
+fi
+echo "PASS"
