@@ -206,7 +206,7 @@ struct Win32Runtime::Window {
   HICON icon = nullptr, small_icon = nullptr;  // shared resource icons: never destroyed
   int dpi = 96;
   int row_height = kRowHeight, cell_width = kCellWidth, text_top = 0;
-  FontCell text_glyphs;  // what the text font's characters take
+  FontCell text_glyphs;                 // what the text font's characters take
   std::vector<std::string> shown_rows;  // the rows as last sent for painting
   unsigned long long version = ~0ull;
   UINT wait_count_message = RegisterWindowMessageW(kWaitCountMessage);
@@ -419,6 +419,13 @@ LRESULT Win32Runtime::Window::handle_message(UINT message, WPARAM wp, LPARAM lp)
       rt.mark_closed();
       rt.woken_ = true;
       return 0;
+    case WM_QUERYENDSESSION:
+      // Windows ends the session (log-off, shut-down): as a close of the window. A handler
+      // that runs (a conversion) must first reach its next statement and the end path that
+      // puts its files back, so the session is asked to wait for it.
+      rt.mark_closed();
+      rt.woken_ = true;
+      return rt.handler_running() ? FALSE : TRUE;
     case WM_DPICHANGED: {
       apply_dpi(HIWORD(wp));
       const RECT* suggested = reinterpret_cast<const RECT*>(lp);

@@ -541,27 +541,60 @@ TEST(Window, ConvertTheSampleDrawingLikePenmapHeadless) {
   EXPECT_EQ(read_file(dir / L"kuv_temp.txt").substr(0, 4), "hd\r\n");
 }
 
-TEST(Window, ClosingDuringAConversionPutsTheDrawingBack) {
-  Folder dir;
-  std::string drawing;
-  for (int i = 0; i < 300000; ++i) drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
-  write_file(dir / L"kuv_temp.pt", drawing);
-  write_file(dir / L"kuv_temp.txt", "h\r\n");
-  Penmap p(dir);
-  ASSERT_NE(p.form(), nullptr);
-  p.wait_idle();
-  const auto before = contents(dir.path());
-  SendMessageW(p.control(BUTTON1), BM_CLICK, 0, 0);
-  // Closed as soon as the run has put the drawing aside as its working copy, while it goes on.
-  const auto until = std::chrono::steady_clock::now() + kPatience;
-  while (!fs::exists(dir / L"kuv_temp.pt1") && p.running() &&
-         std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(1ms);
+// How the window is closed: by the user (WM_CLOSE), or by Windows ending the session, which
+// waits while a handler runs and goes on when the program is idle. Returns what the window
+// answered.
+LRESULT close_window(const Penmap& p, bool session_end) {
+  if (!session_end) {
+    PostMessageW(p.form(), WM_CLOSE, 0, 0);
+    return 0;
   }
-  EXPECT_TRUE(p.running()) << "the run ended before the window could be closed";
-  PostMessageW(p.form(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
-  EXPECT_EQ(contents(dir.path()), before);
+  DWORD_PTR answer = 99;
+  SendMessageTimeoutW(p.form(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
+                      &answer);
+  return static_cast<LRESULT>(answer);
+}
+
+TEST(Window, ClosingEndsAtOnceAndPutsACutShortDrawingBack) {
+  struct Case {
+    const char* name;
+    bool during_conversion, session_end;
+  } cases[] = {
+      {"closed while idle", false, false},
+      {"closed during a conversion", true, false},
+      {"session ends while idle", false, true},
+      {"session ends during a conversion", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder dir;
+    std::string drawing;
+    for (int i = 0; i < 300000; ++i) drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
+    write_file(dir / L"kuv_temp.pt", drawing);
+    write_file(dir / L"kuv_temp.txt", "h\r\n");
+    Penmap p(dir);
+    ASSERT_NE(p.form(), nullptr);
+    p.wait_idle();
+    const auto before = contents(dir.path());
+    if (c.during_conversion) {
+      SendMessageW(p.control(BUTTON1), BM_CLICK, 0, 0);
+      // Closed as soon as the run has put the drawing aside as its working copy, while it
+      // goes on.
+      const auto until = std::chrono::steady_clock::now() + kPatience;
+      while (!fs::exists(dir / L"kuv_temp.pt1") && p.running() &&
+             std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(1ms);
+      }
+      EXPECT_TRUE(p.running()) << "the run ended before the window could be closed";
+    }
+    const LRESULT answer = close_window(p, c.session_end);
+    if (c.session_end) {
+      EXPECT_EQ(answer, c.during_conversion ? FALSE : TRUE);
+    }
+    EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
+    // Nothing is written by the close; a run cut short leaves the drawing as it was.
+    EXPECT_EQ(contents(dir.path()), before);
+  }
 }
 
 TEST(Window, ErrorReport) {
