@@ -27,6 +27,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"PenmapForm";
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
+// The text area's rows paint around the controls that stand on them, never over them.
+constexpr DWORD kFormPaintStyle = WS_CLIPCHILDREN;
 constexpr int kIconResource = 1;  // penmap.rc
 constexpr int kRowHeight = 18;    // pixels per text row at 96 DPI
 constexpr int kCellWidth = 8;     // pixels per half-width cell at 96 DPI
@@ -202,7 +204,7 @@ struct Win32Runtime::Window {
   HWND handle = nullptr;
   std::vector<HWND> controls;  // in the form's creation order
   UniqueFont control_font, text_font;
-  UniqueBrush background{CreateSolidBrush(colour(15))};
+  UniqueBrush background;
   HICON icon = nullptr, small_icon = nullptr;  // shared resource icons: never destroyed
   int dpi = 96;
   int row_height = kRowHeight, cell_width = kCellWidth, text_top = 0;
@@ -269,6 +271,7 @@ struct Win32Runtime::Window {
       const RECT row{0, r * row_height,
                      std::max(client.right, static_cast<LONG>(area.columns() * cell_width)),
                      (r + 1) * row_height};
+      if (!RectVisible(dc, &row)) continue;  // only the rows that changed or were uncovered
       RowText text;
       try {
         text = row_text(area.row(r));
@@ -288,26 +291,22 @@ struct Win32Runtime::Window {
     EndPaint(handle, &ps);
   }
 
-  // Sends the rows that changed since the last call for painting.
+  // Sends the rows that changed since the last call, and only those, for painting.
   void refresh_text() {
     const TextArea& area = rt.text_area();
     if (area.version() == version) return;
     version = area.version();
     shown_rows.resize(static_cast<std::size_t>(area.rows()));
-    int first = -1, last = -1;
+    RECT client;
+    GetClientRect(handle, &client);
     for (int r = 0; r < area.rows(); ++r) {
       std::string& shown_row = shown_rows[static_cast<std::size_t>(r)];
       const std::string_view now = area.row(r);
       if (shown_row == now) continue;
       shown_row.assign(now);
-      if (first < 0) first = r;
-      last = r;
+      const RECT row{0, r * row_height, client.right, (r + 1) * row_height};
+      InvalidateRect(handle, &row, FALSE);
     }
-    if (first < 0) return;
-    RECT client;
-    GetClientRect(handle, &client);
-    const RECT rows{0, first * row_height, client.right, (last + 1) * row_height};
-    InvalidateRect(handle, &rows, FALSE);
   }
 
   // The seam's answer to the next dialog, after recording it.
@@ -457,6 +456,7 @@ void Win32Runtime::show_form(const FormDescription& form) {
   window_ = std::make_unique<Window>(*this);
   Window& w = *window_;
   w.form = form;
+  w.background.reset(CreateSolidBrush(colour(form.background)));
 
   w.icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 0,
                                          0, LR_DEFAULTSIZE | LR_SHARED));
@@ -477,9 +477,9 @@ void Win32Runtime::show_form(const FormDescription& form) {
   const int dpi = static_cast<int>(GetDpiForSystem());
   const RECT frame = w.frame_for(dpi);
   const std::wstring caption = cp932_to_shown(form.caption);
-  CreateWindowExW(0, kClassName, caption.c_str(), kFormStyle, frame.left, frame.top,
-                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
-                  &w);
+  CreateWindowExW(0, kClassName, caption.c_str(), kFormStyle | kFormPaintStyle, frame.left,
+                  frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                  instance, &w);
   if (w.handle == nullptr) throw Error(err::kOutOfMemory);
   SetWindowTextW(w.handle, caption.c_str());
 
