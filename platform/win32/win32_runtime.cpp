@@ -515,8 +515,13 @@ void Win32Runtime::show_form(const FormDescription& form) {
   SetWindowPos(w.handle, nullptr, placed.left, placed.top, placed.right - placed.left,
                placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
   show_option_states();
-  // The window state the process was started with.
-  ShowWindow(w.handle, SW_SHOWDEFAULT);
+  // The window state the process was started with, taken from the start-up information
+  // itself: not every Windows applies it to SW_SHOWDEFAULT (Wine does not).
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  ShowWindow(w.handle,
+             (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT);
   UpdateWindow(w.handle);
 }
 

@@ -128,15 +128,20 @@ class Folder {
 // One run of penmap.exe in a folder, with the seam's files in a folder beside it.
 class Penmap {
  public:
-  explicit Penmap(const Folder& folder, std::vector<std::string> answers = {}, bool seam = true)
+  // show: the window state to start it in (STARTUPINFO), or -1 for none given.
+  explicit Penmap(const Folder& folder, std::vector<std::string> answers = {}, int show = -1)
       : folder_(folder) {
     std::string text;
     for (const std::string& a : answers) text += a + "\n";
     write_file(seam_.path() / L"answers.txt", text);
-    SetEnvironmentVariableW(L"PENMAP_TEST_SEAM", seam ? seam_.path().c_str() : nullptr);
+    SetEnvironmentVariableW(L"PENMAP_TEST_SEAM", seam_.path().c_str());
     std::wstring command = L"\"" + build_path(PENMAP_EXE).wstring() + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
+    if (show >= 0) {
+      si.dwFlags = STARTF_USESHOWWINDOW;
+      si.wShowWindow = static_cast<WORD>(show);
+    }
     const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
                                         nullptr, folder.path().c_str(), &si, &process_);
     SetEnvironmentVariableW(L"PENMAP_TEST_SEAM", nullptr);
@@ -365,6 +370,18 @@ TEST(Window, StartStateAndLayout) {
   EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
   EXPECT_EQ(contents(dir.path()), before);
   EXPECT_EQ(p.dialogs(), (std::vector<std::vector<std::string>>{}));
+}
+
+// Started minimized (a shortcut set to "Minimized", start /min), the form starts minimized.
+TEST(Window, ShownInTheWindowStateItWasStartedWith) {
+  Folder dir;
+  Penmap p(dir, {}, SW_SHOWMINNOACTIVE);
+  ASSERT_NE(p.form(), nullptr);
+  p.wait_idle();
+  EXPECT_TRUE(IsIconic(p.form()));
+  EXPECT_NE(GetWindowLongW(p.form(), GWL_STYLE) & WS_VISIBLE, 0);
+  PostMessageW(p.form(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
 }
 
 // The icon resource is the shared icon: blue J and red K on white.
