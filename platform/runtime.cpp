@@ -4,7 +4,7 @@
 
 namespace penmap::platform {
 
-volatile std::sig_atomic_t Runtime::stop_signal_ = 0;
+std::atomic<int> Runtime::stop_signal_{0};
 
 namespace {
 

@@ -4,8 +4,8 @@
 // name, the control states, the text area); a back end supplies the window and the user.
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <deque>
 #include <functional>
 #include <map>
@@ -84,7 +84,8 @@ class Runtime {
   // error report, end) and at least every kFlushInterval while a handler runs.
   void set_flush_hook(std::function<void()> hook) { flush_hook_ = std::move(hook); }
 
-  // SIGINT and SIGTERM end the program at the next statement or event wait.
+  // SIGINT and SIGTERM (on Windows Ctrl+C and the closing of the console) end the program
+  // at the next statement or event wait.
   static void install_signal_handlers();
   static bool stop_requested() { return stop_signal_ != 0; }
   static void request_stop(int signal_number) { stop_signal_ = signal_number; }
@@ -151,7 +152,10 @@ class Runtime {
   int steps_ = 0;
   bool closed_ = false;
   bool handler_running_ = false;
-  static volatile std::sig_atomic_t stop_signal_;
+  // Set from a signal handler, and on Windows from the thread of a console event: lock-free,
+  // so safe for both.
+  static std::atomic<int> stop_signal_;
+  static_assert(std::atomic<int>::is_always_lock_free);
 };
 
 }  // namespace penmap::platform

@@ -9,7 +9,7 @@ set -euo pipefail
 wine=$1 exe=$2 examples=$3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/penmap-winlinux.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'umount -l "$work/small" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*"
   exit 1
@@ -42,5 +42,20 @@ if [ -n "${PENMAP_LINUX_HEADLESS:-}" ]; then
   (cd "$work/linux" && printf 'select RADIO1\nclick BUTTON1\n' | "$PENMAP_LINUX_HEADLESS" >../linux.json)
   diff -r "$work/windows" "$work/linux" || fail "the two programs wrote different files"
   cmp -s "$work/windows.json" "$work/linux.json" || fail "the transcripts differ"
+fi
+# A full disk (root only): a small tmpfs, which Wine sees through drive Z:. The new drawing
+# does not fit beside its working copy: error 67, and the drawing stands again as it was.
+mkdir "$work/small"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$work/small" 2>/dev/null; then
+  for i in $(seq 7000); do printf '/ %d 2 3 4 5 7 6 7 9\r\n' "$i"; done >"$work/small/kuv_temp.pt"
+  printf 'h\r\n' >"$work/small/kuv_temp.txt"
+  cp "$work/small/kuv_temp.pt" "$work/drawing"
+  status=0
+  (cd "$work/small" && printf 'click BUTTON1\n' | "$wine" "$exe" >../full.json) || status=$?
+  [ "$status" = 67 ] || fail "disk full: exit status $status: $(tail -2 "$work/full.json")"
+  cmp -s "$work/drawing" "$work/small/kuv_temp.pt" || fail "disk full: the drawing was not put back"
+  [ ! -e "$work/small/kuv_temp.pt1" ] || fail "disk full: kuv_temp.pt1 left behind"
+else
+  echo "skipped the full disk: no small tmpfs here (needs root)"
 fi
 echo "PASS"
