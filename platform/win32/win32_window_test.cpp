@@ -128,12 +128,14 @@ class Folder {
 // One run of penmap.exe in a folder, with the seam's files in a folder beside it.
 class Penmap {
  public:
-  // show: the window state to start it in (STARTUPINFO), or -1 for none given.
-  explicit Penmap(const Folder& folder, std::vector<std::string> answers = {}, int show = -1) {
+  // show: the window state to start it in (STARTUPINFO), or -1 for none given; without
+  // the seam its dialogs are the real ones.
+  explicit Penmap(const Folder& folder, std::vector<std::string> answers = {}, int show = -1,
+                  bool seam = true) {
     std::string text;
     for (const std::string& a : answers) text += a + "\n";
     write_file(seam_.path() / L"answers.txt", text);
-    SetEnvironmentVariableW(L"PENMAP_TEST_SEAM", seam_.path().c_str());
+    SetEnvironmentVariableW(L"PENMAP_TEST_SEAM", seam ? seam_.path().c_str() : nullptr);
     std::wstring command = L"\"" + build_path(PENMAP_EXE).wstring() + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -246,6 +248,26 @@ class Penmap {
       out.push_back(fields);
     }
     return out;
+  }
+  // The modal dialog the form owns, once it is up; nullptr when none came.
+  HWND owned_dialog() const {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < until && running()) {
+      struct Search {
+        HWND form, found;
+      } search{form_, nullptr};
+      EnumWindows(
+          [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (GetWindow(hwnd, GW_OWNER) != s->form || class_of(hwnd) != "#32770") return TRUE;
+            s->found = hwnd;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&search));
+      if (search.found != nullptr && IsWindowVisible(search.found)) return search.found;
+      std::this_thread::sleep_for(10ms);
+    }
+    return nullptr;
   }
   RECT client_rect() const {
     RECT r{};
@@ -445,6 +467,34 @@ TEST(Window, OverviewListsThePairsWithTheWholeHeaderInside) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0], (std::vector<std::string>{"message", "有効な設定一覧", "御確認ください",
                                                   "30", "1"}));  // MB_OK | MB_ICONEXCLAMATION
+  PostMessageW(p.form(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
+}
+
+// The real message box of Windows: owned by the form, which waits for it, with the caption,
+// the text and a single OK button.
+TEST(Window, OverviewsMessageBoxIsRealAndModal) {
+  Folder dir;
+  Penmap p(dir, {}, -1, false);
+  ASSERT_NE(p.form(), nullptr);
+  const unsigned n = p.wait_idle();
+  PostMessageW(p.control(BUTTON3), BM_CLICK, 0, 0);
+  const HWND box = p.owned_dialog();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(window_text(box), "有効な設定一覧");
+  EXPECT_EQ(window_text(GetDlgItem(box, 0xffff)), "御確認ください");
+  EXPECT_FALSE(IsWindowEnabled(p.form()));
+  const HWND ok = GetDlgItem(box, IDOK);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(IsWindowVisible(ok));
+  for (int other : {IDCANCEL, IDYES, IDNO, IDHELP}) {
+    const HWND button = GetDlgItem(box, other);
+    EXPECT_TRUE(button == nullptr || !IsWindowVisible(button)) << other;
+  }
+  SendMessageW(ok, BM_CLICK, 0, 0);
+  p.wait_idle(n + 1);
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_TRUE(IsWindowEnabled(p.form()));
   PostMessageW(p.form(), WM_CLOSE, 0, 0);
   EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
 }
