@@ -559,6 +559,50 @@ TEST(Window, ChooseADefinitionFile) {
   }
 }
 
+// The real file-open dialog of Windows: owned by the form, with the title and the one
+// filter; a file typed into the name box and opened is taken, a cancel changes nothing, and
+// the current directory is the start-up folder again afterwards.
+TEST(Window, TheFileDialogIsReal) {
+  constexpr int kNameBox = 0x47c, kFileTypes = 0x470;  // cmb13, cmb1 of the dialog
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "opened" : "cancelled");
+    Folder dir;
+    fs::create_directories(dir / L"defs");
+    const fs::path chosen = dir / L"defs" / L"mine.def";
+    write_file(chosen, "9 4\r\n");
+    Penmap p(dir, {}, -1, false);
+    ASSERT_NE(p.form(), nullptr);
+    const unsigned n = p.wait_idle();
+    PostMessageW(p.control(BUTTON2), BM_CLICK, 0, 0);
+    const HWND box = p.owned_dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(window_text(box), "色－太さ変換定義ファイル指定");
+    // The name box is the edit inside the combo box cmb13. (Wine takes the "*.def" it is
+    // given for a filter and leaves the box empty; what it is given the seam's test checks.)
+    const HWND name_box =
+        FindWindowExW(FindWindowExW(GetDlgItem(box, kNameBox), nullptr, L"ComboBox", nullptr),
+                      nullptr, L"Edit", nullptr);
+    ASSERT_NE(name_box, nullptr);
+    EXPECT_EQ(SendDlgItemMessageW(box, kFileTypes, CB_GETCOUNT, 0, 0), 1);  // one filter
+    EXPECT_FALSE(IsWindowEnabled(p.form()));
+    if (open) {
+      SetWindowTextW(name_box, chosen.c_str());
+      SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    } else {
+      SendMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+    }
+    p.wait_idle(n + 1);
+    EXPECT_FALSE(IsWindow(box));
+    const std::string path = utf16_to_utf8(chosen.wstring());
+    EXPECT_EQ(window_text(p.control(TEXT1)), open ? path : kDefName);
+    EXPECT_EQ(read_file(dir / L"Penmap.cfg"),
+              crlf_file({open ? sjis(path) : sjis(kDefName), " 1 "}));
+    EXPECT_FALSE(fs::exists(dir / L"defs" / L"Penmap.cfg"));
+    PostMessageW(p.form(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
+  }
+}
+
 // What penmap-headless.exe leaves in a folder with the sample drawing for the same actions.
 std::map<std::string, std::string> headless_result(const std::string& scenario) {
   Folder other;
