@@ -249,6 +249,13 @@ class Penmap {
     }
     return out;
   }
+  // Clicks a control whose handler brings up a modal dialog; returns the dialog once it is
+  // up (nullptr when none came) and in waits the event waits begun before the click.
+  HWND click_into_dialog(int index, unsigned* waits) const {
+    *waits = wait_idle();
+    PostMessageW(control(index), BM_CLICK, 0, 0);
+    return owned_dialog();
+  }
   // The modal dialog the form owns, once it is up; nullptr when none came.
   HWND owned_dialog() const {
     const auto until = std::chrono::steady_clock::now() + kPatience;
@@ -477,9 +484,8 @@ TEST(Window, OverviewsMessageBoxIsRealAndModal) {
   Folder dir;
   Penmap p(dir, {}, -1, false);
   ASSERT_NE(p.form(), nullptr);
-  const unsigned n = p.wait_idle();
-  PostMessageW(p.control(BUTTON3), BM_CLICK, 0, 0);
-  const HWND box = p.owned_dialog();
+  unsigned n = 0;
+  const HWND box = p.click_into_dialog(BUTTON3, &n);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(window_text(box), "有効な設定一覧");
   EXPECT_EQ(window_text(GetDlgItem(box, 0xffff)), "御確認ください");
@@ -572,9 +578,8 @@ TEST(Window, TheFileDialogIsReal) {
     write_file(chosen, "9 4\r\n");
     Penmap p(dir, {}, -1, false);
     ASSERT_NE(p.form(), nullptr);
-    const unsigned n = p.wait_idle();
-    PostMessageW(p.control(BUTTON2), BM_CLICK, 0, 0);
-    const HWND box = p.owned_dialog();
+    unsigned n = 0;
+    const HWND box = p.click_into_dialog(BUTTON2, &n);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(window_text(box), "色－太さ変換定義ファイル指定");
     // The name box is the edit inside the combo box cmb13. (Wine takes the "*.def" it is
