@@ -72,8 +72,7 @@ struct RunOptions {
   // user running.
   std::optional<unsigned> max_processes{};
   // Set: polled about every 200 microseconds while the program runs; the first time it holds,
-  // then(pid) is called, to signal the program (stop_program) or to change
-  // a file under it.
+  // then(pid) is called, to stop the program (stop_program) or to change a file under it.
   std::function<bool()> when{};
   std::function<void(int pid)> then{};
 };

@@ -2,7 +2,8 @@
 # penmap-headless.exe under Wine seen from the Linux side: names the program writes in code
 # page 932 are their UTF-8 names on Linux, the definition file chosen in the dialog is stored
 # as its Windows full path (drive Z:) in code page 932, and the sample drawing converts to
-# the same bytes as with the Linux program (PENMAP_LINUX_HEADLESS, when given).
+# the same bytes as with the Linux program (PENMAP_LINUX_HEADLESS, when given); Ctrl+C in a
+# terminal and a full disk end the program through its end path.
 #
 # usage: windows_on_linux_test.sh WINE PENMAP-HEADLESS.EXE EXAMPLES-FOLDER
 set -euo pipefail
@@ -43,6 +44,35 @@ if [ -n "${PENMAP_LINUX_HEADLESS:-}" ]; then
   diff -r "$work/windows" "$work/linux" || fail "the two programs wrote different files"
   cmp -s "$work/windows.json" "$work/linux.json" || fail "the transcripts differ"
 fi
+# Ctrl+C in a terminal: SIGINT to the Wine process arrives as Ctrl+C. Sent while the record
+# loop runs (the whole drawing is the working copy, the new one has data), it ends the
+# program with 130 and the drawing put back.
+mkdir "$work/stop"
+(yes '/ 1 2 3 4 5 7 6 7 9' || true) | head -n 1500000 | sed 's/$/\r/' >"$work/stop/kuv_temp.pt"
+printf 'h\r\n' >"$work/stop/kuv_temp.txt"
+cp "$work/stop/kuv_temp.pt" "$work/drawing"
+printf 'click BUTTON1\n' >"$work/scenario"
+size=$(stat -c %s "$work/drawing")
+(cd "$work/stop" && exec "$wine" "$exe" <"$work/scenario" >"$work/stop.json") &
+pid=$!
+sent=no
+for _ in $(seq 20000); do
+  copy=$(stat -c %s "$work/stop/kuv_temp.pt1" 2>/dev/null || echo 0)
+  new=$(stat -c %s "$work/stop/kuv_temp.pt" 2>/dev/null || echo 0)
+  if [ "$copy" = "$size" ] && [ "$new" -gt 0 ]; then
+    kill -INT "$pid"
+    sent=yes
+    break
+  fi
+  sleep 0.001
+done
+status=0
+wait "$pid" || status=$?
+[ "$sent" = yes ] || fail "Ctrl+C: the run ended before it could be stopped"
+[ "$status" = 130 ] || fail "Ctrl+C: exit status $status: $(tail -1 "$work/stop.json")"
+cmp -s "$work/drawing" "$work/stop/kuv_temp.pt" || fail "Ctrl+C: the drawing was not put back"
+[ ! -e "$work/stop/kuv_temp.pt1" ] || fail "Ctrl+C: kuv_temp.pt1 left behind"
+
 # A full disk (root only): a small tmpfs, which Wine sees through drive Z:. The new drawing
 # does not fit beside its working copy: error 67, and the drawing stands again as it was.
 mkdir "$work/small"

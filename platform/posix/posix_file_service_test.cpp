@@ -5,15 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <set>
-#include <sstream>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/file_service_contract_testing.h"
@@ -23,49 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kStandardDef[] = "\x95\x57\x8f\x80\x90\x46\x91\xbe.def";  // 標準色太.def
-
 INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixFileService);
 
 // Each test runs in a fresh folder of its own, which is also the current directory.
-class PosixFileServiceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "penmap-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    old_cwd_ = fs::current_path();
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(folder_);
-  }
-
-  static void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  // The file's bytes, or nullopt when it does not exist.
-  static std::optional<std::string> get(const std::string& name) {
-    if (!fs::exists(name)) return std::nullopt;
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // The error number an operation raises, or 0.
-  template <typename F>
-  static int error_of(F&& operation) {
-    try {
-      operation();
-    } catch (const Error& e) {
-      return e.number();
-    }
-    return 0;
-  }
-
-  fs::path folder_;
-  fs::path old_cwd_;
-  PosixFileService files_;
-};
+class PosixFileServiceTest : public FileServiceContract<PosixFileService> {};
 
 TEST_F(PosixFileServiceTest, FolderIsNotAFile) {
   fs::create_directory("sub");
@@ -117,8 +73,12 @@ TEST_F(PosixFileServiceTest, FullPath) {
   const std::string cwd = fs::current_path().string();
   const std::string parent = fs::current_path().parent_path().string();
   const std::pair<std::string, std::string> cases[] = {
-      {"a/./b/../c", cwd + "/a/c"}, {"f", cwd + "/f"}, {"../f", parent + "/f"},
-      {"/x//y/../z/", "/x/z"},      {"/../..", "/"},   {kStandardDef, cwd + "/" + kStandardDef},
+      {"a/./b/../c", cwd + "/a/c"},
+      {"f", cwd + "/f"},
+      {"../f", parent + "/f"},
+      {"/x//y/../z/", "/x/z"},
+      {"/../..", "/"},
+      {kStandardDefName, cwd + "/" + kStandardDefName},
   };
   for (const auto& [name, full] : cases) EXPECT_EQ(files_.full_path(name), full) << name;
 }
@@ -151,7 +111,7 @@ TEST_F(PosixFileServiceTest, DiskFullIs67) {
   fs::create_directory("small");
   if (::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "cannot mount a 64k tmpfs here (errno " << errno << ")";
-  const Unmount unmount{(folder_ / "small").string()};
+  const Unmount unmount{(folder_.path() / "small").string()};
 
   auto file = files_.open("small/big", OpenKind::kWriteNew);
   const std::string block(4096, 'x');

@@ -279,7 +279,7 @@ bool Win32FileService::exists(std::string_view name) {
 }
 
 void Win32FileService::sync_folder_of(std::string_view) {
-  // NTFS keeps its folder entries durable itself (its log); there is nothing to flush.
+  // Windows has no call that flushes a folder's entries: NTFS journals them itself.
 }
 
 std::optional<std::string> Win32FileService::full_path(std::string_view name) {
