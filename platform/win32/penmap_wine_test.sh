@@ -42,6 +42,10 @@ export PENMAP_SCREEN_XWD="$work/fb/Xvfb_screen0"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
 
+# No window manager runs here: Wine draws the frames of its windows itself, instead of
+# waiting (2 s a window) for a manager to take each one off the screen.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+
 status=0
 wine "$driver" "$@" || status=$?
 wineserver -w 2>/dev/null || true
