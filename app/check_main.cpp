@@ -106,27 +106,24 @@ void write_json(const check::Report& report) {
 int main(int argc, char** argv) {
   platform::use_binary_standard_streams();
   bool json = false;
-  std::optional<std::string> file;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  std::optional<std::optional<std::string>> file;  // set: a file was named
+  for (const std::optional<std::string>& arg : platform::program_arguments(argc, argv)) {
     if (arg == "--json") {
       json = true;
-    } else if (arg.starts_with("-") || file) {
+    } else if ((arg && arg->starts_with("-")) || file) {
       std::fputs("usage: penmap-check [--json] [FILE]\n", stderr);
       return check::kUsageStatus;
     } else {
-      file = std::string(arg);
+      file = arg;
     }
   }
   try {
     const auto fs = platform::make_system_file_service();
     check::Report report;
     if (file) {
-      // Names are code page 932 inside the program; the command line is the system's UTF-8.
       // A name code page 932 cannot hold is one the tool cannot be given: "?" makes it
       // the tool's error 55.
-      const std::optional<std::string> name = platform::utf8_to_cp932(*file);
-      report = check::check_file(*fs, name ? *name : std::string(1, '?'));
+      report = check::check_file(*fs, file->value_or(std::string(1, '?')));
     } else {
       report = check::check_current(*fs);
     }

@@ -1,7 +1,10 @@
 // The standard streams of the command-line programs, and text for the user on the console.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace penmap::platform {
 
@@ -13,5 +16,10 @@ void use_binary_standard_streams();
 // console gets it as UTF-16, so that it reads right whatever the console's code page, and a
 // redirected output gets the UTF-8 bytes.
 void write_console(std::string_view utf8);
+
+// The program's arguments after its name, as code page 932 bytes (the tool's own text);
+// nullopt for one that code page 932 cannot hold. POSIX gives them as UTF-8; Windows as
+// UTF-16, read from the command line itself, not through the system code page.
+std::vector<std::optional<std::string>> program_arguments(int argc, char** argv);
 
 }  // namespace penmap::platform

@@ -153,6 +153,23 @@ void Runtime::user_selects(std::string_view name) {
   }
 }
 
+void Runtime::user_clicks(std::string_view name, bool double_click) {
+  const Control& control = get(name);
+  const std::string event(name);
+  switch (control.description.kind) {
+    case ControlKind::kOption:
+      user_selects(name);
+      post_event(event + "_ON");
+      break;
+    case ControlKind::kButton:
+      post_event(event + "_ON");
+      break;
+    case ControlKind::kLabel:
+      post_event(event + (double_click ? "_DBLCLICK" : "_CLICK"));
+      break;
+  }
+}
+
 void Runtime::set_output_window(int first_row, int rows) {
   if (first_row < 0 || rows < 1 || first_row > area_.rows() - rows) throw Error(err::kInvalidCall);
   area_.set_window(first_row, rows);

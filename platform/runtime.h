@@ -124,6 +124,9 @@ class Runtime {
   void post_event(const std::string& event_name);
   // The user selected an option button: it is set, the rest of its group cleared.
   void user_selects(std::string_view name);
+  // The user clicked (or double-clicked) the named control: an option button is selected,
+  // and the control's event ("<NAME>_ON", a label's "<NAME>_CLICK" or "_DBLCLICK") queued.
+  void user_clicks(std::string_view name, bool double_click = false);
   void mark_closed() { closed_ = true; }
   bool closed() const { return closed_; }
   bool handler_running() const { return handler_running_; }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,9 @@ class FakeRuntime : public Runtime {
   void post(const std::string& event) { post_event(event); }
   void close_now() { mark_closed(); }
   void select(const std::string& name) { user_selects(name); }
+  void click(const std::string& name, bool double_click = false) {
+    user_clicks(name, double_click);
+  }
 
  protected:
   void show_form(const FormDescription& form) override { log.push_back("form " + form.name); }
@@ -111,6 +115,36 @@ TEST(Runtime, CreatesTheFormAndDispatchesDeclaredEventsByName) {
              [&] { rt.post("L1_CLICK"); }};
   EXPECT_EQ(run_events(rt), 0);
   EXPECT_EQ(rt.log, (std::vector<std::string>{"form F", "start", "B1"}));
+}
+
+TEST(Runtime, AClickQueuesTheControlsEvent) {
+  struct Case {
+    const char* control;
+    bool double_click;
+    std::vector<std::string> log;  // of the handlers run
+    int r2_state;
+  } cases[] = {
+      {"B1", false, {"B1_ON"}, 0},
+      {"R2", false, {"R2_ON"}, 1},  // selected, too
+      {"L1", false, {"L1_CLICK"}, 0},
+      {"L1", true, {"L1_DBLCLICK"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + (c.double_click ? " double" : ""));
+    FakeRuntime rt;
+    FormDescription form = test_form();
+    form.events = {"B1_ON", "R2_ON", "L1_CLICK", "L1_DBLCLICK"};
+    std::vector<std::string> ran;
+    std::map<std::string, Handler> handlers;
+    for (const std::string& event : form.events) {
+      handlers[event] = [&ran, event] { ran.push_back(event); };
+    }
+    rt.create_form(form, handlers);
+    rt.user = {[&] { rt.click(c.control, c.double_click); }};
+    EXPECT_EQ(run_events(rt), 0);
+    EXPECT_EQ(ran, c.log);
+    EXPECT_EQ(rt.option_state("R2"), c.r2_state);
+  }
 }
 
 TEST(Runtime, AtMost64EventsWait) {

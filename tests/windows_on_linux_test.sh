@@ -5,9 +5,12 @@
 # the same bytes as with the Linux program (PENMAP_LINUX_HEADLESS, when given); Ctrl+C in a
 # terminal and a full disk end the program through its end path.
 #
-# usage: windows_on_linux_test.sh WINE PENMAP-HEADLESS.EXE EXAMPLES-FOLDER
+# penmap-check.exe reads a definition file named in Japanese on its command line, whatever
+# the Windows code page, and its redirected output is UTF-8.
+#
+# usage: windows_on_linux_test.sh WINE PENMAP-HEADLESS.EXE EXAMPLES-FOLDER PENMAP-CHECK.EXE
 set -euo pipefail
-wine=$1 exe=$2 examples=$3
+wine=$1 exe=$2 examples=$3 check=$4
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/penmap-winlinux.XXXXXX")
 trap 'umount -l "$work/small" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -32,6 +35,14 @@ actual_cfg=$(od -An -tx1 <"$work/names/Penmap.cfg")
 [ "$expected_cfg" = "$actual_cfg" ] || fail "Penmap.cfg: $(iconv -f CP932 -t UTF-8 <"$work/names/Penmap.cfg")"
 printf '/\t 1 2 3 4 5 7 6 7 4\r\n\x1a' | cmp -s - "$work/names/kuv_temp.pt" ||
   fail "kuv_temp.pt: $(od -c "$work/names/kuv_temp.pt")"
+
+# The same file, checked by its Japanese name.
+status=0
+(cd "$work/names" && "$wine" "$check" 定義.def >check.txt) || status=$?
+[ "$status" = 0 ] || fail "penmap-check.exe: exit status $status: $(cat "$work/names/check.txt")"
+grep -qx '定義ファイル: 定義.def（引数で指定）' "$work/names/check.txt" ||
+  fail "penmap-check.exe: $(head -1 "$work/names/check.txt")"
+grep -qx '組の数: 1' "$work/names/check.txt" || fail "penmap-check.exe: $(cat "$work/names/check.txt")"
 
 # The sample drawing, converted by both programs.
 if [ -n "${PENMAP_LINUX_HEADLESS:-}" ]; then

@@ -93,20 +93,8 @@ bool HeadlessRuntime::is_existing_file(const std::string& full_path) {
 }
 
 void HeadlessRuntime::click(const std::string& name) {
-  const Control* control = find(name);
-  if (control == nullptr) return;  // not on this form: the click meets nothing
-  switch (control->description.kind) {
-    case ControlKind::kOption:
-      user_selects(name);
-      post_event(name + "_ON");
-      break;
-    case ControlKind::kButton:
-      post_event(name + "_ON");
-      break;
-    case ControlKind::kLabel:
-      post_event(name + "_CLICK");
-      break;
-  }
+  if (find(name) == nullptr) return;  // not on this form: the click meets nothing
+  user_clicks(name);
 }
 
 void HeadlessRuntime::wait_for_user() {

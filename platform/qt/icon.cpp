@@ -1,27 +1,17 @@
 #include "platform/qt/icon.h"
 
-#include <QPainter>
-#include <QPen>
+#include "platform/icon.h"
 
 namespace penmap::platform {
 
 QImage icon_image(int scale) {
-  QImage image(16 * scale, 16 * scale, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  // Drawn on the 16 x 16 grid: without smoothing every size keeps the three colours.
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.scale(scale, scale);
-  const QColor blue(0x0000ff), red(0xff0000);  // the palette's bright blue and red
-  p.fillRect(1, 2, 6, 2, blue);                // J: bar
-  p.fillRect(4, 2, 2, 12, blue);               //    stem
-  p.fillRect(1, 12, 4, 2, blue);               //    foot
-  p.fillRect(1, 10, 2, 2, blue);               //    hook
-  p.fillRect(8, 2, 2, 12, red);                // K: stem
-  p.setPen(QPen(red, 2));
-  p.drawLine(10, 8, 14, 3);
-  p.drawLine(10, 8, 14, 13);
-  p.end();
+  const int size = kIconSize * scale;
+  QImage image(size, size, QImage::Format_RGB32);
+  // Each pixel of the design becomes a block: every size keeps the design's colours.
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x)
+      image.setPixel(x, y, palette_rgb(icon_pixel(x / scale, y / scale)));
+  }
   return image;
 }
 

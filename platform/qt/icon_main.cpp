@@ -1,4 +1,4 @@
-// penmap_icon DIR: writes the tool's icon as DIR/16x16/apps/penmap.png and
+// penmap_icon_png DIR: writes the tool's icon as DIR/16x16/apps/penmap.png and
 // DIR/48x48/apps/penmap.png, the layout of an icon theme, for installing.
 #include <QDir>
 #include <QString>
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: penmap_icon DIR\n", stderr);
+    std::fputs("usage: penmap_icon_png DIR\n", stderr);
     return 2;
   }
   for (const int scale : {1, 3}) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
     if (!QDir().mkpath(folder) ||
         !penmap::platform::icon_image(scale).save(folder + QStringLiteral("/penmap.png"), "PNG")) {
-      std::fprintf(stderr, "penmap_icon: cannot write %s/penmap.png\n", qPrintable(folder));
+      std::fprintf(stderr, "penmap_icon_png: cannot write %s/penmap.png\n", qPrintable(folder));
       return 1;
     }
   }

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/icon.h"
 #include "platform/qt/cell_layout.h"
 #include "platform/qt/icon.h"
 
@@ -44,13 +46,7 @@ constexpr int kRowHeight = 18;
 constexpr int kSmallestPixels = 6;  // no font is made smaller than this to fit a cell
 constexpr auto kWakeInterval = std::chrono::milliseconds(100);
 
-// The 16-colour palette that colour numbers index.
-constexpr std::array<QRgb, 16> kPalette = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xc0c0c0,
-    0x808080, 0x0000ff, 0x00ff00, 0x00ffff, 0xff0000, 0xff00ff, 0xffff00, 0xffffff,
-};
-
-QColor palette_colour(int index) { return QColor(kPalette[static_cast<std::size_t>(index & 15)]); }
+QColor palette_colour(int index) { return QColor(QRgb{palette_rgb(index)}); }
 
 // Code page 932 bytes as the user sees them.
 QString shown(std::string_view bytes) { return QString::fromStdString(cp932_to_display(bytes)); }

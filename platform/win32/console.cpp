@@ -1,11 +1,16 @@
 #include "platform/console.h"
 
+#include <windows.h>  // before the other Windows headers, which need its types
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/win32/wide.h"
 
 namespace penmap::platform {
 
@@ -35,6 +40,16 @@ void write_console(std::string_view utf8) {
   }
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
+}
+
+std::vector<std::optional<std::string>> program_arguments(int, char**) {
+  std::vector<std::optional<std::string>> arguments;
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(
+      CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  if (!wide) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(cp932_of_wide(wide.get()[i]));
+  return arguments;
 }
 
 }  // namespace penmap::platform

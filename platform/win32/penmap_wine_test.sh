@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The window tests: penmap_window_test.exe under Wine on a virtual display (Xvfb), in a
+# Wine prefix of their own that is thrown away afterwards.
+# Usage: penmap_wine_test.sh PATH_TO_penmap_window_test.exe [GTEST_ARGS...]
+# Exit 77 (skipped) when Wine or Xvfb is missing.
+set -euo pipefail
+driver="$(readlink -f "$1")"
+shift
+
+for tool in wine wineserver Xvfb; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (Debian packages wine, wine64, xvfb; see scripts/setup.sh)"
+    exit 77
+  fi
+done
+
+work="$(mktemp -d /tmp/penmap-wine.XXXXXX)"
+xvfb_pid=""
+cleanup() {
+  WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself; its screen is also kept as an XWD file.
+mkdir "$work/fb"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$work/fb" -nolisten tcp \
+  3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "FAIL: Xvfb did not start"
+  cat "$work/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+export PENMAP_SCREEN_XWD="$work/fb/Xvfb_screen0"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY
+
+# No window manager runs here: Wine draws the frames of its windows itself, instead of
+# waiting (2 s a window) for a manager to take each one off the screen.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+
+status=0
+wine "$driver" "$@" || status=$?
+wineserver -w 2>/dev/null || true
+exit "$status"
