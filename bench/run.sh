@@ -5,6 +5,7 @@
 #   (d) dd copying it to a new file flushed to disk (conv=fsync: the durable copy limit),
 #   (b) penmap-headless converting it (click BUTTON1),
 #   (c) penmap converting it on Qt's offscreen platform (PENMAP_AUTOCLICK=BUTTON1),
+#   (e) penmap-headless.exe, the Windows build, converting it under Wine (no target),
 # each the best of 5 runs on a fresh copy of the drawing, as seconds and as ratios; the peak
 # memory of (b) on that drawing and on one of 10,000,000 records; the allocations per line
 # of the in-process benchmarks. Ends with PASS/FAIL per target; the exit status is 1 when a
@@ -152,10 +153,10 @@ if [ "$have_penmap" = yes ]; then
 fi
 echo "peak memory of (b), $records records: $(mib "$rss_headless") MiB"
 
-# (d) The Windows build (preset windows) under Wine on the same drawing, in a Wine prefix of
+# (e) The Windows build (preset windows) under Wine on the same drawing, in a Wine prefix of
 # its own; there is no target for it. Skipped when Wine or MinGW-w64 is missing.
 if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  echo "== (d) penmap-headless.exe under Wine: best of $runs =="
+  echo "== (e) penmap-headless.exe under Wine: best of $runs =="
   if cmake --preset windows >build/windows.configure.log 2>&1 &&
     cmake --build --preset windows --target penmap-headless >build/windows.build.log 2>&1; then
     WINEPREFIX=$(mktemp -d "$work/wine.XXXXXX")
@@ -167,12 +168,12 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/n
     best_of windows "$work/drawing.pt" wine "$repo/build/windows/app/penmap-headless.exe"
     wineserver -k
     unset WINEPREFIX
-    printf '%-28s %9s %12s   (%s x headless)\n' "(d) penmap-headless.exe" "$best_windows" \
+    printf '%-28s %9s %12s   (%s x headless)\n' "(e) penmap-headless.exe" "$best_windows" \
       "$(ratio "$best_windows" "$best_cat")" "$(ratio "$best_windows" "$best_headless")"
     if cmp -s "$work/headless.out" "$work/windows.out"; then
-      echo "(b) and (d) wrote the same drawing"
+      echo "(b) and (e) wrote the same drawing"
     else
-      echo "bench: (b) and (d) wrote different drawings"
+      echo "bench: (b) and (e) wrote different drawings"
     fi
   else
     echo "bench: building the Windows preset failed (see build/windows.*.log)"
