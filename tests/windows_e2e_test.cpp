@@ -125,6 +125,29 @@ TEST(Windows, SettingsFileAnotherProgramWritesAtStart) {
   EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
 }
 
+// A working copy that a killed run left is never deleted: the run stops with 64 at its step
+// before it opens or changes a file, also where the system is Windows.
+TEST(Windows, LeftOverWorkingCopyStopsTheRun) {
+  struct Case {
+    const char* copy;
+    const char* where;
+    bool drawing_converted;  // the header's step comes after the drawing is converted
+  } cases[] = {{"kuv_temp.pt1", "MAINFORM [3行]", false}, {"kuv_temp.tmp", "MAINFORM [9行]", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copy);
+    Folder dir;
+    const Drawing d = drawing_of(3);
+    dir.write("kuv_temp.pt", d.as_read);
+    dir.write("kuv_temp.txt", kHeader);
+    dir.write(c.copy, "the whole file as it was\r\n");
+    const auto run = run_headless(dir, "click BUTTON1\n");
+    expect_error_end(run, 64, c.where);
+    EXPECT_EQ(dir.read(c.copy), "the whole file as it was\r\n");
+    EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+    EXPECT_EQ(dir.read("kuv_temp.pt"), c.drawing_converted ? d.converted : d.as_read);
+  }
+}
+
 // While the tool writes the new drawing, other programs cannot write it and can read it.
 TEST(Windows, DrawingBeingWrittenIsReadableNotWritable) {
   Folder dir;
