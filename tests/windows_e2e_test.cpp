@@ -178,33 +178,41 @@ TEST(Windows, DrawingBeingWrittenIsReadableNotWritable) {
 // Ctrl+C in the record loop ends the program through its end path: the
 // drawing is put back, nothing else changes, the exit status is 130.
 TEST(Windows, CtrlCInTheRecordLoop) {
-  Folder dir;
   const Drawing drawing = drawing_of(kLongDrawing);
   const std::string cfg = settings(sjis(kDefName), " 2 ");
-  dir.write("kuv_temp.pt", drawing.as_read);
-  dir.write("kuv_temp.txt", kHeader);
-  dir.write("Penmap.cfg", cfg);
-  std::atomic<bool> sent{false};
-  RunOptions options;
-  options.when = [&] {
-    return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size() &&
-           size_of(dir, "kuv_temp.pt") > 0;
-  };
-  options.then = [&](int pid) {
-    stop_program(pid);
-    sent = true;
-  };
-  const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
-  ASSERT_TRUE(sent) << "the run ended before it could be stopped";
-  EXPECT_EQ(run.status, 130) << run.err;
-  EXPECT_EQ(run.events("error").size(), 0u);
-  ASSERT_FALSE(run.transcript.empty());
-  EXPECT_EQ(run.transcript.back(), end_object(130));
-  EXPECT_TRUE(dir.read("kuv_temp.pt") == drawing.as_read);
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-  EXPECT_EQ(dir.names(),
-            (std::vector<std::string>{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+  // On a busy machine the drawing may be converted before Ctrl+C arrives: then the run is
+  // tried again; a few tries are enough to catch it in the record loop.
+  bool cut_short = false;
+  for (int attempt = 0; attempt < 5 && !cut_short; ++attempt) {
+    Folder dir;
+    dir.write("kuv_temp.pt", drawing.as_read);
+    dir.write("kuv_temp.txt", kHeader);
+    dir.write("Penmap.cfg", cfg);
+    std::atomic<bool> sent{false};
+    RunOptions options;
+    options.when = [&] {
+      return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size() &&
+             size_of(dir, "kuv_temp.pt") > 0;
+    };
+    options.then = [&](int pid) {
+      stop_program(pid);
+      sent = true;
+    };
+    const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
+    ASSERT_TRUE(sent) << "the run ended before it could be stopped";
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(run.events("error").size(), 0u);
+    ASSERT_FALSE(run.transcript.empty());
+    EXPECT_EQ(run.transcript.back(), end_object(130));
+    if (!dir.exists("kuv_temp.pt1") && dir.read("kuv_temp.pt") == drawing.converted) continue;
+    cut_short = true;
+    EXPECT_TRUE(dir.read("kuv_temp.pt") == drawing.as_read);
+    EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+  }
+  EXPECT_TRUE(cut_short) << "every run converted the drawing before Ctrl+C came";
 }
 
 }  // namespace

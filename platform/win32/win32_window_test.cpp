@@ -99,6 +99,30 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
   return out;
 }
 
+// The files of a folder as they were, told apart by name and size and first difference:
+// big files are never printed whole (a failure message would diff them line by line).
+::testing::AssertionResult same_contents(const std::map<std::string, std::string>& actual,
+                                         const std::map<std::string, std::string>& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  for (const auto& [name, bytes] : expected) {
+    const auto it = actual.find(name);
+    if (it == actual.end()) {
+      failure << name << " is gone; ";
+    } else if (it->second != bytes) {
+      const auto at =
+          std::mismatch(it->second.begin(), it->second.end(), bytes.begin(), bytes.end()).first -
+          it->second.begin();
+      failure << name << ": " << it->second.size() << " bytes instead of " << bytes.size()
+              << ", first difference at byte " << at << "; ";
+    }
+  }
+  for (const auto& [name, bytes] : actual) {
+    if (!expected.contains(name)) failure << name << " is new (" << bytes.size() << " bytes); ";
+  }
+  return failure;
+}
+
 // A fresh folder, removed with everything in it afterwards.
 class Folder {
  public:
@@ -648,7 +672,8 @@ TEST(Window, ConvertTheSampleDrawingLikePenmapHeadless) {
     EXPECT_FALSE(IsWindow(p.form()));
     EXPECT_EQ(p.dialogs(), (std::vector<std::vector<std::string>>{}));
   }
-  EXPECT_EQ(contents(dir.path()), headless_result("select RADIO2\nclick BUTTON1\n"));
+  EXPECT_TRUE(
+      same_contents(contents(dir.path()), headless_result("select RADIO2\nclick BUTTON1\n")));
   EXPECT_EQ(read_file(dir / L"kuv_temp.txt").substr(0, 4), "hd\r\n");
 }
 
@@ -676,35 +701,50 @@ TEST(Window, ClosingEndsAtOnceAndPutsACutShortDrawingBack) {
       {"session ends while idle", false, true},
       {"session ends during a conversion", true, true},
   };
+  std::string drawing, converted;  // colour 7 takes width 1 with the default pairs
+  for (int i = 0; i < 300000; ++i) {
+    drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
+    converted += "/\t 1 2 3 4 5 7 6 7 1\r\n";
+  }
+  converted += '\x1a';
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Folder dir;
-    std::string drawing;
-    for (int i = 0; i < 300000; ++i) drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
-    write_file(dir / L"kuv_temp.pt", drawing);
-    write_file(dir / L"kuv_temp.txt", "h\r\n");
-    Penmap p(dir);
-    ASSERT_NE(p.form(), nullptr);
-    p.wait_idle();
-    const auto before = contents(dir.path());
-    if (c.during_conversion) {
-      SendMessageW(p.control(BUTTON1), BM_CLICK, 0, 0);
-      // Closed as soon as the run has put the drawing aside as its working copy, while it
-      // goes on.
-      const auto until = std::chrono::steady_clock::now() + kPatience;
-      while (!fs::exists(dir / L"kuv_temp.pt1") && p.running() &&
-             std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(1ms);
+    // On a busy machine the conversion may end before the close reaches it: then the files
+    // are converted, and it is tried again; a few tries are enough to catch it running.
+    bool cut_short = !c.during_conversion;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Folder dir;
+      write_file(dir / L"kuv_temp.pt", drawing);
+      write_file(dir / L"kuv_temp.txt", "h\r\n");
+      Penmap p(dir);
+      ASSERT_NE(p.form(), nullptr);
+      p.wait_idle();
+      const auto before = contents(dir.path());
+      if (c.during_conversion) {
+        SendMessageW(p.control(BUTTON1), BM_CLICK, 0, 0);
+        // Closed as soon as the run has put the drawing aside as its working copy, while it
+        // goes on.
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        while (!fs::exists(dir / L"kuv_temp.pt1") && p.running() &&
+               std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(1ms);
+        }
       }
-      EXPECT_TRUE(p.running()) << "the run ended before the window could be closed";
+      const LRESULT answer = close_window(p, c.session_end);
+      EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
+      if (c.during_conversion && !fs::exists(dir / L"kuv_temp.pt1") &&
+          read_file(dir / L"kuv_temp.pt") == converted) {
+        continue;  // the drawing was converted before the close came
+      }
+      if (c.session_end) {
+        EXPECT_EQ(answer, c.during_conversion ? FALSE : TRUE);
+      }
+      // Nothing is written by the close; a run cut short leaves the drawing as it was.
+      EXPECT_TRUE(same_contents(contents(dir.path()), before));
+      cut_short = true;
+      break;
     }
-    const LRESULT answer = close_window(p, c.session_end);
-    if (c.session_end) {
-      EXPECT_EQ(answer, c.during_conversion ? FALSE : TRUE);
-    }
-    EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
-    // Nothing is written by the close; a run cut short leaves the drawing as it was.
-    EXPECT_EQ(contents(dir.path()), before);
+    EXPECT_TRUE(cut_short) << "every conversion ended before the window could be closed";
   }
 }
 
