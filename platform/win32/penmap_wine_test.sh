@@ -42,9 +42,21 @@ export PENMAP_SCREEN_XWD="$work/fb/Xvfb_screen0"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
 
+# The prefix is made first, on its own: on a busy machine a first command that must also
+# make it can fail.
+wineboot -i >"$work/wineboot.log" 2>&1 || { echo "FAIL: wineboot -i"; cat "$work/wineboot.log"; exit 1; }
+wineserver -w
 # No window manager runs here: Wine draws the frames of its windows itself, instead of
 # waiting (2 s a window) for a manager to take each one off the screen.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+for attempt in 1 2 3; do
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$work/reg.log" 2>&1 && break
+  if [ "$attempt" = 3 ]; then
+    echo "FAIL: wine reg add"
+    cat "$work/reg.log"
+    exit 1
+  fi
+  sleep 1
+done
 
 status=0
 wine "$driver" "$@" || status=$?
