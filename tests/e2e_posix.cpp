@@ -81,6 +81,8 @@ std::string program_for(std::optional<unsigned> user) {
 
 void stop_program(int pid) { ::kill(pid, SIGTERM); }
 
+void kill_program(int pid) { ::kill(pid, SIGKILL); }
+
 Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options) {
   const std::string exe = program_for(options.as_user);
   int in_pipe[2], out_pipe[2], err_pipe[2];

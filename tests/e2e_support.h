@@ -76,6 +76,10 @@ struct RunOptions {
   // then(pid) is called, to stop the program (stop_program) or to change a file under it.
   std::function<bool()> when{};
   std::function<void(int pid)> then{};
+  // Windows only: the program gets a console of its own, so that it can be sent Ctrl+C.
+  // A program ended by kill_program leaves its console's process behind under Wine, holding
+  // the test's own output open: a run that is killed goes without.
+  bool console = true;
 };
 Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options);
 
@@ -100,6 +104,12 @@ Run finished_run(int status, const std::string& out, const std::string& err);
 
 // Stops the program of process id pid: SIGTERM on POSIX, Ctrl+C in its console on Windows.
 void stop_program(int pid);
+
+// The exit status of a program ended by kill_program.
+inline constexpr int kKilledStatus = 137;  // 128 + SIGKILL
+// Ends the program at once, where no handler of it runs, as the task manager or the end of
+// a session does (SIGKILL on POSIX, TerminateProcess on Windows).
+void kill_program(int pid);
 
 // The POSIX facilities below are for the tests that need another user or a mount.
 

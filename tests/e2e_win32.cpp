@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <stdexcept>
-#include <thread>
 
 namespace penmap::e2e {
 namespace {
@@ -43,12 +42,18 @@ struct Pipe {
   }
 };
 
-std::string slurp(HANDLE h) {
-  std::string out;
-  char buf[65536];
+// Appends what the pipe holds now to out; false when it held nothing.
+bool take(HANDLE pipe, std::string& out) {
+  DWORD available = 0;
+  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) {
+    return false;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + available);
   DWORD n = 0;
-  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-  return out;
+  if (!ReadFile(pipe, out.data() + at, available, &n, nullptr)) n = 0;
+  out.resize(at + n);
+  return n > 0;
 }
 
 // One argument of a command line, quoted the way the C run-time reads it back.
@@ -86,9 +91,10 @@ Run run_headless(const Folder& folder, std::string_view scenario, const RunOptio
   startup.hStdOutput = out.write.get();
   startup.hStdError = err.write.get();
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                      CREATE_NEW_PROCESS_GROUP | CREATE_NEW_CONSOLE, nullptr,
-                      wide(folder.path()).c_str(), &startup, &info)) {
+  if (!CreateProcessW(
+          exe.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+          CREATE_NEW_PROCESS_GROUP | (options.console ? CREATE_NEW_CONSOLE : DETACHED_PROCESS),
+          nullptr, wide(folder.path()).c_str(), &startup, &info)) {
     throw std::runtime_error("cannot start " + headless_path() + ": error " +
                              std::to_string(GetLastError()));
   }
@@ -105,12 +111,18 @@ Run run_headless(const Folder& folder, std::string_view scenario, const RunOptio
   in.write.reset();
 
   Watcher watcher(options, static_cast<int>(info.dwProcessId));
-  std::string err_text;
-  std::thread err_reader([&] { err_text = slurp(err.read.get()); });
-  const std::string out_text = slurp(out.read.get());
-  err_reader.join();
+  // The streams are read until the program has ended and they are empty, not until their
+  // end, which a process the program started could put off.
+  std::string out_text, err_text;
+  for (;;) {
+    const bool ended = WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+    const bool got_out = take(out.read.get(), out_text);
+    const bool got_err = take(err.read.get(), err_text);
+    if (got_out || got_err) continue;
+    if (ended) break;
+    Sleep(1);
+  }
   // The process handle is held until the watcher has stopped, so its id stays its own.
-  WaitForSingleObject(process.get(), INFINITE);
   watcher.stop();
   DWORD code = 0;
   GetExitCodeProcess(process.get(), &code);
@@ -126,6 +138,13 @@ void stop_program(int pid) {
   SetConsoleCtrlHandler(nullptr, TRUE);
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, static_cast<DWORD>(pid));
   FreeConsole();
+}
+
+void kill_program(int pid) {
+  const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return;
+  TerminateProcess(process, kKilledStatus);
+  CloseHandle(process);
 }
 
 }  // namespace penmap::e2e

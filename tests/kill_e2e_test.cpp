@@ -1,11 +1,10 @@
-// A conversion killed where no handler runs (SIGKILL: the task manager, the end of a session)
+// A conversion killed where no handler runs (SIGKILL or TerminateProcess: the task manager,
+// the end of a session)
 // at points spread over its whole run, each followed by a second run in the same folder.
 // After every kill the drawing and the header are each whole under their own name or as the
 // working copy; the second run converts everything or stops with 64 where a working copy is
 // in the way, changing nothing; and the user's remedy (the working copy renamed back) works.
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -25,13 +24,16 @@ using Clock = std::chrono::steady_clock;
 #if defined(__SANITIZE_THREAD__)
 // The thread-sanitizer build runs the program many times slower: a smaller drawing keeps the
 // test short, the kill points still cover the whole run.
-constexpr int kScale = 4;
+constexpr int kRecords = 200000 / 4;
+#elif defined(_WIN32)
+// Under Wine the start of a process takes most of a short run: a larger drawing puts more
+// kill points into the conversion.
+constexpr int kRecords = 200000 * 3;
 #else
-constexpr int kScale = 1;
+constexpr int kRecords = 200000;  // about 9 MB
 #endif
-constexpr int kRecords = 200000 / kScale;  // about 9 MB
 // A header long enough for its phase to be hit too.
-constexpr int kHeaderLines = 150000 / kScale;
+constexpr int kHeaderLines = kRecords * 3 / 4;
 constexpr int kKillPoints = 40;
 constexpr const char* kScenario = "select RADIO1\nclick BUTTON1\n";
 
@@ -100,7 +102,8 @@ std::string second_run(const Folder& dir, const Fixture& f) {
 
   // The user renames the working copy back, and the next run converts everything.
   const std::string copy = header ? "kuv_temp.tmp" : "kuv_temp.pt1";
-  fs::rename(dir.path() + "/" + copy, dir.path() + "/" + (header ? "kuv_temp.txt" : "kuv_temp.pt"));
+  fs::rename(fs::path(dir.path()) / copy,
+             fs::path(dir.path()) / (header ? "kuv_temp.txt" : "kuv_temp.pt"));
   const Run remedy = run_headless(dir, kScenario);
   EXPECT_EQ(remedy.status, 0) << remedy.err;
   expect_converted(dir, f);
@@ -134,9 +137,10 @@ TEST(Kill, SigkillAnywhereInTheRunNeverCostsTheDrawing) {
     RunOptions options;
     const auto due = Clock::now() + delay;
     options.when = [due] { return Clock::now() >= due; };
-    options.then = [](int pid) { ::kill(pid, SIGKILL); };
+    options.then = [](int pid) { kill_program(pid); };
+    options.console = false;
     const e2e::Run killed = run_headless(dir, kScenario, options);
-    ASSERT_TRUE(killed.status == 128 + SIGKILL || killed.status == 0)
+    ASSERT_TRUE(killed.status == kKilledStatus || killed.status == 0)
         << killed.status << " " << killed.err;
     const std::string state =
         killed.status == 0 ? "ended before the kill" : state_after_kill(dir, f);
