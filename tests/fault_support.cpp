@@ -7,6 +7,16 @@ namespace penmap::e2e {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The path of name in dir; the names are UTF-8 on every system.
+fs::path path_of(const Folder& dir, std::string_view name) {
+  const std::string utf8 = dir.path() + "/" + std::string(name);
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace
+
 Drawing make_drawing(int records) {
   // The default pairs, colour to width; -1: no pair, the width stays.
   constexpr int kWidthOf[10] = {-1, 4, 3, 2, -1, 5, 6, 1, -1, -1};
@@ -54,12 +64,12 @@ Drawing make_drawing(int records) {
 
 std::uintmax_t size_of(const Folder& dir, std::string_view name) {
   std::error_code ec;
-  const auto n = fs::file_size(dir.path() + "/" + std::string(name), ec);
+  const auto n = fs::file_size(path_of(dir, name), ec);
   return ec ? 0 : n;
 }
 
 bool is_folder(const Folder& dir, std::string_view name) {
-  return fs::is_directory(dir.path() + "/" + std::string(name));
+  return fs::is_directory(path_of(dir, name));
 }
 
 bool record_loop_running(const Folder& dir, const std::string& drawing) {
@@ -69,7 +79,7 @@ bool record_loop_running(const Folder& dir, const std::string& drawing) {
 std::map<std::string, std::string> snapshot(const Folder& dir) {
   std::map<std::string, std::string> out;
   for (const std::string& name : dir.names()) {
-    const fs::path path = dir.path() + "/" + name;
+    const fs::path path = path_of(dir, name);
     if (fs::is_symlink(path)) {
       out[name] = "link to " + fs::read_symlink(path).string();
     } else if (fs::is_directory(path)) {

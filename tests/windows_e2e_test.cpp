@@ -11,6 +11,7 @@
 
 #include "platform/win32/other_program_testing.h"
 #include "tests/e2e_support.h"
+#include "tests/fault_support.h"
 
 namespace penmap::e2e {
 namespace {
@@ -18,17 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::OtherProgram;
 
-const std::string kHeader = "h\r\nscale 1/100\r\n";
-const std::string kHeaderConverted = "hd\r\nscale 1/100\r\n\x1a";
-
 std::wstring wide(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
 }
 
 // A drawing of n records of colour 7, which the default pairs give width 1.
-struct Drawing {
-  std::string as_read, converted;
-};
 Drawing drawing_of(int n) {
   Drawing d;
   for (int i = 0; i < n; ++i) {
@@ -43,29 +38,6 @@ Drawing drawing_of(int n) {
 // Records enough (about 36 MB) that another program has time to act while the record loop
 // runs, even on a busy machine.
 constexpr int kLongDrawing = 1500000;
-
-std::uintmax_t size_of(const Folder& dir, std::string_view name) {
-  std::error_code ec;
-  const auto n = fs::file_size(wide(dir.full(name)), ec);
-  return ec ? 0 : n;
-}
-
-std::string end_object(int code) {
-  return "{\"event\":\"end\",\"code\":" + std::to_string(code) + "}";
-}
-
-// The run ended with the report of error number at where ("MAIN [3行]") and that number as
-// its exit status.
-void expect_error_end(const Run& run, int number, std::string_view where) {
-  EXPECT_EQ(run.status, number) << run.err;
-  const auto errors = run.events("error");
-  ASSERT_EQ(errors.size(), 1u);
-  const std::string n = std::to_string(number);
-  EXPECT_NE(errors[0].find(std::string(where) + ":エラー[" + n + "]\"}"), std::string::npos)
-      << errors[0];
-  ASSERT_FALSE(run.transcript.empty());
-  EXPECT_EQ(run.transcript.back(), end_object(number));
-}
 
 // The definition file chosen in the dialog is remembered as its Windows full path in code
 // page 932, and its pairs convert the drawing.
@@ -157,10 +129,7 @@ TEST(Windows, DrawingBeingWrittenIsReadableNotWritable) {
   std::atomic<bool> tried{false};
   DWORD writer_error = 0, reader_error = 0;
   RunOptions options;
-  options.when = [&] {
-    return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size() &&
-           size_of(dir, "kuv_temp.pt") > 0;
-  };
+  options.when = [&] { return record_loop_running(dir, drawing.as_read); };
   options.then = [&](int) {
     const std::wstring path = wide(dir.full("kuv_temp.pt"));
     writer_error = OtherProgram(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE).error();
@@ -190,10 +159,7 @@ TEST(Windows, CtrlCInTheRecordLoop) {
     dir.write("Penmap.cfg", cfg);
     std::atomic<bool> sent{false};
     RunOptions options;
-    options.when = [&] {
-      return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size() &&
-             size_of(dir, "kuv_temp.pt") > 0;
-    };
+    options.when = [&] { return record_loop_running(dir, drawing.as_read); };
     options.then = [&](int pid) {
       stop_program(pid);
       sent = true;
