@@ -502,33 +502,47 @@ class QtRuntimeTest : public QObject {
   }
   void closingTheWindow() {
     QFETCH(bool, during_conversion);
-    WorkFolder dir;
-    QVERIFY(dir.valid());
-    QByteArray drawing;
-    for (int i = 0; i < 300000; ++i) drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
-    dir.write("kuv_temp.pt", drawing);
-    dir.write("kuv_temp.txt", "h\r\n");
-    std::map<QString, QByteArray> before;
-    QTimer closer;
-    Session s;
-    s.steps.push_back([&] {
-      before = dir.contents();
-      if (!during_conversion) {
-        s.form()->close();
-        return;
-      }
-      // Closed as soon as the run has put the drawing aside as its working copy, while
-      // it goes on.
-      QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QFile::exists(dir.file("kuv_temp.pt1")) && s.form()) s.form()->close();
+    QByteArray drawing, converted;  // colour 7 takes width 1 with the default pairs
+    for (int i = 0; i < 300000; ++i) {
+      drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
+      converted += "/\t 1 2 3 4 5 7 6 7 1\r\n";
+    }
+    converted += '\x1a';
+    // On a busy machine the conversion may end before the close reaches it: then the drawing
+    // is converted, and it is tried again; a few tries are enough to catch it running.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      WorkFolder dir;
+      QVERIFY(dir.valid());
+      dir.write("kuv_temp.pt", drawing);
+      dir.write("kuv_temp.txt", "h\r\n");
+      std::map<QString, QByteArray> before;
+      QTimer closer;
+      Session s;
+      s.steps.push_back([&] {
+        before = dir.contents();
+        if (!during_conversion) {
+          s.form()->close();
+          return;
+        }
+        // Closed as soon as the run has put the drawing aside as its working copy, while
+        // it goes on.
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+          if (QFile::exists(dir.file("kuv_temp.pt1")) && s.form()) s.form()->close();
+        });
+        closer.start(1);
+        s.click("BUTTON1");
       });
-      closer.start(1);
-      s.click("BUTTON1");
-    });
-    QCOMPARE(s.run(), 0);
-    QCOMPARE(s.form(), nullptr);
-    // Nothing is written by the close; a run cut short leaves the drawing as it was.
-    QCOMPARE(dir.contents(), before);
+      QCOMPARE(s.run(), 0);
+      QCOMPARE(s.form(), nullptr);
+      if (during_conversion && !QFile::exists(dir.file("kuv_temp.pt1")) &&
+          dir.read("kuv_temp.pt") == converted) {
+        continue;  // the drawing was converted before the close came
+      }
+      // Nothing is written by the close; a run cut short leaves the drawing as it was.
+      QCOMPARE(dir.contents(), before);
+      return;
+    }
+    QFAIL("every conversion ended before the window could be closed");
   }
 
   void errorReport() {
