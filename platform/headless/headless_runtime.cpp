@@ -136,7 +136,7 @@ std::string HeadlessRuntime::show_file_dialog(std::string_view title, std::strin
                                               std::string_view filter_description,
                                               std::string_view pattern) {
   write_screen();
-  std::string answer = "\x1b";
+  std::string answer(kDialogCancelled);
   std::string shown_answer = "cancel";
   std::vector<std::string> refused;
   // The dialog takes the following choose and cancel lines; anything else cancels it.

@@ -484,7 +484,6 @@ void QtRuntime::show_error(int, std::string_view caption, std::string_view text)
 std::string QtRuntime::show_file_dialog(std::string_view title, std::string_view default_name,
                                         std::string_view filter_description,
                                         std::string_view pattern) {
-  constexpr std::string_view kCancelled = "\x1b";
   QFileDialog dialog(window(), shown(title));
   // Qt's own dialog: the same everywhere, and a test can look into it.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -499,26 +498,19 @@ std::string QtRuntime::show_file_dialog(std::string_view title, std::string_view
   const QFileInfo info(name);
   dialog.setDirectory(name.contains(QLatin1Char('/')) ? info.absolutePath() : QDir::currentPath());
   dialog.selectFile(info.fileName());
-  if (run_dialog(dialog) != QDialog::Accepted) return std::string(kCancelled);
+  if (run_dialog(dialog) != QDialog::Accepted) return std::string(kDialogCancelled);
   const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return std::string(kCancelled);
+  if (chosen.isEmpty()) return std::string(kDialogCancelled);
   const QString path = QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath());
   std::optional<std::string> bytes = utf8_to_cp932(path.toStdString());
   if (!bytes) {
     // The program holds names in code page 932: this one could not be handed to it.
-    QMessageBox box(
-        QMessageBox::Warning, shown(title),
-        shown(
-            "\x82\xb1\x82\xcc\x83t\x83@\x83"
-            "C\x83\x8b\x82\xcd\x91I\x82\xd7\x82\xdc\x82\xb9\x82\xf1\x81"
-            "B\x96\xbc\x91O\x82\xc9\x83V\x83t\x83gJIS(\x83R\x81[\x83h\x83y\x81[\x83W932)"
-            "\x82\xc5\x8f\x91\x82\xaf\x82\xc8\x82\xa2\x95\xb6\x8e\x9a\x82\xaa\x82\xa0\x82\xe8\x82"
-            "\xdc\x82\xb7:")  // このファイルは選べません。名前にシフトJIS(コードページ932)で書けない文字があります:
-            + QStringLiteral("\n") + path,
-        QMessageBox::Ok, window());
+    QMessageBox box(QMessageBox::Warning, shown(title),
+                    shown(kUnwritableNameText) + QStringLiteral("\n") + path, QMessageBox::Ok,
+                    window());
     box.setTextFormat(Qt::PlainText);
     run_dialog(box);
-    return std::string(kCancelled);
+    return std::string(kDialogCancelled);
   }
   return std::move(*bytes);
 }

@@ -33,7 +33,6 @@ constexpr int kIconResource = 1;  // penmap.rc
 constexpr int kRowHeight = 18;    // pixels per text row at 96 DPI
 constexpr int kCellWidth = 8;     // pixels per half-width cell at 96 DPI
 constexpr auto kWakeInterval = std::chrono::milliseconds(100);
-constexpr std::string_view kCancelled = "\x1b";
 
 struct GdiDeleter {
   void operator()(void* object) const {
@@ -612,7 +611,7 @@ void Win32Runtime::show_error(int, std::string_view caption, std::string_view te
 std::string Win32Runtime::show_file_dialog(std::string_view title, std::string_view default_name,
                                            std::string_view filter_description,
                                            std::string_view pattern) {
-  if (!window_) return std::string(kCancelled);
+  if (!window_) return std::string(kDialogCancelled);
   repaint_text_if_changed();
   const std::wstring wide_title = cp932_to_shown(title);
   std::wstring filter = cp932_to_shown(filter_description);
@@ -644,22 +643,14 @@ std::string Win32Runtime::show_file_dialog(std::string_view title, std::string_v
   // The dialog may move the current directory whatever its flags say: it is put back, so
   // the program's relative names still mean the start-up folder.
   SetCurrentDirectoryW(kept_directory.c_str());
-  if (!chosen) return std::string(kCancelled);
+  if (!chosen) return std::string(kDialogCancelled);
   const std::wstring path = buffer.data();
   std::optional<std::string> bytes = cp932_of_wide(path);
   if (!bytes) {
     // The program holds names in code page 932: this one could not be handed to it.
-    window_->message(
-        wide_title,
-        cp932_to_shown(
-            "\x82\xb1\x82\xcc\x83t\x83@\x83"
-            "C\x83\x8b\x82\xcd\x91I\x82\xd7\x82\xdc\x82\xb9\x82\xf1\x81"
-            "B\x96\xbc\x91O\x82\xc9\x83V\x83t\x83gJIS(\x83R\x81[\x83h\x83y\x81[\x83W932)"
-            "\x82\xc5\x8f\x91\x82\xaf\x82\xc8\x82\xa2\x95\xb6\x8e\x9a\x82\xaa\x82\xa0\x82\xe8\x82"
-            "\xdc\x82\xb7:")  // このファイルは選べません。名前にシフトJIS(コードページ932)で書けない文字があります:
-            + L"\r\n" + path,
-        MB_OK | MB_ICONEXCLAMATION);
-    return std::string(kCancelled);
+    window_->message(wide_title, cp932_to_shown(kUnwritableNameText) + L"\r\n" + path,
+                     MB_OK | MB_ICONEXCLAMATION);
+    return std::string(kDialogCancelled);
   }
   return std::move(*bytes);
 }
