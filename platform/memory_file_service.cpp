@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace penmap::platform {
 

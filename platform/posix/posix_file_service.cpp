@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace penmap::platform {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/win32/wide.h"
 
 namespace penmap::platform {
