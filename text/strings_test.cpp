@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error_testing.h"
+#include "testing/error_of.h"
 
 #include "errors/error.h"
 

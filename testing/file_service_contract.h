@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/error_testing.h"
+#include "testing/error_of.h"
 #include "platform/file_service.h"
-#include "platform/temp_folder_testing.h"
+#include "testing/temp_folder.h"
 
 namespace penmap::platform {
 
