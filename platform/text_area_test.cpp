@@ -108,6 +108,26 @@ TEST(TextArea, ALongLineAfterAShortOneLeavesNoRest) {
   EXPECT_EQ(area.row(1), "c         ");
 }
 
+TEST(ShownRows, TellsTheRowsThatChangedSinceTheyWereLastShown) {
+  TextArea area(10, 4);
+  ShownRows nothing_shown;
+  EXPECT_EQ(nothing_shown.take_changes(area), (std::vector<int>{0, 1, 2, 3}));
+  ShownRows shown(area);
+  EXPECT_TRUE(shown.take_changes(area).empty());
+  area.set_window(1, 2);
+  area.print("a");
+  area.end_line();
+  area.print("b");
+  EXPECT_EQ(shown.take_changes(area), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(shown.take_changes(area).empty());
+  area.end_line();  // the window scrolls: both its rows change
+  area.print("c");
+  EXPECT_EQ(shown.take_changes(area), (std::vector<int>{1, 2}));
+  area.clear();
+  area.print("b");  // row 1 as it was, row 2 blank again
+  EXPECT_EQ(shown.take_changes(area), (std::vector<int>{2}));
+}
+
 TEST(FormatUsing, Fields) {
   struct Case {
     std::string picture;
