@@ -1,4 +1,5 @@
 #include "platform/text_area.h"
+#include "messages/platform_tests.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(TextArea, ClearBlanksEverythingAndStartsAtTheWindow) {
 
 TEST(TextArea, PrintClipsAtTheLastColumn) {
   const std::string a79(79, 'a'), a78(78, 'a');
-  const std::string kanji = "\x8a\xbf";  // 漢
+  const std::string kanji(messages::kKan);
   struct Case {
     const char* name;
     std::vector<std::string> prints;  // printed in turn without a line end
@@ -82,10 +83,11 @@ TEST(TextArea, PrintClipsAtTheLastColumn) {
       {"and nothing after it", {a79, kanji, "c"}, a79},
       {"single byte on the last column", {a79, "cd"}, a79 + "c"},
       {"trail bytes are not leads",
-       {std::string(76, 'a') + "\x81\x81\x81\x81"
-                               "b"},
-       std::string(76, 'a') + "\x81\x81\x81\x81"},
-      {"half-width katakana is single", {a79 + "\xb1"}, a79 + "\xb1"},
+       {std::string(76, 'a') + std::string(messages::kFullWidthEquals) + "b"},
+       std::string(76, 'a') + std::string(messages::kFullWidthEquals)},
+      {"half-width katakana is single",
+       {a79 + std::string(messages::kHalfWidthA)},
+       a79 + std::string(messages::kHalfWidthA)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

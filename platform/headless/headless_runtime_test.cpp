@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "messages/platform_tests.h"
 #include "testing/temp_folder.h"
 
 namespace penmap::platform {
 namespace {
 
-const std::string kKan = "\x8a\xbf";  // 漢
+const std::string kKan(messages::kKan);
 
 // A fresh folder made the current directory for the test's life.
 class CurrentFolder {
@@ -110,14 +111,14 @@ std::map<std::string, Handler> handlers(Runtime& rt, bool fail) {
        }},
       {"BUTTON1_ON",
        [&rt] {
-         rt.print(kKan + "\xff   ");
+         rt.print(kKan + "\xff   ");  // 0xFF: a byte that is no character
          rt.message_box("caption", "text");
        }},
       {"BUTTON2_ON",
        [&rt] {
          const std::string answer =
-             rt.file_open_dialog("open", "*.def", "\x92\xe8\x8b`(*.def)", "*.def");  // 定義(*.def)
-         rt.set_text("TEXT1", answer == "\x1b" ? "cancelled" : answer);
+             rt.file_open_dialog("open", "*.def", messages::kDefinitionFilter, "*.def");
+         rt.set_text("TEXT1", answer == kDialogCancelled ? "cancelled" : answer);
        }},
       {"RADIO1_ON",
        [&rt] {
@@ -186,7 +187,7 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
           "click BUTTON2\n"
           "choose missing.def\n"
           "choose sub\n"
-          "choose \xf0\x9f\x98\x80.def\n"  // no code page 932 name
+          "choose 😀.def\n"  // no code page 932 name
           "choose a.def\n"
           "click BUTTON2\n"
           "cancel\n"
@@ -211,10 +212,10 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
       first,
       action("choose missing.def"),
       action("choose sub"),
-      action("choose \xf0\x9f\x98\x80.def"),
+      action("choose 😀.def"),
       action("choose a.def"),
-      dialog(folder.shown("a.def"), "\"" + folder.shown("missing.def") + "\",\"" +
-                                        folder.shown("sub") + "\",\"\xf0\x9f\x98\x80.def\""),
+      dialog(folder.shown("a.def"),
+             "\"" + folder.shown("missing.def") + "\",\"" + folder.shown("sub") + "\",\"😀.def\""),
       text1(folder.shown("a.def")),
       action("click BUTTON2"),
       first,

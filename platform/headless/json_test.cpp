@@ -18,8 +18,9 @@ TEST(Json, QuotesText) {
       {std::string("\x01\x1f\x00", 3), "\"\\u0001\\u001f\\u0000\""},
       {"\x7f", "\"\x7f\""},
       {"標準色太.def", "\"標準色太.def\""},
-      {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
-      // Not UTF-8: each such byte as \xNN.
+      {"😀", "\"😀\""},
+      // Not UTF-8 (code page 932 bytes, cut or wrong sequences: bytes, not text): each such
+      // byte as \xNN.
       {"a\x8a\xbf"
        "b",
        "\"a\\\\x8A\\\\xBFb\""},

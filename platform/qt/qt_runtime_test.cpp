@@ -42,7 +42,7 @@ QByteArray sjis(const QString& text) {
 QByteArray crlf_file(const QList<QByteArray>& lines) {
   QByteArray out;
   for (const QByteArray& line : lines) out += line + "\r\n";
-  return out + "\x1a";
+  return out + "\x1a";  // 0x1A: the end-of-file byte the written files end with
 }
 
 // A fresh folder as the current directory for one test; the old one comes back after it.
@@ -507,7 +507,7 @@ class QtRuntimeTest : public QObject {
       drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
       converted += "/\t 1 2 3 4 5 7 6 7 1\r\n";
     }
-    converted += '\x1a';
+    converted += '\x1a';  // the end-of-file byte
     // On a busy machine the conversion may end before the close reaches it: then the drawing
     // is converted, and it is tried again; a few tries are enough to catch it running.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -595,9 +595,9 @@ class QtRuntimeTest : public QObject {
     QTest::newRow("double-byte characters take two cells")
         << sjis(QStringLiteral("x標準y")) << QStringLiteral("0:1:x 1:2:標 3:2:準 5:1:y");
     QTest::newRow("half-width katakana take one")
-        << QByteArray("\xb1\xb2") << QStringLiteral("0:1:ｱ 1:1:ｲ");
+        << sjis(QStringLiteral("ｱｲ")) << QStringLiteral("0:1:ｱ 1:1:ｲ");
     QTest::newRow("a lead byte at the end stands alone")
-        << QByteArray("a\x81") << QStringLiteral("0:1:a 1:1:\\x81");
+        << QByteArray("a\x81") << QStringLiteral("0:1:a 1:1:\\x81");  // a lone lead byte
     QTest::newRow("a byte that does not decode")
         << QByteArray("\x80z") << QStringLiteral("0:1:\\x80 1:1:z");
   }

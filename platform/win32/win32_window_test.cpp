@@ -72,7 +72,7 @@ std::string utf8_of_sjis(const std::string& bytes) {
 std::string crlf_file(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += line + "\r\n";
-  return out + "\x1a";
+  return out + "\x1a";  // 0x1A: the end-of-file byte the written files end with
 }
 
 std::string window_text(HWND hwnd) {
@@ -537,7 +537,7 @@ TEST(Window, ChooseADefinitionFile) {
   } cases[] = {
       {"chosen", "mine.def", true},
       {"cancelled", "", false},
-      {"name not in code page 932", "\xc3\xa9.def", false},  // é.def
+      {"name not in code page 932", "é.def", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -706,7 +706,7 @@ TEST(Window, ClosingEndsAtOnceAndPutsACutShortDrawingBack) {
     drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
     converted += "/\t 1 2 3 4 5 7 6 7 1\r\n";
   }
-  converted += '\x1a';
+  converted += '\x1a';  // the end-of-file byte
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // On a busy machine the conversion may end before the close reaches it: then the files
