@@ -1,5 +1,4 @@
 #include "platform/runtime.h"
-#include "messages/platform_tests.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "messages/platform_tests.h"
 
 namespace penmap::platform {
 namespace {

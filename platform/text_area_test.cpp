@@ -1,10 +1,11 @@
 #include "platform/text_area.h"
-#include "messages/platform_tests.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "messages/platform_tests.h"
 
 namespace penmap::platform {
 namespace {

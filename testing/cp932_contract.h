@@ -7,6 +7,7 @@
 #include <string>
 
 #include "messages/platform_tests.h"
+#include "messages/samples.h"
 #include "platform/cp932.h"
 
 namespace penmap::platform {
@@ -63,7 +64,7 @@ TEST(Cp932Test, DisplayShowsUndecodableBytesInHex) {
   using namespace messages;
   const RoundTrip cases[] = {
       {"a\x80z", "a\\x80z"},
-      {std::string(kMark) + "\x81", std::string(kMarkUtf8) + "\\x81"},  // then a lone lead byte
+      {std::string(kSampleHyou) + "\x81", std::string(kSampleHyouUtf8) + "\\x81"},  // then a lone lead byte
       {"\x81\x20x", "\\x81 x"},  // the byte after a bad lead byte is read on its own
       {"\xfd\xfe", "\\xFD\\xFE"},
   };

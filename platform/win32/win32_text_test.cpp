@@ -1,10 +1,12 @@
 #include "platform/win32/win32_text.h"
-#include "messages/platform_tests.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "messages/platform_tests.h"
+#include "messages/samples.h"
 
 namespace penmap::platform {
 namespace {
@@ -18,7 +20,7 @@ TEST(RowText, EachCharacterTakesItsCells) {
   } cases[] = {
       {"ASCII, a blank and a tab", "ab c\td", L"ab c d", {1, 1, 1, 1, 1, 1}},
       {"double-byte characters take two cells",
-       "x" + std::string(messages::kStandard) + "y",
+       "x" + std::string(messages::kSampleHyoujun) + "y",
        L"x\u6a19\u6e96y",
        {1, 2, 2, 1}},
       {"half-width katakana take one",
