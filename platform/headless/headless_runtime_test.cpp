@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -234,6 +235,28 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
       "{\"event\":\"end\",\"code\":0}",
   };
   EXPECT_EQ(lines, expected);
+}
+
+TEST(HeadlessRuntime, AChosenFileThePathOfWhichTheFilesCannotOpenIsRefused) {
+  CurrentFolder folder;
+  std::ofstream("a.def") << "1 2\r\n";
+  std::ofstream("a*b.def") << "1 2\r\n";
+  std::ofstream("a?.def") << "1 2\r\n";
+  // A folder deep enough that the file's full path is over 260 bytes.
+  std::string deep;
+  while (folder.shown(deep + "x.def").size() <= 260) deep += std::string(40, 'd') + "/";
+  std::error_code ignored;  // where the system cannot make them, they are refused anyway
+  std::filesystem::create_directories(deep, ignored);
+  std::ofstream(deep + "x.def") << "1 2\r\n";
+  const auto lines =
+      run("click BUTTON2\nchoose a*b.def\nchoose a?.def\nchoose " + deep + "x.def\nchoose a.def\n",
+          false);
+  const auto at = std::find(lines.begin(), lines.end(), action("choose a.def"));
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at + 1, lines.end());
+  EXPECT_EQ(*(at + 1), dialog(folder.shown("a.def"), "\"" + folder.shown("a*b.def") + "\",\"" +
+                                                         folder.shown("a?.def") + "\",\"" +
+                                                         folder.shown(deep + "x.def") + "\""));
 }
 
 TEST(HeadlessRuntime, ADialogAtTheEndOfTheScenarioIsCancelled) {

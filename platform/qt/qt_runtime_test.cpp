@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "app/program.h"
+#include "messages/desktop.h"
+#include "messages/runtime.h"
 #include "platform/cp932.h"
 #include "platform/file_service.h"
 #include "platform/qt/cell_layout.h"
@@ -397,16 +399,32 @@ class QtRuntimeTest : public QObject {
   void chooseDefinitionFile_data() {
     QTest::addColumn<QString>("file");  // "": the dialog is cancelled
     QTest::addColumn<bool>("taken");
-    QTest::newRow("chosen") << QStringLiteral("mine.def") << true;
-    QTest::newRow("cancelled") << QString() << false;
-    QTest::newRow("name not in code page 932") << QStringLiteral("é.def") << false;
+    QTest::addColumn<QString>("refusal");  // what the user is told when it is not taken
+    const QString none;
+    QTest::newRow("chosen") << QStringLiteral("mine.def") << true << none;
+    QTest::newRow("cancelled") << QString() << false << none;
+    QTest::newRow("name not in code page 932")
+        << QStringLiteral("é.def") << false << QString::fromUtf8(messages::kUnwritableNameTextUtf8);
+    // 160 characters of two bytes each in code page 932: over 260 bytes, though each part
+    // of the path is a name the system takes.
+    const QString half(80, QChar(u'図'));
+    QTest::newRow("path over 260 bytes in code page 932")
+        << half + QLatin1Char('/') + half + QStringLiteral(".def") << false
+        << QString::fromUtf8(messages::kNameTooLongTextUtf8);
+    QTest::newRow("name with a wildcard")
+        << QStringLiteral("a*b.def") << false << QString::fromUtf8(messages::kNameWildcardTextUtf8);
   }
   void chooseDefinitionFile() {
     QFETCH(QString, file);
     QFETCH(bool, taken);
+    QFETCH(QString, refusal);
     WorkFolder dir;
     QVERIFY(dir.valid());
-    if (!file.isEmpty()) dir.write(file, "9 4\r\n");
+    if (!file.isEmpty()) {
+      QVERIFY(QDir().mkpath(QFileInfo(dir.file(file)).absolutePath()));
+      dir.write(file, "9 4\r\n");
+      QVERIFY(QFileInfo::exists(dir.file(file)));
+    }
     const QByteArray start_settings = crlf_file({sjis(kDefName), " 1 "});
     Session s;
     if (!file.isEmpty()) s.answers.push_back(choose(dir.file(file)));
@@ -445,7 +463,7 @@ class QtRuntimeTest : public QObject {
       QCOMPARE(s.shown.size(), std::size_t{3});
       QCOMPARE(s.shown[1].kind, QStringLiteral("message"));
       QCOMPARE(s.shown[1].title, d.title);
-      QVERIFY2(s.shown[1].text.contains(dir.file(file)), qPrintable(s.shown[1].text));
+      QCOMPARE(s.shown[1].text, refusal + QLatin1Char('\n') + dir.file(file));
       QCOMPARE(s.shown[1].icon, QMessageBox::Warning);
     }
   }

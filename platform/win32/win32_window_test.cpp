@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "messages/desktop.h"
+#include "messages/runtime.h"
 #include "platform/icon.h"
 #include "platform/win32/win32_runtime.h"
 #include "platform/win32/win32_text.h"
@@ -534,18 +536,29 @@ TEST(Window, ChooseADefinitionFile) {
     const char* name;
     std::string file;  // in the folder "defs"; empty: the dialog is cancelled
     bool taken;
-  } cases[] = {
+    std::string_view refusal = {};  // what the user is told when it is not taken (UTF-8)
+    bool verbatim = false;          // the dialog gives the path with a "\\?\" prefix
+  };
+  std::string long_name;  // 130 characters, 260 bytes in code page 932
+  for (int i = 0; i < 130; ++i) long_name += "図";
+  const Case cases[] = {
       {"chosen", "mine.def", true},
       {"cancelled", "", false},
-      {"name not in code page 932", "é.def", false},
+      {"name not in code page 932", "é.def", false, messages::kUnwritableNameTextUtf8},
+      {"path over 260 bytes in code page 932", long_name + ".def", false,
+       messages::kNameTooLongTextUtf8},
+      {"path with a \\\\?\\ prefix", "mine.def", false, messages::kNameWildcardTextUtf8, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder dir;
     fs::create_directories(dir / L"defs");
     const fs::path chosen = dir / L"defs" / utf8_to_utf16(c.file);
-    if (!c.file.empty()) write_file(chosen, "9 4\r\n");
-    const std::string chosen_utf8 = utf16_to_utf8(chosen.wstring());
+    if (!c.file.empty()) {
+      write_file(chosen, "9 4\r\n");
+      ASSERT_TRUE(fs::exists(chosen));
+    }
+    const std::string chosen_utf8 = (c.verbatim ? "\\\\?\\" : "") + utf16_to_utf8(chosen.wstring());
     const std::string start_settings = crlf_file({sjis(kDefName), " 1 "});
     Penmap p(dir, {c.file.empty() ? "cancel" : "choose\t" + chosen_utf8});
     ASSERT_NE(p.form(), nullptr);
@@ -583,7 +596,7 @@ TEST(Window, ChooseADefinitionFile) {
       // The name cannot be handed to the program: the user is told, and nothing is taken.
       EXPECT_EQ(dialogs[1][0], "message");
       EXPECT_EQ(dialogs[1][1], d[1]);
-      EXPECT_NE(dialogs[1][2].find(chosen_utf8), std::string::npos) << dialogs[1][2];
+      EXPECT_EQ(dialogs[1][2], std::string(c.refusal) + "\r\n" + chosen_utf8);
       EXPECT_EQ(dialogs[1][3], "30");
     }
   }
