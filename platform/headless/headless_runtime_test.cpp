@@ -244,7 +244,10 @@ TEST(HeadlessRuntime, AChosenFileThePathOfWhichTheFilesCannotOpenIsRefused) {
   std::ofstream("a?.def") << "1 2\r\n";
   // A folder deep enough that the file's full path is over 260 bytes.
   std::string deep;
-  while (folder.shown(deep + "x.def").size() <= 260) deep += std::string(40, 'd') + "/";
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  while (std::filesystem::absolute(deep + "x.def").string().size() <= 260) {
+    deep += std::string(40, 'd') + separator;
+  }
   std::error_code ignored;  // where the system cannot make them, they are refused anyway
   std::filesystem::create_directories(deep, ignored);
   std::ofstream(deep + "x.def") << "1 2\r\n";
