@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,8 +12,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <utility>
 
+#include "platform/desktop_runtime.h"
 #include "platform/qt/icon.h"
 #include "platform/qt/qt_text.h"
 
@@ -191,7 +194,18 @@ void FormWindow::fit_frame() {
   } else {
     setFixedSize(client_size);
   }
-  move(position_);  // a window's position is its frame's
+  move(on_the_screen());  // a window's position is its frame's
+}
+
+QPoint FormWindow::on_the_screen() const {
+  QScreen* shown_on = QGuiApplication::screenAt(position_);
+  if (shown_on == nullptr) shown_on = screen();
+  if (shown_on == nullptr) return position_;
+  const QRect work = shown_on->availableGeometry();
+  const ScreenRect kept =
+      kept_inside({position_.x(), position_.y(), outer_.width(), outer_.height()},
+                  {work.x(), work.y(), work.width(), work.height()});
+  return {kept.left, kept.top};
 }
 
 bool FormWindow::event(QEvent* event) {

@@ -36,7 +36,8 @@ class FormWindow : public QWidget {
   void set_control_text(std::size_t index, const QString& text);
 
   // Its frame, not its client area, has the form's position and size: the window fits
-  // itself again whenever the frame's margins become known or change.
+  // itself again whenever the frame's margins become known or change. The frame stands
+  // inside the work area of its screen.
   void fit_frame();
 
  protected:
@@ -44,6 +45,9 @@ class FormWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The form's position, moved the least so that its frame lies inside the available
+  // geometry of the screen that holds it (at the top-left corner when it is larger).
+  QPoint on_the_screen() const;
   // One widget of the kind the description names, in its place.
   void add_control(const ControlDescription& d, std::size_t index, const QFont& font,
                    QButtonGroup*& group);

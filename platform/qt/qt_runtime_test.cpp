@@ -396,6 +396,32 @@ class QtRuntimeTest : public QObject {
     QVERIFY(s.shown[0].owned_by_form);
   }
 
+  // The form's frame lies inside its screen's available geometry, at its size: moved the
+  // least where its place would put part of it off a small screen (qt_runtime_test_small).
+  void formStaysOnTheScreen() {
+    const QRect wanted(487, 300, 562, 387);  // the form's own place
+    Session s;
+    s.steps.push_back([&] {
+      QWidget* form = s.form();
+      QVERIFY(form != nullptr);
+      QVERIFY(QTest::qWaitForWindowExposed(form));
+      const QRect work = form->screen()->availableGeometry();
+      if (work.contains(wanted)) QSKIP("the form fits this screen: nothing is moved");
+      const QRect frame = form->frameGeometry();
+      QVERIFY2(work.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())
+                                                    .arg(work.width())
+                                                    .arg(work.height())));
+      QCOMPARE(frame.size(), wanted.size());
+      QCOMPARE(frame.x(), std::min(wanted.x(), work.right() + 1 - wanted.width()));
+      QCOMPARE(frame.y(), std::min(wanted.y(), work.bottom() + 1 - wanted.height()));
+    });
+    QCOMPARE(s.run(), 0);
+  }
+
   void chooseDefinitionFile_data() {
     QTest::addColumn<QString>("file");  // "": the dialog is cancelled
     QTest::addColumn<bool>("taken");

@@ -66,6 +66,20 @@ ControlClass control_class(const ControlDescription& d) {
   return {L"BUTTON", BS_PUSHBUTTON};
 }
 
+// Where a window of rectangle frame stands inside the work area of the monitor that holds
+// its top-left corner (or the nearest one): the scaled position of a form may lie partly
+// off a screen of few pixels.
+ScreenRect on_the_screen(const RECT& frame) {
+  const ScreenRect wanted{frame.left, frame.top, frame.right - frame.left,
+                          frame.bottom - frame.top};
+  const HMONITOR monitor = MonitorFromPoint(POINT{frame.left, frame.top}, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return wanted;
+  const RECT& work = info.rcWork;
+  return kept_inside(wanted, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+}
+
 }  // namespace
 
 FormWindow::FormWindow(Win32Runtime& runtime, const FormDescription& form)
@@ -91,9 +105,9 @@ FormWindow::FormWindow(Win32Runtime& runtime, const FormDescription& form)
     controls_.push_back(create_control(form.controls[i], i, instance));
   }
   apply_dpi(static_cast<int>(GetDpiForWindow(handle_)));
-  const RECT placed = frame_for(dpi_);
-  SetWindowPos(handle_, nullptr, placed.left, placed.top, placed.right - placed.left,
-               placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  const ScreenRect placed = on_the_screen(frame_for(dpi_));
+  SetWindowPos(handle_, nullptr, placed.left, placed.top, placed.width, placed.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 FormWindow::~FormWindow() { destroy(); }

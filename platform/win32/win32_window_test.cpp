@@ -895,8 +895,14 @@ class ScreenDpi {
   }
 };
 
+RECT window_rect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
 TEST(Window, At144DpiTheFormIsScaledOneAndAHalfTimes) {
-  RECT client96{};
+  RECT client96{}, frame96{};
   {
     Folder dir;
     Penmap p(dir);
@@ -904,6 +910,7 @@ TEST(Window, At144DpiTheFormIsScaledOneAndAHalfTimes) {
     p.wait_idle();
     ASSERT_EQ(text_cell(p), std::make_pair(8, 18)) << "not at 96 DPI";
     client96 = p.client_rect();
+    frame96 = window_rect(p.form());
     PostMessageW(p.form(), WM_CLOSE, 0, 0);
     EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
   }
@@ -918,6 +925,24 @@ TEST(Window, At144DpiTheFormIsScaledOneAndAHalfTimes) {
   EXPECT_EQ(client.bottom, MulDiv(client96.bottom, 144, 96));
   expect_controls(p, 144);
   expect_font_fits(p);
+  // Scaled, the form's place would put its right edge beyond the screen's 1280 columns and
+  // its bottom edge below its 1024 rows: it stands inside the work area of its monitor
+  // instead, moved the least, at its size.
+  const RECT frame = window_rect(p.form());
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(p.form(), MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& work = monitor.rcWork;
+  ASSERT_GT(MulDiv(frame96.bottom, 144, 96), work.bottom) << "the form fits: nothing is tested";
+  ASSERT_GT(MulDiv(frame96.right, 144, 96), work.right) << "the form fits: nothing is tested";
+  EXPECT_TRUE(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
+              frame.bottom <= work.bottom)
+      << rect_text(frame) << " outside " << rect_text(work);
+  EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right <= GetSystemMetrics(SM_CXSCREEN) &&
+              frame.bottom <= GetSystemMetrics(SM_CYSCREEN))
+      << rect_text(frame);
+  EXPECT_EQ(frame.right, work.right);
+  EXPECT_EQ(frame.bottom, work.bottom);
   EXPECT_EQ(p.row(6).rfind("JW(色)--Ku(太)    JW(色)", 0), 0u) << p.row(6);
   PostMessageW(p.form(), WM_CLOSE, 0, 0);
   EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
