@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "testing/error_of.h"
 #include "platform/file_service.h"
+#include "testing/error_of.h"
 #include "testing/temp_folder.h"
 
 namespace penmap::platform {
@@ -207,6 +207,16 @@ TYPED_TEST_P(FileServiceContract, Replace) {
   }
 }
 
+// A file just written, a missing one and a folder bear no read-only mark.
+TYPED_TEST_P(FileServiceContract, OrdinaryFilesAreNotReadOnly) {
+  this->put("f", "x");
+  std::filesystem::create_directory("sub");
+  EXPECT_FALSE(this->files_.is_read_only("f"));
+  EXPECT_FALSE(this->files_.is_read_only("missing"));
+  EXPECT_FALSE(this->files_.is_read_only("sub"));
+  EXPECT_FALSE(this->files_.is_read_only("\x81"));
+}
+
 TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
   this->put("kuv_temp.pt", "data");
   this->files_.rename("kuv_temp.pt", kStandardDefName);
@@ -216,6 +226,6 @@ TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
 REGISTER_TYPED_TEST_SUITE_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk,
                             NameNotInCodePage932, OpenKinds, ReadsAndWritesAtOffsets,
                             SecondWriterIsRefusedAndReaderAllowed, Remove, Rename, Replace,
-                            RenameKeepsCodePage932Names);
+                            OrdinaryFilesAreNotReadOnly, RenameKeepsCodePage932Names);
 
 }  // namespace penmap::platform

@@ -41,6 +41,10 @@ std::map<std::string, std::string> snapshot(const Folder& dir);
 
 std::string end_object(int code);
 
+// The run showed one message box, that of a definition file that could not be read: it
+// names file (UTF-8) and says what error number means, and the default file is in effect.
+void expect_fallback_shown(const Run& run, std::string_view file, int number);
+
 // The run ended with the report of error number at where ("MAINFORM [6行]": the module and
 // the step), and that number as its exit status.
 void expect_error_end(const Run& run, int number, std::string_view where);
