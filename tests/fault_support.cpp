@@ -52,6 +52,23 @@ Drawing make_drawing(int records) {
   return d;
 }
 
+Drawing drawing_of(int n) {
+  Drawing d;
+  for (int i = 0; i < n; ++i) {
+    const std::string x = std::to_string(i % 1000);
+    d.as_read += "/ " + x + " 2 3 4 5 7 6 7 9\r\n";
+    d.converted += "/\t " + x + " 2 3 4 5 7 6 7 1\r\n";
+  }
+  d.converted += '\x1a';
+  return d;
+}
+
+std::string long_header(int lines) {
+  std::string header = "h\r\n";
+  for (int i = 0; i < lines; ++i) header += "header line " + std::to_string(i) + "\r\n";
+  return header;
+}
+
 ::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
   const auto at = static_cast<std::size_t>(

@@ -26,6 +26,14 @@ struct Drawing {
 // whole blocks as records holds.
 Drawing make_drawing(int records);
 
+// A drawing of n records of colour 7, which the default pairs give width 1: short lines,
+// so that a big drawing is quick to make.
+Drawing drawing_of(int n);
+
+// A header of "h" and lines more lines, long enough that another program can act while
+// the run copies it.
+std::string long_header(int lines);
+
 // For files too big to print: their sizes and where they first differ.
 ::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected);
 

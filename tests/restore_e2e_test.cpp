@@ -55,8 +55,7 @@ bool wait_until_open(int pid, const std::string& file) {
 TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
   const Drawing big = make_drawing(300000);  // about 14 MB
   const Drawing small = make_drawing(20);
-  std::string big_header = "h\r\n";
-  for (int i = 0; i < 1000000; ++i) big_header += "header line " + std::to_string(i) + "\r\n";
+  const std::string big_header = long_header(1000000);
   const std::string big_header_converted = "hd" + big_header.substr(1) + '\x1a';
   const std::string cfg = settings(sjis(kDefName), " 2 ");
   struct Case {

@@ -27,18 +27,6 @@ std::wstring wide(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
 }
 
-// A drawing of n records of colour 7, which the default pairs give width 1.
-Drawing drawing_of(int n) {
-  Drawing d;
-  for (int i = 0; i < n; ++i) {
-    const std::string x = std::to_string(i % 1000);
-    d.as_read += "/ " + x + " 2 3 4 5 7 6 7 9\r\n";
-    d.converted += "/\t " + x + " 2 3 4 5 7 6 7 1\r\n";
-  }
-  d.converted += '\x1a';
-  return d;
-}
-
 // The folder's files after a run that changed none of them: the start writes the default
 // definition file, whatever it held.
 std::map<std::string, std::string> unchanged(std::map<std::string, std::string> before) {
@@ -100,8 +88,7 @@ TEST(WindowsRestore, DrawingHeldByAnotherProgram) {
 TEST(WindowsRestore, WorkingCopyHeldWhenItShouldGo) {
   const Drawing big = drawing_of(1500000);  // about 36 MB: time for the other program
   const Drawing small = drawing_of(3);
-  std::string big_header = "h\r\n";
-  for (int i = 0; i < 1000000; ++i) big_header += "header line " + std::to_string(i) + "\r\n";
+  const std::string big_header = long_header(1000000);
   const std::string cfg = settings(sjis(kDefName), " 2 ");
   struct Case {
     std::string copy;
