@@ -17,8 +17,8 @@ namespace penmap {
 // back as they were before the phase that was cut short began.
 enum class RunPhase {
   kNone,
-  kDrawing,  // "kuv_temp.pt" renamed to "kuv_temp.pt1", new drawing not yet complete
-  kHeader,   // "kuv_temp.txt" renamed to "kuv_temp.tmp", new header not yet complete
+  kDrawing,  // "kuv_temp.pt" renamed to "kuv_temp.pt1", which is not yet deleted
+  kHeader,   // "kuv_temp.txt" renamed to "kuv_temp.tmp", which is not yet deleted
 };
 
 // What the end path did to the exchange file of a run cut short; the error report's Help
@@ -55,9 +55,10 @@ struct Program {
   bool made_whole = false;
 
   // For the error report's Help: what the end path did, to which exchange file and its
-  // working copy ("kuv_temp.pt" and "kuv_temp.pt1", or the header's; empty when no run was
-  // cut short), and the file the error is about (the definition file that could not be
-  // read, a read-only exchange file; empty when the error names none).
+  // working copy ("kuv_temp.pt" and "kuv_temp.pt1", or the header's, when the drawing is
+  // converted already; empty when no run was cut short), and the file the error is about (the
+  // definition file that could not be read, a read-only exchange file; empty when the error names
+  // none).
   RestoreResult restore_result = RestoreResult::kNothingCutShort;
   std::string restored_file, restored_copy;
   std::string error_file;
