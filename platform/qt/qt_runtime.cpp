@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "messages/desktop.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_text.h"
 
@@ -80,10 +81,22 @@ void QtRuntime::show_error(const ErrorReport& report) {
   QMessageBox box(QMessageBox::Warning, shown(report.caption), shown_lines(report.text),
                   QMessageBox::Ok, window());
   box.setTextFormat(Qt::PlainText);
-  // There is no help to show: the Help button leaves the report open.
+  // The Help button leaves the report open; it shows the explanation, when there is one.
   QAbstractButton* help = box.addButton(QMessageBox::Help);
   QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+  if (!report.help.empty()) {
+    QObject::connect(help, &QAbstractButton::clicked, &box,
+                     [this, &box, &report] { show_help(box, report.help); });
+  }
   box.setDefaultButton(QMessageBox::Ok);
+  run_dialog(box);
+}
+
+void QtRuntime::show_help(QWidget& report, std::string_view help) {
+  QMessageBox box(QMessageBox::Information, shown(messages::kHelpCaption), shown_lines(help),
+                  QMessageBox::Ok, &report);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
   run_dialog(box);
 }
 

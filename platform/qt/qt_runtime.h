@@ -72,6 +72,8 @@ class QtRuntime : public DesktopRuntime {
  private:
   // Runs a modal dialog (or hands it to the seam) and returns its result.
   int run_dialog(QDialog& dialog);
+  // The explanation the error report's Help button shows, in a box the report owns.
+  void show_help(QWidget& report, std::string_view help);
 
   std::unique_ptr<FormWindow> form_;
   DialogSeam dialog_seam_;

@@ -88,12 +88,28 @@ struct Shown {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
   bool owned_by_form = false;
+  QString owner_title;  // the window that owns it
+  bool modal = false;
   bool help_left_it_open = false;
   // file dialogs
   QString directory, name_box;
   QStringList filters;
   QFileDialog::FileMode mode = QFileDialog::AnyFile;
   bool native = true;
+};
+
+// The real run-time, with the explanation of the error report set by the test when the
+// program gives none.
+class TestRuntime : public QtRuntime {
+ public:
+  std::string help;  // code page 932
+
+ protected:
+  void show_error(const ErrorReport& report) override {
+    ErrorReport with_help = report;
+    if (with_help.help.empty()) with_help.help = help;
+    QtRuntime::show_error(with_help);
+  }
 };
 
 // The real program on a QtRuntime. Each step runs when the program waits for the user
@@ -127,7 +143,7 @@ class Session {
     QTest::mouseClick(button, Qt::LeftButton);
   }
 
-  QtRuntime rt;
+  TestRuntime rt;
   std::deque<std::function<void()>> steps;
   // The answers to the next dialogs; without one a message box gets OK, a file dialog Cancel.
   std::deque<std::function<int(QDialog&)>> answers;
@@ -150,6 +166,8 @@ class Session {
     Shown s;
     s.title = dialog.windowTitle();
     s.owned_by_form = dialog.parentWidget() == form() && form() != nullptr;
+    if (dialog.parentWidget() != nullptr) s.owner_title = dialog.parentWidget()->windowTitle();
+    s.modal = dialog.isModal();
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
       s.kind = QStringLiteral("message");
       s.text = box->text();
@@ -602,6 +620,33 @@ class QtRuntimeTest : public QObject {
     QCOMPARE(s.shown[0].icon, QMessageBox::Warning);
     QCOMPARE(s.shown[0].buttons, QMessageBox::Ok | QMessageBox::Help);
     QVERIFY(s.shown[0].help_left_it_open);
+  }
+
+  // The report's Help button shows the explanation in a box of its own, owned by the
+  // report; closed, it leaves the report, whose OK ends the program with the error's number.
+  void errorReportHelp() {
+    WorkFolder dir;
+    QVERIFY(dir.valid());
+    dir.write("Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
+    Session s;
+    s.rt.help =
+        sjis(QStringLiteral("設定ファイルの数が大きすぎます。\r\nPenmap.cfg を消してください。"))
+            .toStdString();
+    QCOMPARE(s.run(), 6);
+    QCOMPARE(s.shown.size(), std::size_t{2});
+    const Shown& help = s.shown[0];  // met while the report was open
+    QCOMPARE(help.kind, QStringLiteral("message"));
+    QCOMPARE(help.title, QStringLiteral("エラーの説明"));
+    QCOMPARE(help.text,
+             QStringLiteral("設定ファイルの数が大きすぎます。\nPenmap.cfg を消してください。"));
+    QCOMPARE(help.icon, QMessageBox::Information);
+    QCOMPARE(help.buttons, QMessageBox::Ok);
+    QCOMPARE(help.owner_title, QStringLiteral("penmap.EXE"));
+    QVERIFY(help.modal);
+    const Shown& report = s.shown[1];
+    QCOMPARE(report.title, QStringLiteral("penmap.EXE"));
+    QVERIFY(report.owned_by_form);
+    QVERIFY(report.help_left_it_open);
   }
 
   // Qt's own texts in the language of the system's locale; the program's stay as they are.

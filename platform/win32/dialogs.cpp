@@ -1,6 +1,10 @@
 #include "platform/win32/dialogs.h"
 
+// After windows.h, which it builds on.
+#include <commctrl.h>
+
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace penmap::platform {
@@ -18,7 +22,62 @@ std::wstring current_directory() {
   }
 }
 
+// The Help of the report box that is open on this thread; nullptr when none is.
+thread_local const std::function<void(HWND)>* t_report_help = nullptr;
+thread_local HWND t_report = nullptr;
+constexpr UINT_PTR kReportSubclass = 1;
+
+// The report box's own procedure before the dialog's: Windows would turn the Help button
+// into WM_HELP for the callback; Wine leaves the button without effect. Both come here.
+LRESULT CALLBACK report_procedure(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                  DWORD_PTR) {
+  if (message == WM_COMMAND && LOWORD(wp) == IDHELP) {
+    if (t_report_help != nullptr) (*t_report_help)(box);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(box, &report_procedure, kReportSubclass);
+  return DefSubclassProc(box, message, wp, lp);
+}
+
+// Takes the report box as it becomes active: the first dialog on this thread while the
+// report is asked for.
+LRESULT CALLBACK report_hook(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_ACTIVATE && t_report == nullptr) {
+    const HWND box = reinterpret_cast<HWND>(wp);
+    wchar_t name[16] = {};
+    GetClassNameW(box, name, 16);
+    if (std::wstring_view(name) == L"#32770") {
+      t_report = box;
+      SetWindowSubclass(box, &report_procedure, kReportSubclass, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// F1 in the report box.
+void CALLBACK report_help_key(HELPINFO*) {
+  if (t_report_help != nullptr && t_report != nullptr) (*t_report_help)(t_report);
+}
+
 }  // namespace
+
+void show_report_box(HWND owner, const std::wstring& caption, const std::wstring& text, UINT flags,
+                     const std::function<void(HWND report)>& on_help) {
+  t_report_help = &on_help;
+  t_report = nullptr;
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, &report_hook, nullptr, GetCurrentThreadId());
+  MSGBOXPARAMSW box{};
+  box.cbSize = sizeof box;
+  box.hwndOwner = owner;
+  box.lpszText = text.c_str();
+  box.lpszCaption = caption.c_str();
+  box.dwStyle = flags;
+  box.lpfnMsgBoxCallback = &report_help_key;
+  MessageBoxIndirectW(&box);
+  if (hook != nullptr) UnhookWindowsHookEx(hook);
+  t_report_help = nullptr;
+  t_report = nullptr;
+}
 
 void show_message_box(HWND owner, TestSeam* seam, const std::wstring& caption,
                       const std::wstring& text, UINT flags) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,11 @@ namespace penmap::platform {
 // REQUIRES (both): seam is nullptr when the test seam is off.
 void show_message_box(HWND owner, TestSeam* seam, const std::wstring& caption,
                       const std::wstring& text, UINT flags);
+
+// The error report: a message box with a Help button, which calls on_help with the box
+// (both the button and F1 in the box), the box staying open.
+void show_report_box(HWND owner, const std::wstring& caption, const std::wstring& text, UINT flags,
+                     const std::function<void(HWND report)>& on_help);
 
 // What the file-open dialog starts with: UTF-16 texts as the user reads them.
 struct FileDialogSetup {

@@ -288,7 +288,7 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_HELP:
-      // The error report's Help button: there is no help to show.
+      // Help of a message box comes to its callback (the error report's), not here.
       return TRUE;
     default:
       return DefWindowProcW(handle_, message, wp, lp);

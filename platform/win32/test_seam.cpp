@@ -47,6 +47,10 @@ std::string TestSeam::meet(const std::string& record) {
     std::ofstream log(folder_ / L"dialogs.txt", std::ios::binary | std::ios::app);
     log << record << "\n";
   }
+  return answer();
+}
+
+std::string TestSeam::answer() {
   std::ifstream answers(folder_ / L"answers.txt", std::ios::binary);
   std::string line;
   bool found = false;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "messages/desktop.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/test_seam.h"
@@ -13,6 +14,11 @@
 #include "platform/win32/win32_text.h"
 
 namespace penmap::platform {
+namespace {
+
+constexpr UINT kHelpFlags = MB_OK | MB_ICONINFORMATION;  // the explanation's box
+
+}  // namespace
 
 std::string program_file_stem() {
   std::wstring path(MAX_PATH, L'\0');
@@ -97,11 +103,32 @@ void Win32Runtime::show_message(std::string_view caption, std::string_view text)
 
 void Win32Runtime::show_error(const ErrorReport& report) {
   refresh_text();
-  // Help sends WM_HELP to the form, which has none to show: the report stays open.
-  if (window_) {
-    show_message_box(window_->handle(), seam_.get(), cp932_to_shown(report.caption),
-                     cp932_to_shown(report.text), MB_OK | MB_HELP | MB_ICONWARNING);
+  if (!window_) return;
+  const std::wstring caption = cp932_to_shown(report.caption);
+  const std::wstring text = cp932_to_shown(report.text);
+  constexpr UINT kFlags = MB_OK | MB_HELP | MB_ICONWARNING;
+  if (seam_) {
+    std::string answer = seam_->message(caption, text, kFlags, window_->handle() != nullptr);
+    for (; answer == "help"; answer = seam_->answer()) {
+      if (!report.help.empty()) {
+        seam_->message(cp932_to_shown(messages::kHelpCaption), cp932_to_shown(report.help),
+                       kHelpFlags, true);
+      }
+    }
+    return;
   }
+  // Help shows the explanation, when there is one; the report stays open.
+  help_ = report.help;
+  show_report_box(window_->handle(), caption, text, kFlags, [this](HWND box) { explain(box); });
+  help_.clear();
+}
+
+void Win32Runtime::explain(HWND report) {
+  if (help_.empty() || explaining_) return;
+  explaining_ = true;
+  MessageBoxW(report, cp932_to_shown(help_).c_str(), cp932_to_shown(messages::kHelpCaption).c_str(),
+              kHelpFlags);
+  explaining_ = false;
 }
 
 std::string Win32Runtime::show_file_dialog(std::string_view title, std::string_view default_name,

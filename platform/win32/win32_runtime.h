@@ -14,6 +14,11 @@ namespace penmap::platform {
 
 class FormWindow;
 class TestSeam;
+}  // namespace penmap::platform
+
+struct HWND__;  // windows.h's window handle: HWND is HWND__*
+
+namespace penmap::platform {
 
 // The program file's name without folder and extension, in code page 932 ("penmap").
 std::string program_file_stem();
@@ -55,8 +60,14 @@ class Win32Runtime : public DesktopRuntime {
  private:
   friend class FormWindow;
 
+  // The Help button of the error report that is open: its explanation, in a message box
+  // owned by the report. Nothing when there is none.
+  void explain(HWND__* report);
+
   std::unique_ptr<FormWindow> window_;
   std::unique_ptr<TestSeam> seam_;  // nullptr when the test seam is off
+  std::string help_;         // the explanation of the error report that is open (code page 932)
+  bool explaining_ = false;  // its box is open
 };
 
 }  // namespace penmap::platform

@@ -21,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/program.h"
 #include "messages/desktop.h"
 #include "messages/runtime.h"
+#include "platform/file_service.h"
 #include "platform/icon.h"
 #include "platform/win32/win32_runtime.h"
 #include "platform/win32/win32_text.h"
@@ -151,6 +153,28 @@ class Folder {
   fs::path path_;
 };
 
+// The dialogs the test seam in folder has met so far, each as its fields.
+std::vector<std::vector<std::string>> seam_dialogs(const fs::path& folder) {
+  std::vector<std::vector<std::string>> out;
+  if (!fs::exists(folder / L"dialogs.txt")) return out;
+  std::istringstream text(read_file(folder / L"dialogs.txt"));
+  for (std::string line; std::getline(text, line);) {
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\t') {
+        fields.emplace_back();
+      } else if (line[i] == '\\' && i + 1 < line.size()) {
+        const char c = line[++i];
+        fields.back() += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+      } else {
+        fields.back() += line[i];
+      }
+    }
+    out.push_back(fields);
+  }
+  return out;
+}
+
 // One run of penmap.exe in a folder, with the seam's files in a folder beside it.
 class Penmap {
  public:
@@ -255,26 +279,7 @@ class Penmap {
     return utf8_of_sjis(line);
   }
   // The dialogs met so far, each as its fields.
-  std::vector<std::vector<std::string>> dialogs() const {
-    std::vector<std::vector<std::string>> out;
-    if (!fs::exists(seam_.path() / L"dialogs.txt")) return out;
-    std::istringstream text(read_file(seam_.path() / L"dialogs.txt"));
-    for (std::string line; std::getline(text, line);) {
-      std::vector<std::string> fields(1);
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\t') {
-          fields.emplace_back();
-        } else if (line[i] == '\\' && i + 1 < line.size()) {
-          const char c = line[++i];
-          fields.back() += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-        } else {
-          fields.back() += line[i];
-        }
-      }
-      out.push_back(fields);
-    }
-    return out;
-  }
+  std::vector<std::vector<std::string>> dialogs() const { return seam_dialogs(seam_.path()); }
   // Clicks a control whose handler brings up a modal dialog; returns the dialog once it is
   // up (nullptr when none came) and in waits the event waits begun before the click.
   HWND click_into_dialog(int index, unsigned* waits) const {
@@ -776,6 +781,150 @@ TEST(Window, ErrorReport) {
   EXPECT_EQ(dialogs[0][2].substr(dialogs[0][2].size() - tail.size()), tail);
   EXPECT_EQ(dialogs[0][3], "4030");  // MB_OK | MB_HELP | MB_ICONWARNING
   EXPECT_EQ(dialogs[0][4], "1");
+}
+
+// The run-time of penmap.exe, in this process, with the explanation of the error report set
+// by the test where the program gives none.
+class ExplainingRuntime : public Win32Runtime {
+ public:
+  explicit ExplainingRuntime(std::string help) : Win32Runtime("penmap"), help_(std::move(help)) {}
+
+ protected:
+  void show_error(const ErrorReport& report) override {
+    ErrorReport with_help = report;
+    if (with_help.help.empty()) with_help.help = help_;
+    Win32Runtime::show_error(with_help);
+  }
+
+ private:
+  std::string help_;
+};
+
+// The program of penmap.exe, run in this process in folder; returns its exit status.
+int run_here(const Folder& folder, const std::string& help) {
+  const fs::path old = fs::current_path();
+  fs::current_path(folder.path());
+  int status = -1;
+  {
+    ExplainingRuntime rt(help);
+    auto files = make_system_file_service();
+    status = run_penmap(rt, *files);
+  }
+  fs::current_path(old);
+  return status;
+}
+
+const std::string kHelp = "設定ファイルの数が大きすぎます。\r\nPenmap.cfg を消してください。";
+
+// A message box of this process with the caption, owned by owner when one is given, once it
+// is up; nullptr when none came.
+HWND message_box_of_this_process(const std::wstring& caption, HWND owner = nullptr) {
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < until) {
+    struct Search {
+      const std::wstring& caption;
+      HWND owner, found;
+    } search{caption, owner, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(lp);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(hwnd, &pid);
+          wchar_t text[256] = {};
+          GetWindowTextW(hwnd, text, 256);
+          if (pid != GetCurrentProcessId() || class_of(hwnd) != "#32770" || text != s->caption ||
+              !IsWindowVisible(hwnd) ||
+              (s->owner != nullptr && GetWindow(hwnd, GW_OWNER) != s->owner)) {
+            return TRUE;
+          }
+          s->found = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
+    std::this_thread::sleep_for(10ms);
+  }
+  return nullptr;
+}
+
+// The longest text of a message box's static controls: its message.
+std::string message_text(HWND box) {
+  std::string longest;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (class_of(child) != "Static") continue;
+    const std::string text = window_text(child);
+    if (text.size() > longest.size()) longest = text;
+  }
+  return longest;
+}
+
+// The user presses a button of a message box (posted: the box's answer may be modal).
+void press(HWND box, int button) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+}
+
+// In the real error report, Help opens the explanation in a box of its own, owned by the
+// report and modal to it; closing it returns to the report, whose OK ends the program
+// with the error's number.
+TEST(Window, TheErrorReportsHelpExplainsTheError) {
+  Folder dir;
+  write_file(dir / L"Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
+  struct Seen {
+    bool report = false, help_button = false, explained = false, report_disabled = false,
+         report_back = false;
+    std::string help_text;
+  } seen;
+  std::thread user([&seen] {
+    const HWND report = message_box_of_this_process(L"penmap.EXE");
+    seen.report = report != nullptr;
+    if (report == nullptr) return;
+    seen.help_button = GetDlgItem(report, IDHELP) != nullptr;
+    press(report, IDHELP);
+    const HWND help = message_box_of_this_process(utf8_to_utf16("エラーの説明"), report);
+    seen.explained = help != nullptr;
+    if (help != nullptr) {
+      seen.help_text = message_text(help);
+      seen.report_disabled = !IsWindowEnabled(report);
+      press(help, IDOK);
+      const auto until = std::chrono::steady_clock::now() + kPatience;
+      while (IsWindow(help) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+      }
+      seen.report_back = IsWindow(report) && IsWindowVisible(report) && IsWindowEnabled(report);
+    }
+    press(report, IDOK);
+  });
+  const int status = run_here(dir, sjis(kHelp));
+  user.join();
+  EXPECT_EQ(status, 6);
+  EXPECT_TRUE(seen.report);
+  EXPECT_TRUE(seen.help_button);
+  ASSERT_TRUE(seen.explained) << "no explanation owned by the report";
+  EXPECT_EQ(seen.help_text, kHelp);
+  EXPECT_TRUE(seen.report_disabled) << "the explanation is not modal";
+  EXPECT_TRUE(seen.report_back);
+}
+
+// Through the test seam, the press of Help writes the explanation as a dialog of its own.
+TEST(Window, TheSeamWritesTheExplanationAsADialog) {
+  Folder dir, seam;
+  write_file(dir / L"Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
+  // Help twice, each explanation answered OK, then OK to the report.
+  write_file(seam / L"answers.txt", "help\nok\nhelp\nok\nok\n");
+  _wputenv_s(L"PENMAP_TEST_SEAM", seam.path().c_str());
+  const int status = run_here(dir, sjis(kHelp));
+  _wputenv_s(L"PENMAP_TEST_SEAM", L"");
+  EXPECT_EQ(status, 6);
+  const auto dialogs = seam_dialogs(seam.path());
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[0][1], "penmap.EXE");
+  EXPECT_EQ(dialogs[0][3], "4030");  // MB_OK | MB_HELP | MB_ICONWARNING
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dialogs[i], (std::vector<std::string>{"message", "エラーの説明", kHelp, "40", "1"}));
+  }
 }
 
 // The test sees every window in its real pixels, whatever the DPI.
