@@ -9,7 +9,7 @@
 #include "check/check.h"
 #include "platform/console.h"
 #include "platform/cp932.h"
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/file_service.h"
 #include "platform/headless/json.h"
 

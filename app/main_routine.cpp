@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "definitions/default_file.h"
+#include "messages/definitions.h"
 #include "text/strings.h"
 
 namespace penmap {
@@ -26,8 +27,8 @@ void MAIN(Program& p) {
   // The default definition file is written at every start, whatever it held.
   p.rt.step(kModule, 2);
   p.files.open(p.DEF_FILE, text::Mode::kOutput, 1);
-  for (std::string_view line : kDefaultDefinition) p.files.write_line(1, line);
-  p.files.write_line(1, {kLastLineHead, std::string_view{p.DEF_FILE}, kLastLineTail});
+  for (std::string_view line : messages::kDefaultDefinition) p.files.write_line(1, line);
+  p.files.write_line(1, {messages::kLastLineHead, std::string_view{p.DEF_FILE}, messages::kLastLineTail});
   p.files.close(1);
 
   // Opening for append creates a missing settings file (as the single byte 0x1A).

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "definitions/overview.h"
+#include "messages/form.h"
 #include "text/strings.h"
 
 namespace penmap {
@@ -8,17 +9,7 @@ namespace {
 
 constexpr const char* kModule = "MAINFORM";
 
-constexpr std::string_view kDialogTitle =
-    "\x90" "F\x81|\x91\xbe\x82\xb3\x95\xcf\x8a\xb7\x92\xe8\x8b`\x83t\x83@\x83" "C\x83\x8b\x8ew\x92\xe8";  // 色－太さ変換定義ファイル指定
-constexpr std::string_view kFilterDescription =
-    "\x92\xe8\x8b`\x83t\x83@\x83" "C\x83\x8b(*.def)";  // 定義ファイル(*.def)
 constexpr std::string_view kFilterPattern = "*.def";
-constexpr std::string_view kCancelled = "\x1b";
-
-constexpr std::string_view kOverviewCaption =
-    "\x97L\x8c\xf8\x82\xc8\x90\xdd\x92\xe8\x88\xea\x97\x97";  // 有効な設定一覧
-constexpr std::string_view kOverviewText =
-    "\x8c\xe4\x8am\x94" "F\x82\xad\x82\xbe\x82\xb3\x82\xa2";  // 御確認ください
 
 constexpr int kWindowFirstRow = 6;
 constexpr int kWindowRows = 14;
@@ -51,10 +42,10 @@ void MAINFORM_START(Program& p) {
 
 void BUTTON2_ON(Program& p) {
   p.rt.step(kModule, 1);
-  const std::string answer =
-      p.rt.file_open_dialog(kDialogTitle, kFilterPattern, kFilterDescription, kFilterPattern);
+  const std::string answer = p.rt.file_open_dialog(messages::kDialogTitle, kFilterPattern,
+                                                   messages::kFilterDescription, kFilterPattern);
   p.rt.step(kModule, 2);
-  if (answer == kCancelled) return;
+  if (answer == platform::kDialogCancelled) return;
   p.rt.step(kModule, 3);
   p.DEF_FILE = answer;
   p.rt.step(kModule, 4);
@@ -80,7 +71,7 @@ void BUTTON3_ON(Program& p) {
     p.rt.print(overview_row(p.tables, i));
   }
   p.rt.step(kModule, 4);
-  p.rt.message_box(kOverviewCaption, kOverviewText);
+  p.rt.message_box(messages::kOverviewCaption, messages::kOverviewText);
 }
 
 std::map<std::string, platform::Handler> mainform_handlers(Program& p) {

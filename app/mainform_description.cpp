@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "messages/form.h"
 
 namespace penmap {
 
@@ -7,8 +8,7 @@ using platform::ControlKind;
 platform::FormDescription MAINFORM_description() {
   platform::FormDescription f;
   f.name = "MAINFORM";
-  f.caption = std::string("Ku-JW(etc)\x90\xfc\x91\xbe-\x90\xfc\x90" "F\x95\xcf\x8a\xb7")  // Ku-JW(etc)線太-線色変換
-              + std::string(44, ' ') + "2004/06";
+  f.caption = std::string(messages::kFormCaption) + std::string(44, ' ') + "2004/06";
   f.minimize_box = true;
   f.maximize_box = false;
   f.sizable = true;
@@ -25,27 +25,25 @@ platform::FormDescription MAINFORM_description() {
   f.control_font = {"FixedSys", 0, 8, false};
   // Creation order is tab order.
   f.controls = {
-      {"RADIO1", ControlKind::kOption, "JW(\x90" "F)->Ku(\x91\xbe)",  // JW(色)->Ku(太)
-       33, 11, 143, 22, true, true, false},
-      {"RADIO2", ControlKind::kOption, "Ku(\x91\xbe)->JW(\x90" "F)",  // Ku(太)->JW(色)
-       198, 11, 143, 22, true, false, false},
-      {"BUTTON1", ControlKind::kButton, "\x95\xcf\x8a\xb7",  // 変換
-       341, 11, 99, 55, true, true, false},
-      {"BUTTON2", ControlKind::kButton,
-       "\x90\xdd\x92\xe8\x83t\x83@\x83" "C\x83\x8b(*.def)\x95\xcf\x8dX",  // 設定ファイル(*.def)変更
-       11, 44, 297, 22, true, false, false},
+      {"RADIO1", ControlKind::kOption, std::string(messages::kRadio1Caption), 33, 11, 143, 22, true,
+       true, false},
+      {"RADIO2", ControlKind::kOption, std::string(messages::kRadio2Caption), 198, 11, 143, 22,
+       true, false, false},
+      {"BUTTON1", ControlKind::kButton, std::string(messages::kButton1Caption), 341, 11, 99, 55,
+       true, true, false},
+      {"BUTTON2", ControlKind::kButton, std::string(messages::kButton2Caption), 11, 44, 297, 22,
+       true, false, false},
       {"TEXT1", ControlKind::kLabel, "TEXT1", 11, 77, 528, 22, false, false, true},
-      {"BUTTON3", ControlKind::kButton, "\x90\xdd\x92\xe8\x8am\x94" "F",  // 設定確認
-       451, 11, 88, 55, true, false, false},
+      {"BUTTON3", ControlKind::kButton, std::string(messages::kButton3Caption), 451, 11, 88, 55,
+       true, false, false},
   };
-  f.events = {"MAINFORM_START",     "MAINFORM_END",       "MAINFORM_SETFOCUS",
-              "MAINFORM_KILLFOCUS", "MAINFORM_RESIZE",    "MAINFORM_CLICK",
-              "MAINFORM_DBLCLICK",  "MAINFORM_MOUSEDOWN", "MAINFORM_MOUSEUP",
-              "MAINFORM_MOUSEMOVE", "MAINFORM_QUERYCLOSE", "MAINFORM_DROPFILES",
-              "MAINFORM_NOTIFYICON", "MAINFORM_MOUSEWHEEL", "RADIO1_ON",
-              "RADIO2_ON",          "BUTTON1_ON",         "BUTTON2_ON",
-              "TEXT1_CLICK",        "TEXT1_DBLCLICK",     "TEXT1_DROPFILES",
-              "BUTTON3_ON"};
+  f.events = {
+      "MAINFORM_START",      "MAINFORM_END",        "MAINFORM_SETFOCUS",   "MAINFORM_KILLFOCUS",
+      "MAINFORM_RESIZE",     "MAINFORM_CLICK",      "MAINFORM_DBLCLICK",   "MAINFORM_MOUSEDOWN",
+      "MAINFORM_MOUSEUP",    "MAINFORM_MOUSEMOVE",  "MAINFORM_QUERYCLOSE", "MAINFORM_DROPFILES",
+      "MAINFORM_NOTIFYICON", "MAINFORM_MOUSEWHEEL", "RADIO1_ON",           "RADIO2_ON",
+      "BUTTON1_ON",          "BUTTON2_ON",          "TEXT1_CLICK",         "TEXT1_DBLCLICK",
+      "TEXT1_DROPFILES",     "BUTTON3_ON"};
   return f;
 }
 

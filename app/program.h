@@ -13,8 +13,6 @@
 
 namespace penmap {
 
-inline constexpr std::string_view kSettingsFile = "Penmap.cfg";
-
 // Where an unfinished conversion run stands, so the end path can put the exchange files
 // back as they were before the phase that was cut short began.
 enum class RunPhase {

@@ -17,7 +17,7 @@
 #include "app/program.h"
 #include "bench/alloc_counter.h"
 #include "bench/drawing.h"
-#include "conversion/noset.h"
+#include "conversion/line_converter.h"
 #include "definitions/tables_testing.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "definitions/default_file.h"
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/memory_file_service.h"
 #include "platform/text_area.h"
 #include "text/strings.h"

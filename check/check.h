@@ -14,8 +14,6 @@
 
 namespace penmap::check {
 
-inline constexpr std::string_view kSettingsFile = "Penmap.cfg";
-
 // Exit statuses besides 0 (clean), 1 (no pair) and the error numbers the tool itself ends with.
 inline constexpr int kFindingsStatus = 3;
 inline constexpr int kUsageStatus = 2;

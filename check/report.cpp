@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "definitions/overview.h"
+#include "messages/definitions.h"
 #include "platform/text_area.h"
 
 namespace penmap::check {
@@ -242,7 +243,7 @@ std::string message(FileNote note) {
     case FileNote::kUtf8:
       return std::string(kUtf8);
     case FileNote::kNoPair:
-      return format(kNoPair, {kNoPairCaption, kNoPairText});
+      return format(kNoPair, {messages::kNoPairCaption, messages::kNoPairText});
     case FileNote::kFinalEndByte:
       return std::string(kFinalEndByte);
     case FileNote::kEditsLost:

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "conversion/noset.h"
+#include "conversion/line_converter.h"
 #include "text/dat_get.h"
 
 namespace penmap {

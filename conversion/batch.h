@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "definitions/getbj.h"
+#include "definitions/pair_table.h"
 #include "text/text_file.h"
 
 namespace penmap {

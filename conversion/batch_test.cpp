@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/noset.h"
+#include "conversion/line_converter.h"
 #include "definitions/tables_testing.h"
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace penmap {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/noset.h"
+#include "conversion/line_converter.h"
+#include "errors/error.h"
 #include "definitions/tables_testing.h"
 
 namespace penmap {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "messages/form.h"
 #include "platform/text_area.h"
 
 namespace penmap {
 namespace {
 
-constexpr std::string_view kOverviewLabel = "JW(\x90" "F)--Ku(\x91\xbe)";  // JW(色)--Ku(太)
 constexpr std::string_view kPairPicture = "  ### --### ";
 constexpr std::string_view kFiller = "      ";
 
@@ -18,7 +18,7 @@ std::string overview_header() {
   std::string header;
   for (int i = 0; i < 4; ++i) {
     if (i > 0) header += "    ";
-    header += kOverviewLabel;
+    header += messages::kOverviewLabel;
   }
   return header;
 }

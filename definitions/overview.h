@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "definitions/getbj.h"
+#include "definitions/pair_table.h"
 
 namespace penmap {
 

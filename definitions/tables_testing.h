@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "definitions/getbj.h"
+#include "definitions/pair_table.h"
 
 namespace penmap {
 

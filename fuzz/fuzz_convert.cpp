@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/noset.h"
+#include "conversion/line_converter.h"
 #include "conversion/records.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
-#include "platform/error.h"
+#include "errors/error.h"
 #include "text/dat_get.h"
 #include "text/strings.h"
 

@@ -15,7 +15,7 @@
 #include "definitions/getbj.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"
 #include "text/strings.h"

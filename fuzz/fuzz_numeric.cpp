@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
-#include "platform/error.h"
+#include "errors/error.h"
 #include "text/strings.h"
 
 namespace {

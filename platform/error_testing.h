@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace penmap {
 

@@ -184,6 +184,29 @@ TYPED_TEST_P(FileServiceContract, Rename) {
   }
 }
 
+TYPED_TEST_P(FileServiceContract, Replace) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int error;
+    std::optional<std::string> from_after, to_after;
+  };
+  const Case cases[] = {
+      {"a", "c", 0, std::nullopt, "A"},
+      {"a", "b", 0, std::nullopt, "A"},  // an existing target is replaced
+      {"missing", "b", 63, std::nullopt, "B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    for (const char* name : {"a", "b", "c"}) std::filesystem::remove(name);
+    this->put("a", "A");
+    this->put("b", "B");
+    EXPECT_EQ(error_of([&] { this->files_.replace(c.from, c.to); }), c.error);
+    EXPECT_EQ(this->get(c.from), c.from_after);
+    EXPECT_EQ(this->get(c.to), c.to_after);
+  }
+}
+
 TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
   this->put("kuv_temp.pt", "data");
   this->files_.rename("kuv_temp.pt", kStandardDefName);
@@ -192,7 +215,7 @@ TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
 
 REGISTER_TYPED_TEST_SUITE_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk,
                             NameNotInCodePage932, OpenKinds, ReadsAndWritesAtOffsets,
-                            SecondWriterIsRefusedAndReaderAllowed, Remove, Rename,
+                            SecondWriterIsRefusedAndReaderAllowed, Remove, Rename, Replace,
                             RenameKeepsCodePage932Names);
 
 }  // namespace penmap::platform

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "messages/runtime.h"
+
 namespace penmap::platform {
 
 std::atomic<int> Runtime::stop_signal_{0};
@@ -198,14 +200,13 @@ void Runtime::report_error(const Error& error) {
     flush_files();
   } catch (const Error&) {
   }
-  const std::string caption = program_name_ + ".EXE";
-  const std::string text = "\r\n" + std::string(module_) + " [" + std::to_string(line_) +
-                           "\x8d\x73"  // 行
-                           "]:"
-                           "\x83\x47\x83\x89\x81\x5b"  // エラー
-                           "[" +
-                           std::to_string(error.number()) + "]";
-  show_error(error.number(), caption, text);
+  ErrorReport report;
+  report.number = error.number();
+  report.caption = program_name_ + ".EXE";
+  report.text = "\r\n" + std::string(module_) + " [" + std::to_string(line_) +
+                std::string(messages::kReportLine) + "]:" + std::string(messages::kReportError) +
+                "[" + std::to_string(error.number()) + "]";
+  show_error(report);
 }
 
 void Runtime::finish(int exit_status) {

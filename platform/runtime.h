@@ -13,13 +13,24 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/form.h"
 #include "platform/text_area.h"
 
 namespace penmap::platform {
 
 using Handler = std::function<void()>;
+
+// What the error report of an error nothing caught shows. Texts are code page 932.
+struct ErrorReport {
+  int number = 0;
+  std::string caption;  // "<PROGRAM>.EXE"
+  std::string text;     // "\r\nMODULE [N行]:エラー[NUMBER]"
+  std::string help;     // what the report's Help button explains; empty when there is none
+};
+
+// What the file-open dialog returns when the user cancels it: one byte that no path holds.
+inline constexpr std::string_view kDialogCancelled = "\x1b";
 
 class Runtime {
  public:
@@ -114,24 +125,12 @@ class Runtime {
   virtual std::string show_file_dialog(std::string_view title, std::string_view default_name,
                                        std::string_view filter_description,
                                        std::string_view pattern) = 0;
-  virtual void show_error(int number, std::string_view caption, std::string_view text) = 0;
+  virtual void show_error(const ErrorReport& report) = 0;
   virtual void control_changed(const Control& control, bool text_changed) = 0;
   virtual void text_area_changed() {}
   virtual void close_form(int exit_status) = 0;
 
   // --- for back ends ---
-  // What the file-open dialog returns when the user cancels it.
-  static constexpr std::string_view kDialogCancelled = "\x1b";
-  // Told when the chosen file's path cannot be written in code page 932 (then followed by the
-  // path): such a choice counts as a cancel.
-  // このファイルは選べません。名前にシフトJIS(コードページ932)で書けない文字があります:
-  static constexpr std::string_view kUnwritableNameText =
-      "\x82\xb1\x82\xcc\x83t\x83@\x83"
-      "C\x83\x8b\x82\xcd\x91I\x82\xd7\x82\xdc\x82\xb9\x82\xf1\x81"
-      "B\x96\xbc\x91O\x82\xc9\x83V\x83t\x83gJIS(\x83R\x81[\x83h\x83y\x81[\x83W932)"
-      "\x82\xc5\x8f\x91\x82\xaf\x82\xc8\x82\xa2\x95\xb6\x8e\x9a\x82\xaa\x82\xa0\x82\xe8\x82"
-      "\xdc\x82\xb7:";
-
   // Queues the named event if a handler is bound to it and fewer than 64 wait.
   void post_event(const std::string& event_name);
   // The user selected an option button: it is set, the rest of its group cleared.

@@ -51,9 +51,9 @@ class FakeRuntime : public Runtime {
     log.push_back("dialog " + std::string(title));
     return "\x1b";
   }
-  void show_error(int number, std::string_view caption, std::string_view text) override {
-    log.push_back("error " + std::to_string(number) + " " + std::string(caption));
-    error_text = text;
+  void show_error(const ErrorReport& report) override {
+    log.push_back("error " + std::to_string(report.number) + " " + report.caption);
+    error_text = report.text;
   }
   void control_changed(const Control& control, bool text_changed) override {
     log.push_back((text_changed ? "text " : "check ") + control.description.name + "=" +

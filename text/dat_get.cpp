@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace penmap::text {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace penmap::text {
 namespace {

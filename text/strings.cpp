@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace penmap::text {
 namespace {

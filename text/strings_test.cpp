@@ -9,7 +9,7 @@
 
 #include "platform/error_testing.h"
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace penmap::text {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "text/bytes.h"
 
 namespace penmap::text {

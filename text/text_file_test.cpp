@@ -13,7 +13,7 @@
 
 #include "platform/error_testing.h"
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/memory_file_service.h"
 #include "platform/temp_folder_testing.h"
 

@@ -169,13 +169,13 @@ std::string HeadlessRuntime::show_file_dialog(std::string_view title, std::strin
   return answer;
 }
 
-void HeadlessRuntime::show_error(int number, std::string_view caption, std::string_view text) {
+void HeadlessRuntime::show_error(const ErrorReport& report) {
   write_screen();
   write(json::Object()
             .string("event", "error")
-            .number("number", number)
-            .string("caption", cp932_to_display(caption))
-            .string("text", cp932_to_display(text))
+            .number("number", report.number)
+            .string("caption", cp932_to_display(report.caption))
+            .string("text", cp932_to_display(report.text))
             .str());
 }
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace penmap::platform {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/file_service_contract_testing.h"
 
 namespace penmap::platform {

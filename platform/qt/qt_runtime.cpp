@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "messages/runtime.h"
 #include "platform/cp932.h"
 #include "platform/icon.h"
 #include "platform/qt/cell_layout.h"
@@ -470,9 +471,9 @@ void QtRuntime::show_message(std::string_view caption, std::string_view text) {
   run_dialog(box);
 }
 
-void QtRuntime::show_error(int, std::string_view caption, std::string_view text) {
-  QMessageBox box(QMessageBox::Warning, shown(caption), shown_lines(text), QMessageBox::Ok,
-                  window());
+void QtRuntime::show_error(const ErrorReport& report) {
+  QMessageBox box(QMessageBox::Warning, shown(report.caption), shown_lines(report.text),
+                  QMessageBox::Ok, window());
   box.setTextFormat(Qt::PlainText);
   // There is no help to show: the Help button leaves the report open.
   QAbstractButton* help = box.addButton(QMessageBox::Help);
@@ -506,8 +507,8 @@ std::string QtRuntime::show_file_dialog(std::string_view title, std::string_view
   if (!bytes) {
     // The program holds names in code page 932: this one could not be handed to it.
     QMessageBox box(QMessageBox::Warning, shown(title),
-                    shown(kUnwritableNameText) + QStringLiteral("\n") + path, QMessageBox::Ok,
-                    window());
+                    shown(messages::kUnwritableNameText) + QStringLiteral("\n") + path,
+                    QMessageBox::Ok, window());
     box.setTextFormat(Qt::PlainText);
     run_dialog(box);
     return std::string(kDialogCancelled);

@@ -65,7 +65,7 @@ class QtRuntime : public Runtime {
   std::string show_file_dialog(std::string_view title, std::string_view default_name,
                                std::string_view filter_description,
                                std::string_view pattern) override;
-  void show_error(int number, std::string_view caption, std::string_view text) override;
+  void show_error(const ErrorReport& report) override;
   void control_changed(const Control& control, bool text_changed) override;
   void close_form(int exit_status) override;
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/win32/wide.h"
 
 namespace penmap::platform {
@@ -260,6 +260,13 @@ void Win32FileService::rename(std::string_view from, std::string_view to) {
   const std::wstring new_path = wide_name(to);
   // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
   if (!MoveFileW(old_path.c_str(), new_path.c_str())) raise_last_error();
+}
+
+void Win32FileService::replace(std::string_view from, std::string_view to) {
+  // Write-through: the move is on disk when the call returns.
+  if (!MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    raise_last_error();
 }
 
 bool Win32FileService::is_file(std::string_view name) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "messages/runtime.h"
 #include "platform/cp932.h"
 #include "platform/icon.h"
 #include "platform/win32/wide.h"
@@ -599,11 +600,11 @@ void Win32Runtime::show_message(std::string_view caption, std::string_view text)
     window_->message(cp932_to_shown(caption), cp932_to_shown(text), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void Win32Runtime::show_error(int, std::string_view caption, std::string_view text) {
+void Win32Runtime::show_error(const ErrorReport& report) {
   repaint_text_if_changed();
   // Help sends WM_HELP to the form, which has none to show: the report stays open.
   if (window_) {
-    window_->message(cp932_to_shown(caption), cp932_to_shown(text),
+    window_->message(cp932_to_shown(report.caption), cp932_to_shown(report.text),
                      MB_OK | MB_HELP | MB_ICONWARNING);
   }
 }
@@ -648,7 +649,7 @@ std::string Win32Runtime::show_file_dialog(std::string_view title, std::string_v
   std::optional<std::string> bytes = cp932_of_wide(path);
   if (!bytes) {
     // The program holds names in code page 932: this one could not be handed to it.
-    window_->message(wide_title, cp932_to_shown(kUnwritableNameText) + L"\r\n" + path,
+    window_->message(wide_title, cp932_to_shown(messages::kUnwritableNameText) + L"\r\n" + path,
                      MB_OK | MB_ICONEXCLAMATION);
     return std::string(kDialogCancelled);
   }

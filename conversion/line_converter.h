@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "conversion/records.h"
-#include "definitions/getbj.h"
+#include "definitions/pair_table.h"
 #include "text/dat_get.h"
 
 namespace penmap {

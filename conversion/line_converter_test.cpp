@@ -1,4 +1,4 @@
-#include "conversion/noset.h"
+#include "conversion/line_converter.h"
 
 #include <gtest/gtest.h>
 

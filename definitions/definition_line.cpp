@@ -1,0 +1,41 @@
+#include "definitions/definition_line.h"
+
+#include "errors/error.h"
+#include "text/strings.h"
+
+namespace penmap {
+
+LineReading pair_of_line(std::string_view line, text::FieldArray& fields) {
+  LineReading r;
+  try {
+    const int bang = text::search(1, line, "!");
+    r.kept = bang > 0 ? text::left(line, bang - 1) : line;
+    if (r.kept.size() <= 2) return r;
+    text::DAT_GET(r.kept, fields, r.field_count);
+    switch (r.field_count) {
+      case 0:
+        r.kind = LineKind::kNoField;
+        return r;
+      case 1:
+        r.kind = LineKind::kOneField;
+        return r;
+      case 2:
+        break;
+      default:
+        r.kind = LineKind::kManyFields;
+        return r;
+    }
+    r.error_field = 1;
+    r.colour = text::to_integer(text::numeric_value(fields[1]));
+    r.error_field = 2;
+    r.width = text::to_integer(text::numeric_value(fields[2]));
+    r.error_field = 0;
+    r.kind = LineKind::kPair;
+  } catch (const Error& e) {
+    r.kind = LineKind::kError;
+    r.error = e.number();
+  }
+  return r;
+}
+
+}  // namespace penmap
