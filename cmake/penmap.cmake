@@ -36,7 +36,7 @@ function(penmap_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${PENMAP_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} penmap_testing GTest::gtest GTest::gtest_main)
   # A cross build's tests run under the emulator (Wine): they are listed when ctest runs them,
   # in the test run's own Wine prefix, so that a build never starts Wine in the user's ~/.wine.
   if(CMAKE_CROSSCOMPILING)
