@@ -101,7 +101,8 @@ void expect_error_end(const Run& run, int number, std::string_view where) {
   ASSERT_EQ(errors.size(), 1u);
   const std::string n = std::to_string(number);
   EXPECT_EQ(errors[0].rfind("{\"event\":\"error\",\"number\":" + n + ",", 0), 0u) << errors[0];
-  EXPECT_NE(errors[0].find(std::string(where) + ":エラー[" + n + "]\"}"), std::string::npos)
+  EXPECT_NE(errors[0].find(std::string(where) + ":エラー[" + n + "]\",\"help\":\""),
+            std::string::npos)
       << errors[0];
   ASSERT_FALSE(run.transcript.empty());
   EXPECT_EQ(run.transcript.back(), end_object(number));
