@@ -16,6 +16,7 @@ void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
   text::FieldArray fields;
   platform::ErrorContext& context = rt.error_context();
   rt.step(kModule, 2);
+  context.working_on(platform::FileRole::kDefinition, DEF_FILE);
   try {
     files.open(DEF_FILE, text::Mode::kInput, 1);
   } catch (const Error&) {
@@ -25,7 +26,6 @@ void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
     context.working_on(platform::FileRole::kDefinition, DEF_FILE);
     files.open(DEF_FILE, text::Mode::kInput, 1);
   }
-  context.working_on(platform::FileRole::kDefinition, DEF_FILE);
   rt.step(kModule, 3);
   tables.PAIR_COUNT = 0;
   std::string line;
