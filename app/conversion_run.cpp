@@ -183,6 +183,7 @@ void BUTTON1_ON(Program& p) {
   p.rt.error_context().exchange = ExchangeFiles::kBothConverted;
 
   p.rt.step(kModule, 16);
+  working_on(p, FileRole::kSettings, p.CFG_FILE);
   store_settings(p);
   p.rt.step(kModule, 17);
   p.rt.end_program(0);

@@ -12,12 +12,10 @@ constexpr const char* kModule = "MAIN";
 }  // namespace
 
 void store_settings(Program& p) {
-  p.rt.error_context().working_on(platform::FileRole::kSettings, p.CFG_FILE);
   p.files.open(p.CFG_FILE, text::Mode::kOutput, 1);
   p.files.write_line(1, {text::Item{std::string_view{p.DEF_FILE}}});
   p.files.write_line(1, {text::Item{p.CONV_MODE}});
   p.files.close(1);
-  p.rt.error_context().no_file();
 }
 
 void MAIN(Program& p) {
