@@ -62,6 +62,8 @@ void Folder::make_folder(std::string_view name) const {
   std::filesystem::create_directory(at(name));
 }
 
+void Folder::remove(std::string_view name) const { std::filesystem::remove(at(name)); }
+
 std::string Folder::read(std::string_view name) const {
   std::ifstream in(at(name), std::ios::binary);
   if (!in) return "<missing>";

@@ -158,8 +158,6 @@ TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
   const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
   ASSERT_TRUE(replaced) << "the run ended before the settings file could be replaced";
   expect_error_end(run, 75, "MAINFORM [16行]");
-  expect_help_holds(run, {"ファイル: Penmap.cfg", "という名前のフォルダー",
-                          "kuv_temp.txt は変換済みです。設定（Penmap.cfg）は保存されていません"});
   EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.converted));
   EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));

@@ -45,6 +45,8 @@ struct Situation {
   int number;
   const char* where;               // the module and the step of the report
   std::vector<std::string> words;  // UTF-8, each in the explanation; {NAME}: NAME's full path
+  // Set: what is done to the folder while the program runs.
+  std::function<void(const Folder&, RunOptions&)> meanwhile{};
 };
 
 // word with each {NAME} replaced by the full path of NAME in dir.
@@ -179,6 +181,25 @@ const std::vector<Situation>& situations() {
        "MAINFORM [12行]",
        {"kuv_temp.txt が空", "ファイル: kuv_temp.txt（1 行目）",
         "kuv_temp.txt は変換の途中で止まったので、変換前のとおりに戻しました"}},
+      {"75: the settings file cannot be stored after the conversion",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", make_drawing(300000).as_read);
+         d.write("kuv_temp.txt", kHeader);
+       },
+       "click BUTTON1\n",
+       75,
+       "MAINFORM [16行]",
+       {"ファイル: Penmap.cfg", "という名前のフォルダー",
+        "kuv_temp.txt は変換済みです。設定（Penmap.cfg）は保存されていません"},
+       // Once the drawing is its working copy, the settings file has long been read; it
+       // becomes a folder.
+       [](const Folder& d, RunOptions& options) {
+         options.when = [&d] { return d.exists("kuv_temp.pt1"); };
+         options.then = [&d](int) {
+           d.remove("Penmap.cfg");
+           d.make_folder("Penmap.cfg");
+         };
+       }},
       {"15: a header line over 32,767 bytes",
        [](const Folder& d) {
          d.write("kuv_temp.pt", kRecord);
@@ -197,7 +218,9 @@ TEST(Help, EachSituationIsExplained) {
     SCOPED_TRACE(s.name);
     Folder dir;
     s.setup(dir);
-    const auto run = run_headless(dir, s.scenario);
+    RunOptions options;
+    if (s.meanwhile) s.meanwhile(dir, options);
+    const auto run = run_headless(dir, s.scenario, options);
     expect_error_end(run, s.number, s.where);
     const std::string help = help_of(run);
     EXPECT_NE(help.find(json_text("作業フォルダー: " + dir.path()) + "\\r\\n"), std::string::npos)
