@@ -22,6 +22,11 @@ std::string working_folder(platform::FileService& fs) {
 
 int run_penmap(platform::Runtime& rt, platform::FileService& fs) {
   Program p(rt, fs);
+  return run_penmap(p);
+}
+
+int run_penmap(Program& p) {
+  platform::Runtime& rt = p.rt;
   rt.set_flush_hook([&p] { p.files.flush_all(); });
   int status = 0;
   std::optional<Error> failure;
@@ -44,9 +49,9 @@ int run_penmap(platform::Runtime& rt, platform::FileService& fs) {
   restore_exchange_files(p);
   if (failure) {
     platform::ErrorContext& context = rt.error_context();
-    context.windows = fs.separator() == '\\';
+    context.windows = p.fs.separator() == '\\';
     try {
-      context.folder = working_folder(fs);
+      context.folder = working_folder(p.fs);
     } catch (const Error&) {
       context.folder.clear();  // the report is shown all the same
     }

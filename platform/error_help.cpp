@@ -24,6 +24,11 @@ struct Advice {
 const Advice kAdvice[] = {
     {{err::kFileNotFound}, false, Role::kDrawing, m::kWhat63Drawing, m::kNext63Drawing},
     {{err::kFileNotFound}, false, Role::kHeader, m::kWhat63Header, m::kNext63Header},
+    {{err::kFileNotFound, err::kAccessDenied, err::kBadFileName},
+     false,
+     Role::kDefinition,
+     m::kWhatOpenDefinition,
+     m::kNextOpenDefinition},
     {{err::kFileNotFound}, true, Role::kNone, m::kWhat63, m::kNext63},
     {{err::kFileExists},
      false,

@@ -89,7 +89,7 @@ const std::vector<Situation>& situations() {
        63,
        "MAINFORM [4行]",
        {"kuv_temp.pt が作業フォルダーに見つかりません", "ファイル: kuv_temp.pt",
-        "フォルダーで Penmap を起動", "開いたまま", "何も変更していません"}},
+        "フォルダーで Penmap を起動", "書き出している途中", "何も変更していません"}},
       {"63: the header is missing",
        [](const Folder& d) { d.write("kuv_temp.pt", kRecord); },
        "click BUTTON1\n",
