@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "messages/desktop.h"
+#include "messages/help.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_text.h"
 

@@ -26,6 +26,7 @@
 
 #include "app/program.h"
 #include "messages/desktop.h"
+#include "messages/help.h"
 #include "messages/runtime.h"
 #include "platform/cp932.h"
 #include "platform/file_service.h"
@@ -98,17 +99,15 @@ struct Shown {
   bool native = true;
 };
 
-// The real run-time, with the explanation of the error report set by the test when the
-// program gives none.
+// The real run-time, keeping the error report it was asked to show.
 class TestRuntime : public QtRuntime {
  public:
-  std::string help;  // code page 932
+  ErrorReport report;
 
  protected:
-  void show_error(const ErrorReport& report) override {
-    ErrorReport with_help = report;
-    if (with_help.help.empty()) with_help.help = help;
-    QtRuntime::show_error(with_help);
+  void show_error(const ErrorReport& shown_report) override {
+    report = shown_report;
+    QtRuntime::show_error(shown_report);
   }
 };
 
@@ -613,13 +612,14 @@ class QtRuntimeTest : public QObject {
     dir.write("Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
     Session s;
     QCOMPARE(s.run(), 6);
-    QCOMPARE(s.shown.size(), std::size_t{1});
-    QCOMPARE(s.shown[0].title, QStringLiteral("penmap.EXE"));
-    QVERIFY2(s.shown[0].text.endsWith(QStringLiteral("エラー[6]")), qPrintable(s.shown[0].text));
-    QVERIFY(s.shown[0].text.startsWith(QStringLiteral("\nMAIN [")));
-    QCOMPARE(s.shown[0].icon, QMessageBox::Warning);
-    QCOMPARE(s.shown[0].buttons, QMessageBox::Ok | QMessageBox::Help);
-    QVERIFY(s.shown[0].help_left_it_open);
+    QCOMPARE(s.shown.size(), std::size_t{2});  // the explanation, met while the report was open
+    const Shown& report = s.shown.back();
+    QCOMPARE(report.title, QStringLiteral("penmap.EXE"));
+    QVERIFY2(report.text.endsWith(QStringLiteral("エラー[6]")), qPrintable(report.text));
+    QVERIFY(report.text.startsWith(QStringLiteral("\nMAIN [")));
+    QCOMPARE(report.icon, QMessageBox::Warning);
+    QCOMPARE(report.buttons, QMessageBox::Ok | QMessageBox::Help);
+    QVERIFY(report.help_left_it_open);
   }
 
   // The report's Help button shows the explanation in a box of its own, owned by the
@@ -629,16 +629,15 @@ class QtRuntimeTest : public QObject {
     QVERIFY(dir.valid());
     dir.write("Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
     Session s;
-    s.rt.help =
-        sjis(QStringLiteral("設定ファイルの数が大きすぎます。\r\nPenmap.cfg を消してください。"))
-            .toStdString();
     QCOMPARE(s.run(), 6);
+    QVERIFY(!s.rt.report.help.empty());
     QCOMPARE(s.shown.size(), std::size_t{2});
     const Shown& help = s.shown[0];  // met while the report was open
     QCOMPARE(help.kind, QStringLiteral("message"));
-    QCOMPARE(help.title, QStringLiteral("エラーの説明"));
-    QCOMPARE(help.text,
-             QStringLiteral("設定ファイルの数が大きすぎます。\nPenmap.cfg を消してください。"));
+    QCOMPARE(help.title, QString::fromUtf8(messages::kHelpCaptionUtf8));
+    QString explanation = QString::fromStdString(cp932_to_display(s.rt.report.help));
+    explanation.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(help.text, explanation);
     QCOMPARE(help.icon, QMessageBox::Information);
     QCOMPARE(help.buttons, QMessageBox::Ok);
     QCOMPARE(help.owner_title, QStringLiteral("penmap.EXE"));

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "messages/desktop.h"
+#include "messages/help.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/test_seam.h"

@@ -23,6 +23,7 @@
 
 #include "app/program.h"
 #include "messages/desktop.h"
+#include "messages/help.h"
 #include "messages/runtime.h"
 #include "platform/file_service.h"
 #include "platform/icon.h"
@@ -783,38 +784,36 @@ TEST(Window, ErrorReport) {
   EXPECT_EQ(dialogs[0][4], "1");
 }
 
-// The run-time of penmap.exe, in this process, with the explanation of the error report set
-// by the test where the program gives none.
-class ExplainingRuntime : public Win32Runtime {
+// The run-time of penmap.exe, in this process, keeping the explanation of the error report
+// it was asked to show (UTF-8).
+class ReportingRuntime : public Win32Runtime {
  public:
-  explicit ExplainingRuntime(std::string help) : Win32Runtime("penmap"), help_(std::move(help)) {}
+  explicit ReportingRuntime(std::string* help) : Win32Runtime("penmap"), help_(help) {}
 
  protected:
   void show_error(const ErrorReport& report) override {
-    ErrorReport with_help = report;
-    if (with_help.help.empty()) with_help.help = help_;
-    Win32Runtime::show_error(with_help);
+    *help_ = utf8_of_sjis(report.help);
+    Win32Runtime::show_error(report);
   }
 
  private:
-  std::string help_;
+  std::string* help_;
 };
 
-// The program of penmap.exe, run in this process in folder; returns its exit status.
-int run_here(const Folder& folder, const std::string& help) {
+// The program of penmap.exe, run in this process in folder; returns its exit status and
+// in help the explanation of its error report.
+int run_here(const Folder& folder, std::string* help) {
   const fs::path old = fs::current_path();
   fs::current_path(folder.path());
   int status = -1;
   {
-    ExplainingRuntime rt(help);
+    ReportingRuntime rt(help);
     auto files = make_system_file_service();
     status = run_penmap(rt, *files);
   }
   fs::current_path(old);
   return status;
 }
-
-const std::string kHelp = "設定ファイルの数が大きすぎます。\r\nPenmap.cfg を消してください。";
 
 // A message box of this process with the caption, owned by owner when one is given, once it
 // is up; nullptr when none came.
@@ -882,7 +881,8 @@ TEST(Window, TheErrorReportsHelpExplainsTheError) {
     if (report == nullptr) return;
     seen.help_button = GetDlgItem(report, IDHELP) != nullptr;
     press(report, IDHELP);
-    const HWND help = message_box_of_this_process(utf8_to_utf16("エラーの説明"), report);
+    const HWND help =
+        message_box_of_this_process(utf8_to_utf16(messages::kHelpCaptionUtf8), report);
     seen.explained = help != nullptr;
     if (help != nullptr) {
       seen.help_text = message_text(help);
@@ -896,13 +896,15 @@ TEST(Window, TheErrorReportsHelpExplainsTheError) {
     }
     press(report, IDOK);
   });
-  const int status = run_here(dir, sjis(kHelp));
+  std::string help;
+  const int status = run_here(dir, &help);
   user.join();
   EXPECT_EQ(status, 6);
+  EXPECT_FALSE(help.empty());
   EXPECT_TRUE(seen.report);
   EXPECT_TRUE(seen.help_button);
   ASSERT_TRUE(seen.explained) << "no explanation owned by the report";
-  EXPECT_EQ(seen.help_text, kHelp);
+  EXPECT_EQ(seen.help_text, help);
   EXPECT_TRUE(seen.report_disabled) << "the explanation is not modal";
   EXPECT_TRUE(seen.report_back);
 }
@@ -914,16 +916,20 @@ TEST(Window, TheSeamWritesTheExplanationAsADialog) {
   // Help twice, each explanation answered OK, then OK to the report.
   write_file(seam / L"answers.txt", "help\nok\nhelp\nok\nok\n");
   _wputenv_s(L"PENMAP_TEST_SEAM", seam.path().c_str());
-  const int status = run_here(dir, sjis(kHelp));
+  std::string help;
+  const int status = run_here(dir, &help);
   _wputenv_s(L"PENMAP_TEST_SEAM", L"");
   EXPECT_EQ(status, 6);
+  EXPECT_FALSE(help.empty());
   const auto dialogs = seam_dialogs(seam.path());
   ASSERT_EQ(dialogs.size(), 3u);
   EXPECT_EQ(dialogs[0][1], "penmap.EXE");
   EXPECT_EQ(dialogs[0][3], "4030");  // MB_OK | MB_HELP | MB_ICONWARNING
   for (int i : {1, 2}) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(dialogs[i], (std::vector<std::string>{"message", "エラーの説明", kHelp, "40", "1"}));
+    EXPECT_EQ(dialogs[i],
+              (std::vector<std::string>{"message", std::string(messages::kHelpCaptionUtf8), help,
+                                        "40", "1"}));
   }
 }
 
