@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "messages/platform_tests.h"
+
 namespace penmap::platform::json {
 namespace {
 
@@ -21,13 +23,11 @@ TEST(Json, QuotesText) {
       {"😀", "\"😀\""},
       // Not UTF-8 (code page 932 bytes, cut or wrong sequences: bytes, not text): each such
       // byte as \xNN.
-      {"a\x8a\xbf"
-       "b",
-       "\"a\\\\x8A\\\\xBFb\""},
-      {"\xe6\x97", "\"\\\\xE6\\\\x97\""},             // cut short
-      {"\xc0\xaf", "\"\\\\xC0\\\\xAF\""},             // overlong
-      {"\xed\xa0\x80", "\"\\\\xED\\\\xA0\\\\x80\""},  // a surrogate
-      {"\\x81", "\"\\\\x81\""},                       // what the display of code page 932 writes
+      {"a" + std::string(messages::kKan) + "b", "\"a\\\\x8A\\\\xBFb\""},  // 漢 in code page 932
+      {"\xe6\x97", "\"\\\\xE6\\\\x97\""},                                 // cut short
+      {"\xc0\xaf", "\"\\\\xC0\\\\xAF\""},                                 // overlong
+      {"\xed\xa0\x80", "\"\\\\xED\\\\xA0\\\\x80\""},                      // a surrogate
+      {"\\x81", "\"\\\\x81\""},  // what the display of code page 932 writes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -687,7 +687,7 @@ class QtRuntimeTest : public QObject {
     QTest::newRow("a lead byte at the end stands alone")
         << QByteArray("a\x81") << QStringLiteral("0:1:a 1:1:\\x81");  // a lone lead byte
     QTest::newRow("a byte that does not decode")
-        << QByteArray("\x80z") << QStringLiteral("0:1:\\x80 1:1:z");
+        << QByteArray("\x80z") << QStringLiteral("0:1:\\x80 1:1:z");  // 0x80: no character
   }
   void cellLayout() {
     QFETCH(QByteArray, row);
