@@ -10,15 +10,12 @@
 
 #include "platform/desktop_runtime.h"
 
+struct HWND__;  // windows.h's window handle: HWND is HWND__*
+
 namespace penmap::platform {
 
 class FormWindow;
 class TestSeam;
-}  // namespace penmap::platform
-
-struct HWND__;  // windows.h's window handle: HWND is HWND__*
-
-namespace penmap::platform {
 
 // The program file's name without folder and extension, in code page 932 ("penmap").
 std::string program_file_stem();
