@@ -106,8 +106,8 @@ void note_line(Line& line, std::string_view kept, const text::FieldArray& fields
       if (rows.error != 0) break;
       note_negative_applies(line, rows);
       if (line.number != rows.line_of_row[static_cast<std::size_t>(line.row)]) {
-        line.findings.push_back(
-            {Note::kOverwritten, 0, {}, 0, rows.line_of_row[static_cast<std::size_t>(line.row)]});
+        line.findings.push_back({Note::kOverwritten, 0, std::string(), 0,
+                                 rows.line_of_row[static_cast<std::size_t>(line.row)]});
         break;
       }
       note_shared(line, rows, 1);
@@ -137,6 +137,32 @@ void note_line(Line& line, std::string_view kept, const text::FieldArray& fields
       break;
   }
 }
+
+// How often each reading and each note has been told.
+class Told {
+ public:
+  // True when the line tells something not yet told kShownPerKind times: its reading (a
+  // pair counts as such only without notes) or one of its notes; then counts it.
+  bool tell(const Line& line) {
+    int* counts[8];
+    std::size_t n = 0;
+    if (line.kind != LineKind::kPair || line.findings.empty()) {
+      counts[n++] = &kinds_[static_cast<std::size_t>(line.kind)];
+    }
+    for (const Finding& f : line.findings) {
+      if (n < std::size(counts)) counts[n++] = &notes_[static_cast<std::size_t>(f.note)];
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) any |= *counts[i] < kShownPerKind;
+    if (!any) return false;
+    for (std::size_t i = 0; i < n; ++i) ++*counts[i];
+    return true;
+  }
+
+ private:
+  std::array<int, static_cast<std::size_t>(LineKind::kError) + 1> kinds_{};
+  std::array<int, static_cast<std::size_t>(Note::kReadError) + 1> notes_{};
+};
 
 // The first reading: the rows in effect, as the loader leaves them.
 Rows read_rows(platform::FileService& fs, std::string_view name) {
@@ -179,6 +205,7 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
   PairTables stored;
   int pairs = 0;
   Line line;
+  Told told;
   read_lines(files, [&](int number, std::string_view text, const LineReading& reading,
                         const text::FieldArray& fields) {
     report.line_count = number;
@@ -197,6 +224,10 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
     if (reading.kind == LineKind::kPair) ++pairs;
     if (!is_shown(line)) return;
     if (needs_attention(line)) ++report.lines_found;
+    if (!told.tell(line)) {
+      ++report.lines_passed_over;
+      return;
+    }
     if (sink) sink(report, line);
   });
   if (report.error == 0 && report.tables.PAIR_COUNT == 0) {

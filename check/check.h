@@ -49,6 +49,11 @@ enum class Note {
 };
 
 struct Finding {
+  // Member by member: a million notes are made and dropped as a large file is read.
+  Finding(Note n, int f = 0) : note(n), field(f) {}
+  Finding(Note n, int f, std::string t, std::int16_t stored = 0, int applies = 0)
+      : note(n), field(f), text(std::move(t)), number(stored), line_applies(applies) {}
+
   Note note;
   int field = 0;             // 1 the colour, 2 the width, 0 the whole line
   std::string text{};        // the field, or the separator found (code page 932)
@@ -88,6 +93,9 @@ struct Report {
   int open_error = 0;   // the file itself could not be opened (or the settings file read)
   int line_count = 0;   // the lines read
   int lines_found = 0;  // the lines that call for the writer's attention
+  // Shown lines the report passes over: each reading and each note is told for its first
+  // kShownPerKind lines only, so that a file of a million alike lines gives a short report.
+  int lines_passed_over = 0;
   std::vector<FileNote> file_notes;
   PairTables tables;
   int error = 0;  // the error the tool would end with, 0 for none
@@ -104,9 +112,11 @@ struct Report {
   int pairs_in_effect() const { return error == 0 ? tables.PAIR_COUNT : 0; }
 };
 
-// Told each line the report shows (see is_shown), in file order, while the file is read;
-// report holds which file it is and why (file, source, named, named_error) and what the
-// first reading found (file_notes, tables, error).
+inline constexpr int kShownPerKind = 300;
+
+// Told each line the report shows (see is_shown; and not passed over), in file order, while the
+// file is read; report holds which file it is and why (file, source, named, named_error) and what
+// the first reading found (file_notes, tables, error).
 using LineSink = std::function<void(const Report& report, const Line& line)>;
 
 // Checks the file name (code page 932) as the loader reads it.

@@ -1,5 +1,6 @@
 #include "check/file_bytes.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,8 +17,29 @@ bool is_text_control(unsigned char b) {
 }  // namespace
 
 void FileBytes::add(std::string_view bytes) {
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Eight printable ASCII bytes at a time, outside any UTF-8 sequence: nothing to note.
+    if (due_ == 0 && size_ >= 3 && i + 8 <= bytes.size()) {
+      std::uint64_t v;
+      std::memcpy(&v, bytes.data() + i, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+      // A byte below 0x20 borrows into its high bit; a byte of 0x80 or more has it set.
+      if (((v - kOnes * 0x20) | v) & kHigh) {
+        // Not all of them: byte by byte below.
+      } else {
+        last_ = static_cast<unsigned char>(bytes[i + 7]);
+        size_ += 8;
+        i += 7;
+        continue;
+      }
+    }
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    // Most bytes are printable ASCII outside any UTF-8 sequence: nothing to note.
+    if (b >= 0x20 && b < 0x80 && due_ == 0 && size_ >= 3) {
+      last_ = b;
+      ++size_;
+      continue;
+    }
     if (size_ < 3) first_[size_] = b;
     if (b == 0) ++zeros_[size_ & 1];
     if (b < 0x20 && b != 0 && !is_text_control(b)) ++controls_;

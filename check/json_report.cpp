@@ -62,6 +62,13 @@ class JsonReport : public ReportWriter {
 
   void end(const Report& report) override {
     begin(report);
+    if (report.lines_passed_over > 0) {
+      out_.line(Object()
+                    .string("kind", "passed_over")
+                    .number("lines", report.lines_passed_over)
+                    .number("shown_per_kind", kShownPerKind)
+                    .str());
+    }
     for (FileNote note : report.file_notes) {
       Object o;
       o.string("kind", "file_note").string("reason", key(note));

@@ -71,8 +71,22 @@ std::string lone_separator(const text::FieldArray& fields, int count) {
   return {};
 }
 
+// A sign and digits only: read whole and exactly, as most fields are.
+bool is_plain_integer(std::string_view text) {
+  std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
 // The notes on one number of a pair.
 void note_field(Line& line, int field, std::string_view text, std::int16_t stored) {
+  if (is_plain_integer(text)) {
+    if (stored < 0) line.findings.push_back({Note::kNegative, field, std::string(text), stored});
+    return;
+  }
   const std::size_t used = text::numeric_length(text);
   if (used == 0) {
     line.findings.push_back({Note::kNotANumber, field, std::string(text), stored});
@@ -114,7 +128,10 @@ void note_intent(Line& line, std::string_view kept, const text::FieldArray& fiel
 }
 
 void note_pair(Line& line, std::string_view kept, const text::FieldArray& fields) {
-  const Characters found = characters_of(kept);
+  // Only double-byte characters are looked for here; most pair lines have none.
+  const bool double_byte = std::any_of(
+      kept.begin(), kept.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const Characters found = double_byte ? characters_of(kept) : Characters{};
   // A full-width blank before or inside a number makes it no number.
   if (found.wide_blank) line.findings.push_back({Note::kFullWidthBlank});
   note_field(line, 1, fields[1], line.colour);

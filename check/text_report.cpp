@@ -15,6 +15,8 @@ constexpr std::string_view kOpenFallback = "Penmap は開けない定義ファ�
 constexpr std::string_view kSettingsError =
     "$ を読めません（$）: Penmap は起動のときここで止まります";
 constexpr std::string_view kLaterLines = "これより後の行は読まれません";
+constexpr std::string_view kPassedOver =
+    "ほかに同じ読み方・同じ指摘の行が $ 行あります（それぞれ最初の $ 行だけを示しました）";
 constexpr std::string_view kFileHead = "ファイル全体: $";
 constexpr std::string_view kTableHead = "有効な設定一覧（設定確認の表示）:";
 constexpr std::string_view kPairCount = "組の数: $";
@@ -58,6 +60,9 @@ class TextReport : public ReportWriter {
       }
       out_.line(format(kUnusable, {report.exit_status()}));
       return;
+    }
+    if (report.lines_passed_over > 0) {
+      out_.line(format(kPassedOver, {report.lines_passed_over, kShownPerKind}));
     }
     if (report.error != 0) out_.line(kLaterLines);
     for (FileNote note : report.file_notes) out_.line(format(kFileHead, {message(note)}));
