@@ -74,10 +74,16 @@ bool write_console_text(std::string_view utf8) {
   const std::wstring wide = wide_of(utf8);
   if (wide.empty()) return write_bytes(utf8);
   const int size = static_cast<int>(wide.size());
-  const int n = WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, "?", nullptr);
+  // "?" for what the code page cannot hold, not a look-alike; some code pages take no flags.
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  int n = WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, "?", nullptr);
+  if (n <= 0) {
+    flags = 0;
+    n = WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, "?", nullptr);
+  }
   if (n <= 0) return write_bytes(utf8);
   std::string bytes(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(code_page, 0, wide.data(), size, bytes.data(), n, "?", nullptr);
+  WideCharToMultiByte(code_page, flags, wide.data(), size, bytes.data(), n, "?", nullptr);
   return write_bytes(bytes);
 }
 
