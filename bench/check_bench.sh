@@ -106,7 +106,9 @@ printf '%-32s %9s %6s %10s\n' "" seconds ratio "peak MiB"
 printf '%-32s %9s %6s %10s\n' "penmap-headless converting it" "$(median convert)" 1.00 \
   "$(peak_mib convert)"
 for name in drawing drawing_json; do
-  printf '%-32s %9s %6s %10s\n' "penmap-check --drawing${name#drawing}" "$(median "$name")" \
+  label="penmap-check --drawing"
+  [ "$name" = drawing_json ] && label="$label --json"
+  printf '%-32s %9s %6s %10s\n' "$label" "$(median "$name")" \
     "$(ratio "$(median "$name")" "$(median convert)")" "$(peak_mib "$name")"
 done
 big=$((records * 4))

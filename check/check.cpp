@@ -24,27 +24,37 @@ struct Rows {
   int error = 0;
 };
 
-// Reads the open file number kFile line by line as GETBJ reads and stores it; each line is
-// given to each_line with its reading. A read error is a line of kind kError with the
-// error and no reading. Returns the error the load stops with, 0 for none.
+// Reads the open file number kFile line by line as GETBJ reads and stores it, with the text
+// layer's line reading, a batch of lines at a time; each line is given to each_line with
+// its reading. A read error is a line of kind kError with the error and no reading.
+// Returns the error the load stops with, 0 for none.
 template <typename F>
 int read_lines(text::TextFiles& files, F each_line) {
+  constexpr std::size_t kBatchLines = 4096, kBatchBytes = 256 * 1024;
   text::FieldArray fields;
-  std::string text;
-  for (int number = 1;; ++number) {
-    LineReading reading;
+  text::LineBuffer batch;
+  for (int number = 1;;) {
+    batch.clear();
+    int read_error = 0;
     try {
-      if (files.at_end(kFile)) return 0;
-      files.read_line(kFile, text);
-      reading = pair_of_line(text, fields);
+      files.read_lines(kFile, batch, kBatchLines, kBatchBytes);
     } catch (const Error& e) {
-      reading.kind = LineKind::kError;
-      reading.error = e.number();
-      reading.error_field = -1;  // the line itself could not be read
-      text.clear();
+      read_error = e.number();  // the lines before it are in the batch
     }
-    each_line(number, std::string_view(text), reading, fields);
-    if (reading.kind == LineKind::kError) return reading.error;
+    for (std::size_t i = 0; i < batch.size(); ++i, ++number) {
+      const LineReading reading = pair_of_line(batch.line(i), fields);
+      each_line(number, batch.line(i), reading, fields);
+      if (reading.kind == LineKind::kError) return reading.error;
+    }
+    if (read_error != 0) {
+      LineReading reading;
+      reading.kind = LineKind::kError;
+      reading.error = read_error;
+      reading.error_field = -1;  // the line itself could not be read
+      each_line(number, std::string_view(), reading, fields);
+      return read_error;
+    }
+    if (batch.empty()) return 0;
   }
 }
 

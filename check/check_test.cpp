@@ -325,13 +325,26 @@ TEST(Check, ShownBytes) {
   EXPECT_EQ(error_text(63), "エラー 63: " + std::string(error_meaning_utf8(63)));
 }
 
-// The whole-file notes come from the bytes however they are split into pieces.
+// The whole-file notes come from the bytes however they are split into pieces, a line end
+// split between two of them too.
 TEST(FileBytes, PiecesOfAnySize) {
-  const std::string utf8 = "7 1 !\xe6\xb0\xb4\r\n";
-  for (std::size_t piece : {1u, 2u, 3u, 5u}) {
-    FileBytes bytes;
-    for (std::size_t i = 0; i < utf8.size(); i += piece) bytes.add(utf8.substr(i, piece));
-    EXPECT_EQ(bytes.notes(), std::vector<FileNote>{FileNote::kUtf8}) << piece;
+  struct Case {
+    std::string bytes;
+    std::vector<FileNote> notes;
+  } cases[] = {
+      {"7 1 !\xe6\xb0\xb4\r\n", {FileNote::kUtf8}},
+      {"1234567\r\n1234567\r\n12345678\r\n", {}},
+      {"1234567\r\n1234567\n12345678\r\n", {FileNote::kLineFeeds}},
+      {"12345678\n1234567\r\n", {FileNote::kLineFeeds}},
+      {"\n1234567\r\n", {FileNote::kLineFeeds}},
+      {"12345678\r\n\x1a", {FileNote::kFinalEndByte}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {1u, 2u, 3u, 5u, 8u, 64u}) {
+      FileBytes bytes;
+      for (std::size_t i = 0; i < c.bytes.size(); i += piece) bytes.add(c.bytes.substr(i, piece));
+      EXPECT_EQ(bytes.notes(), c.notes) << platform::cp932_to_display(c.bytes) << " " << piece;
+    }
   }
 }
 

@@ -1,8 +1,9 @@
 #include "check/file_bytes.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
+
+#include "text/bytes.h"
 
 namespace penmap::check {
 namespace {
@@ -18,15 +19,17 @@ bool is_text_control(unsigned char b) {
 
 void FileBytes::add(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    // Eight printable ASCII bytes at a time, outside any UTF-8 sequence: nothing to note.
+    // Eight bytes at a time while they are ASCII with no control byte but CR and LF, outside
+    // any UTF-8 sequence: only a line feed without its CR is to be noted.
     if (due_ == 0 && size_ >= 3 && i + 8 <= bytes.size()) {
-      std::uint64_t v;
-      std::memcpy(&v, bytes.data() + i, 8);
-      constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-      // A byte below 0x20 borrows into its high bit; a byte of 0x80 or more has it set.
-      if (((v - kOnes * 0x20) | v) & kHigh) {
-        // Not all of them: byte by byte below.
-      } else {
+      using namespace text::bytes;
+      const std::uint64_t v = load8(bytes.data() + i);
+      const std::uint64_t below_blank = ~(((v & kLow7) + kOnes * 0x60) | v) & kHigh;
+      const std::uint64_t cr = zero_bytes8(v ^ (kOnes * '\r'));
+      const std::uint64_t lf = zero_bytes8(v ^ (kOnes * '\n'));
+      if ((v & kHigh) == 0 && (below_blank & ~(cr | lf)) == 0) {
+        const std::uint64_t after_cr = cr << 8 | (last_ == '\r' ? 0x80u : 0u);
+        if ((lf & ~after_cr) != 0) line_feed_alone_ = true;
         last_ = static_cast<unsigned char>(bytes[i + 7]);
         size_ += 8;
         i += 7;
@@ -34,11 +37,18 @@ void FileBytes::add(std::string_view bytes) {
       }
     }
     const auto b = static_cast<unsigned char>(bytes[i]);
-    // Most bytes are printable ASCII outside any UTF-8 sequence: nothing to note.
-    if (b >= 0x20 && b < 0x80 && due_ == 0 && size_ >= 3) {
-      last_ = b;
-      ++size_;
-      continue;
+    // Most bytes are printable ASCII or line ends outside any UTF-8 sequence.
+    if (due_ == 0 && size_ >= 3) {
+      if (b >= 0x20 && b < 0x80) {
+        last_ = b;
+        ++size_;
+        continue;
+      }
+      if (b == '\r' || (b == '\n' && last_ == '\r')) {
+        last_ = b;
+        ++size_;
+        continue;
+      }
     }
     if (size_ < 3) first_[size_] = b;
     if (b == 0) ++zeros_[size_ & 1];
