@@ -45,8 +45,12 @@ class FileService {
   virtual std::unique_ptr<File> open(std::string_view name, OpenKind kind) = 0;
   // Deletes the file name (63 when missing).
   virtual void remove(std::string_view name) = 0;
-  // Moves the file from to to (both full names of the same folder).
+  // Moves the file from to to (both full names of the same folder). An existing to is never
+  // replaced (64); a missing from is 63.
   virtual void rename(std::string_view from, std::string_view to) = 0;
+  // Moves the file from to to in one step, replacing the file to when there is one: at every
+  // moment to names either its old file or from's. A missing from is 63; a folder at to is 75.
+  virtual void replace(std::string_view from, std::string_view to) = 0;
   // True when name is an existing file (not a folder).
   virtual bool is_file(std::string_view name) = 0;
   // True when anything bears name: a file, a folder, a link (dangling or not; links are

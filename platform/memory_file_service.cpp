@@ -146,6 +146,17 @@ void MemoryFileService::rename(std::string_view from, std::string_view to) {
   files_.emplace(std::string(to), std::move(node));
 }
 
+void MemoryFileService::replace(std::string_view from, std::string_view to) {
+  faults_->calls.push_back("replace " + std::string(from) + " " + std::string(to));
+  if (rename_error_ != 0) throw Error(rename_error_);
+  const auto it = files_.find(from);
+  if (it == files_.end()) throw Error(err::kFileNotFound);
+  if (from == to) return;
+  auto node = it->second;
+  files_.erase(it);
+  files_.insert_or_assign(std::string(to), std::move(node));
+}
+
 bool MemoryFileService::is_file(std::string_view name) { return exists(name); }
 
 std::optional<std::string> MemoryFileService::full_path(std::string_view name) {

@@ -38,12 +38,13 @@ class MemoryFileService : public FileService {
   std::size_t write_calls() const;
   std::size_t read_calls() const;
   // The open, remove, rename and sync calls, as "open NAME KIND", "remove NAME",
-  // "rename A B", "sync NAME" (a file opened as NAME) and "sync-folder NAME".
+  // "rename A B", "replace A B", "sync NAME" (a file opened as NAME) and "sync-folder NAME".
   const std::vector<std::string>& calls() const;
 
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override;
   void remove(std::string_view name) override;
   void rename(std::string_view from, std::string_view to) override;
+  void replace(std::string_view from, std::string_view to) override;
   bool is_file(std::string_view name) override;
   bool exists(std::string_view name) override;
   void sync_folder_of(std::string_view name) override;

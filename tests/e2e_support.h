@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/temp_folder_testing.h"
+#include "testing/temp_folder.h"
 
 namespace penmap::e2e {
 

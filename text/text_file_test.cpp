@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error_testing.h"
+#include "testing/error_of.h"
 
 #include "errors/error.h"
 #include "platform/memory_file_service.h"
-#include "platform/temp_folder_testing.h"
+#include "testing/temp_folder.h"
 
 namespace penmap::text {
 namespace {

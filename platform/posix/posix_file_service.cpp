@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/cp932.h"
 #include "errors/error.h"
+#include "platform/cp932.h"
 
 namespace penmap::platform {
 
@@ -267,6 +267,10 @@ void PosixFileService::rename(std::string_view from, std::string_view to) {
   struct stat st {};
   if (::lstat(new_path.c_str(), &st) == 0) throw Error(err::kFileExists);
   if (::rename(old_path.c_str(), new_path.c_str()) != 0) raise_errno(errno);
+}
+
+void PosixFileService::replace(std::string_view from, std::string_view to) {
+  if (::rename(os_name(from).c_str(), os_name(to).c_str()) != 0) raise_errno(errno);
 }
 
 bool PosixFileService::is_file(std::string_view name) {

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "errors/error.h"
-#include "platform/file_service_contract_testing.h"
+#include "testing/file_service_contract.h"
 
 namespace penmap::platform {
 namespace {

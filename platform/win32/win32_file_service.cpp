@@ -262,6 +262,13 @@ void Win32FileService::rename(std::string_view from, std::string_view to) {
   if (!MoveFileW(old_path.c_str(), new_path.c_str())) raise_last_error();
 }
 
+void Win32FileService::replace(std::string_view from, std::string_view to) {
+  // Write-through: the move is on disk when the call returns.
+  if (!MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    raise_last_error();
+}
+
 bool Win32FileService::is_file(std::string_view name) {
   const auto path = try_wide_name(name);
   if (!path || is_device(*path)) return false;

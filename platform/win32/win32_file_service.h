@@ -17,6 +17,7 @@ class Win32FileService : public FileService {
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override;
   void remove(std::string_view name) override;
   void rename(std::string_view from, std::string_view to) override;
+  void replace(std::string_view from, std::string_view to) override;
   bool is_file(std::string_view name) override;
   bool exists(std::string_view name) override;
   void sync_folder_of(std::string_view name) override;

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/error_testing.h"
-#include "platform/file_service_contract_testing.h"
+#include "testing/error_of.h"
+#include "testing/file_service_contract.h"
 #include "platform/win32/other_program_testing.h"
 #include "text/text_file.h"
 
