@@ -67,8 +67,11 @@ std::string pairs(int count) {
   return out;
 }
 
+// The code page 932 bytes of a UTF-8 text, as users' files hold it.
+std::string sjis(std::string_view utf8) { return platform::utf8_to_cp932(utf8).value(); }
+
 std::string utf16(std::string_view ascii) {
-  std::string out = "\xff\xfe";
+  std::string out = "\xff\xfe";  // the byte-order mark
   for (char c : ascii) out += std::string{c, '\0'};
   return out;
 }
@@ -84,7 +87,7 @@ TEST(Check, EachFinding) {
     std::string said = {};  // a message that must be among the findings' messages
   } cases[] = {
       {"clean pairs, blank and comment lines not shown",
-       "! a\r\n   \r\n\t\r\n  !x\r\n7 1 !\x90\x85\r\n3\t2\r\n",
+       sjis("! a\r\n   \r\n\t\r\n  !x\r\n7 1 !水\r\n3\t2\r\n"),
        {"5:pair", "6:pair"},
        0},
       {"fewer than 3 bytes", "12\r\n7 1\r\n", {"1:short", "2:pair"}, 3},
@@ -95,33 +98,31 @@ TEST(Check, EachFinding) {
        3,
        "区切りに「,」が使われています: 数の間は空白かタブで区切ってください"},
       {"a full-width blank",
-       "8\x81\x40"
-       "2\r\n7 1\r\n",
+       sjis("8　2\r\n7 1\r\n"),
        {"1:one_field", "1:full_width_blank", "2:pair"},
        3},
       {"a leading full-width blank",
-       "\x81\x40"
-       "7 1\r\n",
+       sjis("　7 1\r\n"),
        {"1:pair", "1:full_width_blank", "1:not_a_number"},
        3,
        "全角の空白は区切りになりません: 半角の空白かタブにしてください"},
       {"three numbers", "8 2 9\r\n7 1\r\n", {"1:many_fields", "2:pair"}, 3},
       {"a comment without its mark",
-       "3 2 \x8d\x95\r\n7 1\r\n",
+       sjis("3 2 黒\r\n7 1\r\n"),
        {"1:many_fields", "1:comment_without_mark", "2:pair"},
        3},
       {"a full-width comment mark",
-       "3 2 \x81\x49\x8d\x95\r\n7 1\r\n",
+       sjis("3 2 ！黒\r\n7 1\r\n"),
        {"1:many_fields", "1:full_width_mark", "2:pair"},
        3,
        "全角の「！」はコメントの印になりません: 半角の「!」にしてください"},
       {"full-width digits",
-       "\x82V \x82T\r\n",
+       sjis("７ ４\r\n"),
        {"1:pair", "1:not_a_number", "1:full_width_digits", "1:not_a_number"},
        3},
       {"words", "ab 2\r\n", {"1:pair", "1:not_a_number"}, 3},
       {"a field ending in a lone lead byte",
-       "\"ab\x90\" 2\r\n",
+       "\"ab\x90\" 2\r\n",  // a lead byte, then the quote
        {"1:pair", "1:not_a_number"},
        3,
        "色の「\"ab\\x90\"」は数ではないので 0 と読まれます"},
@@ -173,13 +174,13 @@ TEST(Check, EachFinding) {
        "7 1\n3 2\n! x\n",
        {"1:many_fields", "file:line_feeds", "file:no_pair"},
        1},
-      {"UTF-8", "7 1 !\xe6\xb0\xb4\r\n", {"1:pair", "file:utf8"}, 3},
+      {"UTF-8", "7 1 !水\r\n", {"1:pair", "file:utf8"}, 3},
       {"UTF-8 with a byte-order mark",
-       "\xef\xbb\xbf! a\r\n7 1\r\n",
+       "\xef\xbb\xbf! a\r\n7 1\r\n",  // the mark's bytes
        {"1:one_field", "2:pair", "file:utf8"},
        3},
       {"half-width kana of code page 932 that also read as UTF-8",
-       "7 1 !\xce\xbf\r\n3 2 !\xc5\xbc\r\n",
+       sjis("7 1 !ﾎｿ\r\n3 2 !ﾅｼ\r\n"),
        {"1:pair", "2:pair"},
        0},
       {"UTF-16 with a byte-order mark: one note, no line-feed advice",
@@ -263,15 +264,15 @@ TEST(Check, NamesTheLineThatApplies) {
 
 // The example of the README, whole.
 TEST(Check, TheWholeReport) {
-  const Checked c = check_content(
-      "! \x8e\xe6\x88\xf8\x90\xe6 B \x82\xcc\x90\xfc\x82\xcc\x91\xbe\x82\xb3\r\n"
-      "    7    1    !\x90\x85\r\n"
-      "    3    2    !\x8d\x95\r\n"
-      "8,3\r\n"
-      "2 3 \x97\xce\r\n"
-      "1.5  4\r\n"
-      "5\x81@5\r\n"
-      "7    6\r\n");
+  const Checked c =
+      check_content(sjis("! 取引先 B の線の太さ\r\n"
+                         "    7    1    !水\r\n"
+                         "    3    2    !黒\r\n"
+                         "8,3\r\n"
+                         "2 3 緑\r\n"
+                         "1.5  4\r\n"
+                         "5　5\r\n"
+                         "7    6\r\n"));
   EXPECT_EQ(
       c.text,
       "定義ファイル: t.def（引数で指定）\n"
@@ -313,9 +314,10 @@ TEST(Check, ShownBytes) {
   struct Case {
     std::string cp932, shown;
   } cases[] = {
+      // Bytes as data: what no character of code page 932 is.
       {"a\x90", "a\\x90"},         // a lone lead byte at the end
       {"\x90\x0a", "\\x90\\x0A"},  // a lead byte before a control byte
-      {"\x90\x85\xb1", "水ｱ"},     // a kanji and a half-width kana
+      {sjis("水ｱ"), "水ｱ"},        // a kanji and a half-width kana
       {"\x80\xfd", "\\x80\\xFD"},  // bytes no character starts with
       {"x\ty", "x\ty"},
   };
@@ -332,7 +334,7 @@ TEST(FileBytes, PiecesOfAnySize) {
     std::string bytes;
     std::vector<FileNote> notes;
   } cases[] = {
-      {"7 1 !\xe6\xb0\xb4\r\n", {FileNote::kUtf8}},
+      {"7 1 !水\r\n", {FileNote::kUtf8}},
       {"1234567\r\n1234567\r\n12345678\r\n", {}},
       {"1234567\r\n1234567\n12345678\r\n", {FileNote::kLineFeeds}},
       {"12345678\n1234567\r\n", {FileNote::kLineFeeds}},
@@ -494,8 +496,8 @@ std::vector<std::string> loader_files() {
   }
   EXPECT_GT(out.size(), 10u);
   for (const std::string& extra :
-       {pairs(300), pairs(256), std::string("5 2\r\n-5 8\r\n\x82V \x82T\r\n1,5 2.5\r\n"),
-        std::string("7 1\r\n\xef\xbb\xbf"
+       {pairs(300), pairs(256), sjis("5 2\r\n-5 8\r\n７ ４\r\n1,5 2.5\r\n"),
+        std::string("7 1\r\n\xef\xbb\xbf"  // a UTF-8 byte-order mark
                     "3 2\r\n1 1 1\r\n"),
         std::string(40000, '1')}) {
     out.push_back(extra);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cp932.h"
 #include "tests/e2e_support.h"
 
 namespace penmap::e2e {
@@ -52,7 +53,7 @@ CheckRun run_shell(const Folder& folder, const std::string& command) {
 }
 
 // A definition file in code page 932 with a few typical mistakes: 8,2 and 1.5 4.
-constexpr std::string_view kMine = "! \x8e\xe6\x88\xf8\x90\xe6 A\r\n7 1\r\n8,2\r\n1.5 4\r\n";
+const std::string kMine = platform::utf8_to_cp932("! 取引先 A\r\n7 1\r\n8,2\r\n1.5 4\r\n").value();
 
 TEST(CheckE2e, TheFileTheSettingsNameInUtf8) {
   Folder dir;
@@ -115,9 +116,9 @@ TEST(CheckE2e, ExitStatuses) {
 // by its full path: an edited copy is told, the default pairs are checked.
 TEST(CheckE2e, TheDefaultFileByItsFullPath) {
   Folder dir;
-  const std::string def = "\xe6\xa8\x99\xe6\xba\x96\xe8\x89\xb2\xe5\xa4\xaa.def";  // 標準色太.def
+  const std::string def = "標準色太.def";
   dir.write(def, "7 1\r\n");
-  const std::string cp932_def = "\x95W\x8f\x80\x90\x46\x91\xbe.def";
+  const std::string cp932_def = platform::utf8_to_cp932(def).value();
   dir.write("Penmap.cfg", cp932_def + "\r\n");
   const CheckRun relative = run_check(dir, "--json");
   dir.write("Penmap.cfg", dir.path() + "/" + cp932_def + "\r\n");
@@ -198,7 +199,8 @@ TEST(CheckE2e, TheDrawingAgainstTheTable) {
         "{\"kind\":\"summary\",\"lines\":2,\"records\":2,\"changed\":1,\"unpaired\":0,"
         "\"status\":0}"}},
       {"an unpaired colour and text lines",
-       "hd\r\nch 1 2 \x8e\x9a\r\n/\t 1 2 3 4 1 9 0 0 5\r\nN\t 1 2 7 1 0  5\r\n",
+       platform::utf8_to_cp932("hd\r\nch 1 2 字\r\n/\t 1 2 3 4 1 9 0 0 5\r\nN\t 1 2 7 1 0  5\r\n")
+           .value(),
        "",
        3,
        {"{\"kind\":\"key\",\"colour\":7,\"records\":1,\"width\":1}",
@@ -292,7 +294,7 @@ std::string generated_drawing(unsigned seed, int records) {
         out += "N\t 1 2 " + digit() + " 1 0  " + digit();
         break;
       case 3:
-        out += "ch 1 2 \x8e\x9a";
+        out += platform::utf8_to_cp932("ch 1 2 字").value();
         break;
       default:
         out += "/\t 10.5 20 30 -40 1 " + digit() + " 0 0 " + digit();
