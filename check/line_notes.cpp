@@ -4,19 +4,20 @@
 #include <cmath>
 
 #include "errors/error.h"
+#include "messages/check.h"
 #include "platform/text_area.h"
 #include "text/strings.h"
 
 namespace penmap::check {
 namespace {
 
-// Code page 932 characters the notes look for; data, not text to show.
-constexpr std::string_view kWideBlank = "\x81\x40";  // the full-width blank
-constexpr std::string_view kWideMark = "\x81\x49";   // the full-width "!"
+using messages::kWideBlank;
+using messages::kWideMark;
 // Separators writers put between the numbers: comma, semicolon, colon, slash, and the
 // full-width comma and ideographic comma.
 constexpr std::string_view kAsciiSeparators = ",;:/";
-constexpr std::string_view kWideSeparators[] = {"\x81\x43", "\x81\x41"};
+constexpr std::string_view kWideSeparators[] = {messages::kWideComma,
+                                                messages::kWideIdeographicComma};
 
 // The characters of a code page 932 text, one or two bytes each.
 template <typename F>
@@ -29,8 +30,10 @@ void for_each_character(std::string_view s, F f) {
   }
 }
 
+// The full-width digits stand in a row in code page 932, sharing their lead byte.
 bool is_full_width_digit(std::string_view c) {
-  return c.size() == 2 && c[0] == '\x82' && c[1] >= '\x4f' && c[1] <= '\x58';
+  return c.size() == 2 && c[0] == messages::kWideDigitZero[0] &&
+         c[1] >= messages::kWideDigitZero[1] && c[1] <= messages::kWideDigitNine[1];
 }
 
 bool is_separator(std::string_view c) {
