@@ -46,6 +46,7 @@ class MemoryFileService : public FileService {
   void rename(std::string_view from, std::string_view to) override;
   void replace(std::string_view from, std::string_view to) override;
   bool is_file(std::string_view name) override;
+  bool is_read_only(std::string_view name) override;
   bool exists(std::string_view name) override;
   void sync_folder_of(std::string_view name) override;
   std::optional<std::string> full_path(std::string_view name) override;

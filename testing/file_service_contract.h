@@ -195,6 +195,16 @@ TYPED_TEST_P(FileServiceContract, RenameAndReplace) {
   }
 }
 
+// A file just written, a missing one and a folder bear no read-only mark.
+TYPED_TEST_P(FileServiceContract, OrdinaryFilesAreNotReadOnly) {
+  this->put("f", "x");
+  std::filesystem::create_directory("sub");
+  EXPECT_FALSE(this->files_.is_read_only("f"));
+  EXPECT_FALSE(this->files_.is_read_only("missing"));
+  EXPECT_FALSE(this->files_.is_read_only("sub"));
+  EXPECT_FALSE(this->files_.is_read_only("\x81"));
+}
+
 TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
   this->put("kuv_temp.pt", "data");
   this->files_.rename("kuv_temp.pt", kStandardDefName);
@@ -204,6 +214,6 @@ TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
 REGISTER_TYPED_TEST_SUITE_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk,
                             NameNotInCodePage932, OpenKinds, ReadsAndWritesAtOffsets,
                             SecondWriterIsRefusedAndReaderAllowed, Remove, RenameAndReplace,
-                            RenameKeepsCodePage932Names);
+                            OrdinaryFilesAreNotReadOnly, RenameKeepsCodePage932Names);
 
 }  // namespace penmap::platform

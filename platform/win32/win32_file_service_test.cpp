@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/other_program_testing.h"
 #include "testing/error_of.h"
 #include "testing/file_service_contract.h"
-#include "platform/win32/other_program_testing.h"
 #include "text/text_file.h"
 
 namespace penmap::platform {
@@ -58,8 +58,11 @@ TEST_F(Win32FileServiceTest, ReadOnlyFileIsRefusedToWriters) {
   EXPECT_EQ(error_of([&] { files_.open("f", OpenKind::kReadWrite); }), 75);
   EXPECT_EQ(error_of([&] { files_.open("f", OpenKind::kRead); }), 0);
   EXPECT_EQ(error_of([&] { files_.remove("f"); }), 75);
+  EXPECT_TRUE(files_.is_read_only("f"));
+  EXPECT_TRUE(files_.is_read_only("F"));
   EXPECT_EQ(get("f"), "data");
   SetFileAttributesW(L"f", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(files_.is_read_only("f"));
 }
 
 TEST_F(Win32FileServiceTest, FoldersAndDevicesAreNoFiles) {
