@@ -135,7 +135,7 @@ void note_line(Line& line, std::string_view kept, const text::FieldArray& fields
       // Too short for the loader to split; split here only to tell a blank from a word.
       if (!kept.empty()) {
         std::int16_t count = 0;
-        text::FieldArray words;
+        text::FieldViews words;
         text::DAT_GET(kept, words, count);
         line.field_count = count;
       }

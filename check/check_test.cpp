@@ -221,6 +221,21 @@ TEST(Check, WhyALineGivesNoPair) {
             std::string::npos);
 }
 
+// A file of many alike lines: each reading and note is told for its first lines, the rest
+// counted; every one of them is still a finding.
+TEST(Check, AlikeLinesAreCountedPastTheFirstOnes) {
+  std::string content = "7 1\r\n";
+  for (int i = 0; i < kShownPerKind + 100; ++i) content += "8,2\r\n";
+  content += "3 2 x\r\n";
+  const Checked c = check_content(content);
+  EXPECT_EQ(c.report.lines_passed_over, 100);
+  EXPECT_EQ(c.report.finding_count(), kShownPerKind + 101);
+  EXPECT_EQ(c.summary.back(), std::to_string(kShownPerKind + 102) + ":comment_without_mark");
+  EXPECT_NE(c.text.find("ほかに同じ読み方・同じ指摘の行が 100 行あります（それぞれ最初の " +
+                        std::to_string(kShownPerKind) + " 行だけを示しました）\n"),
+            std::string::npos);
+}
+
 TEST(Check, PairsPastTheLimitOverwriteRow256) {
   platform::MemoryFileService fs;
   fs.set_bytes("t.def", pairs(300));
