@@ -36,9 +36,10 @@ enum class RestoreResult {
 
 struct Program {
   Program(platform::Runtime& runtime, platform::FileService& file_service)
-      : rt(runtime), files(file_service) {}
+      : rt(runtime), fs(file_service), files(file_service) {}
 
   platform::Runtime& rt;
+  platform::FileService& fs;  // for what the error report tells of the folder and system
   text::TextFiles files;
 
   // The three settings every handler shares.
