@@ -606,33 +606,27 @@ class QtRuntimeTest : public QObject {
     QFAIL("every conversion ended before the window could be closed");
   }
 
+  // The report; its Help button shows the explanation in a box of its own, owned by the
+  // report and modal; closed, it leaves the report, whose OK ends the program with the
+  // error's number.
   void errorReport() {
     WorkFolder dir;
     QVERIFY(dir.valid());
     dir.write("Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
     Session s;
     QCOMPARE(s.run(), 6);
-    QCOMPARE(s.shown.size(), std::size_t{2});  // the explanation, met while the report was open
-    const Shown& report = s.shown.back();
+    QCOMPARE(s.shown.size(), std::size_t{2});
+    const Shown& report = s.shown[1];
     QCOMPARE(report.title, QStringLiteral("penmap.EXE"));
     QVERIFY2(report.text.endsWith(QStringLiteral("エラー[6]")), qPrintable(report.text));
     QVERIFY(report.text.startsWith(QStringLiteral("\nMAIN [")));
     QCOMPARE(report.icon, QMessageBox::Warning);
     QCOMPARE(report.buttons, QMessageBox::Ok | QMessageBox::Help);
+    QVERIFY(report.owned_by_form);
     QVERIFY(report.help_left_it_open);
-  }
 
-  // The report's Help button shows the explanation in a box of its own, owned by the
-  // report; closed, it leaves the report, whose OK ends the program with the error's number.
-  void errorReportHelp() {
-    WorkFolder dir;
-    QVERIFY(dir.valid());
-    dir.write("Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
-    Session s;
-    QCOMPARE(s.run(), 6);
-    QVERIFY(!s.rt.report.help.empty());
-    QCOMPARE(s.shown.size(), std::size_t{2});
     const Shown& help = s.shown[0];  // met while the report was open
+    QVERIFY(!s.rt.report.help.empty());
     QCOMPARE(help.kind, QStringLiteral("message"));
     QCOMPARE(help.title, QString::fromUtf8(messages::kHelpCaptionUtf8));
     QString explanation = QString::fromStdString(cp932_to_display(s.rt.report.help));
@@ -642,10 +636,6 @@ class QtRuntimeTest : public QObject {
     QCOMPARE(help.buttons, QMessageBox::Ok);
     QCOMPARE(help.owner_title, QStringLiteral("penmap.EXE"));
     QVERIFY(help.modal);
-    const Shown& report = s.shown[1];
-    QCOMPARE(report.title, QStringLiteral("penmap.EXE"));
-    QVERIFY(report.owned_by_form);
-    QVERIFY(report.help_left_it_open);
   }
 
   // Qt's own texts in the language of the system's locale; the program's stay as they are.
