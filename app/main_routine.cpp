@@ -11,13 +11,6 @@ constexpr const char* kModule = "MAIN";
 
 }  // namespace
 
-void store_settings(Program& p) {
-  p.files.open(p.CFG_FILE, text::Mode::kOutput, 1);
-  p.files.write_line(1, {text::Item{std::string_view{p.DEF_FILE}}});
-  p.files.write_line(1, {text::Item{p.CONV_MODE}});
-  p.files.close(1);
-}
-
 void MAIN(Program& p) {
   p.rt.step(kModule, 1);
   p.DEF_FILE = kDefaultDefFile;
@@ -28,7 +21,8 @@ void MAIN(Program& p) {
   p.rt.step(kModule, 2);
   p.files.open(p.DEF_FILE, text::Mode::kOutput, 1);
   for (std::string_view line : messages::kDefaultDefinition) p.files.write_line(1, line);
-  p.files.write_line(1, {messages::kLastLineHead, std::string_view{p.DEF_FILE}, messages::kLastLineTail});
+  p.files.write_line(
+      1, {messages::kLastLineHead, std::string_view{p.DEF_FILE}, messages::kLastLineTail});
   p.files.close(1);
 
   // Opening for append creates a missing settings file (as the single byte 0x1A).
@@ -41,9 +35,7 @@ void MAIN(Program& p) {
   p.rt.step(kModule, 5);
   if (p.files.at_end(1)) {
     p.files.close(1);
-    p.files.open(p.CFG_FILE, text::Mode::kOutput, 1);
-    p.files.write_line(1, {text::Item{std::string_view{p.DEF_FILE}}});
-    p.files.write_line(1, {text::Item{p.CONV_MODE}});
+    store_settings(p);
   } else {
     p.DEF_FILE = p.files.read_line(1);
     if (!p.files.at_end(1)) {

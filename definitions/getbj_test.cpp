@@ -7,6 +7,7 @@
 #include "definitions/default_file.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"
+#include "testing/faulty_file_service.h"
 
 namespace penmap {
 namespace {
@@ -91,7 +92,7 @@ TEST(StorePair, NextRowThenTheLastRowOverAndOver) {
 
 class GetbjTest : public ::testing::Test {
  protected:
-  GetbjTest() : rt_({}, transcript_, fs_), files_(fs_) {}
+  GetbjTest() : rt_({}, transcript_, fs_), files_(faulty_) {}
 
   // Loads name; returns the exit status when the load ended the program, else -1.
   int load(std::string name) {
@@ -115,6 +116,7 @@ class GetbjTest : public ::testing::Test {
 
   std::ostringstream transcript_;
   platform::MemoryFileService fs_;
+  platform::FaultyFileService faulty_{fs_};
   platform::HeadlessRuntime rt_;
   text::TextFiles files_;
   std::string def_file_;
@@ -161,7 +163,7 @@ TEST_F(GetbjTest, LineFeedsOnlyFileIsOneLine) {
 TEST_F(GetbjTest, FallbackToTheDefaultFile) {
   fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
   fs_.set_bytes("locked.def", "1 2\r\n");
-  fs_.deny("locked.def");
+  faulty_.deny("locked.def");
   for (std::string name : {"", "missing.def", "locked.def", "bad*name.def"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(load(name), -1);
@@ -174,12 +176,13 @@ TEST_F(GetbjTest, FallbackToTheDefaultFile) {
 TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
   for (bool present : {false, true}) {
     platform::MemoryFileService fs;
+    platform::FaultyFileService faulty(fs);
     std::ostringstream out;
     platform::HeadlessRuntime rt({}, out, fs);
-    text::TextFiles files(fs);
+    text::TextFiles files(faulty);
     if (present) {
       fs.set_bytes(std::string(kDefaultDefFile), "1 2\r\n");
-      fs.deny(std::string(kDefaultDefFile));
+      faulty.deny(std::string(kDefaultDefFile));
     }
     std::string def = "other.def";
     try {

@@ -285,6 +285,23 @@ bool Win32FileService::exists(std::string_view name) {
   return path && GetFileAttributesW(path->c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool Win32FileService::is_linked(std::string_view name) {
+  const auto path = try_wide_name(name);
+  if (!path || is_device(*path)) return false;
+  const DWORD attributes = GetFileAttributesW(path->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+  const Handle h = query_handle(*path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  return h.valid() && GetFileInformationByHandle(h.get(), &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks > 1;
+}
+
+void Win32FileService::copy_permissions(std::string_view from, std::string_view to) {
+  // A new file already has the rights its folder hands down, as the old one had.
+  if (!exists(from) || !exists(to)) throw Error(err::kFileNotFound);
+}
+
 void Win32FileService::sync_folder_of(std::string_view) {
   // Windows has no call that flushes a folder's entries: NTFS journals them itself.
 }
