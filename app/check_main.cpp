@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "check/check.h"
+#include "errors/error.h"
 #include "platform/console.h"
 #include "platform/cp932.h"
-#include "errors/error.h"
 #include "platform/file_service.h"
 #include "platform/headless/json.h"
 

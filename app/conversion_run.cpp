@@ -117,6 +117,10 @@ void BUTTON1_ON(Program& p) {
   p.rt.step(kModule, 4);
   p.files.rename(kDrawing, kDrawingCopy);
   p.phase = RunPhase::kDrawing;
+  // The whole file is on disk under its working copy's name before a new file takes its
+  // name: a file system that keeps folder changes in no order could keep the new, empty
+  // file and lose the rename.
+  p.files.sync_folder_of(kDrawing);
   p.rt.step(kModule, 5);
   p.files.open(kDrawingCopy, text::Mode::kInput, 1);
   p.files.open(kDrawing, text::Mode::kNewOutput, 2);
@@ -133,6 +137,10 @@ void BUTTON1_ON(Program& p) {
   p.rt.step(kModule, 10);
   p.files.rename(kHeader, kHeaderCopy);
   p.phase = RunPhase::kHeader;
+  // The whole file is on disk under its working copy's name before a new file takes its
+  // name: a file system that keeps folder changes in no order could keep the new, empty
+  // file and lose the rename.
+  p.files.sync_folder_of(kHeader);
   p.rt.step(kModule, 11);
   p.files.open(kHeaderCopy, text::Mode::kInput, 1);
   p.files.open(kHeader, text::Mode::kNewOutput, 2);

@@ -44,12 +44,14 @@ TEST(ConversionRunFiles, ConvertedFilesAreOnDiskBeforeTheirWorkingCopiesGo) {
   ASSERT_EQ(convert(logged), 0);
   EXPECT_EQ(run_calls(logged), (std::vector<std::string>{
                                    "rename kuv_temp.pt kuv_temp.pt1",
+                                   "sync-folder kuv_temp.pt",
                                    "open kuv_temp.pt1 read",
                                    "open kuv_temp.pt write-new",
                                    "sync kuv_temp.pt",
                                    "sync-folder kuv_temp.pt",
                                    "remove kuv_temp.pt1",
                                    "rename kuv_temp.txt kuv_temp.tmp",
+                                   "sync-folder kuv_temp.txt",
                                    "open kuv_temp.tmp read",
                                    "open kuv_temp.txt write-new",
                                    "sync kuv_temp.txt",
@@ -68,8 +70,9 @@ TEST(ConversionRunFiles, LeftOverWorkingCopyIsNeverTouched) {
   } cases[] = {
       {"kuv_temp.pt1", {}},
       {"kuv_temp.tmp",
-       {"rename kuv_temp.pt kuv_temp.pt1", "open kuv_temp.pt1 read", "open kuv_temp.pt write-new",
-        "sync kuv_temp.pt", "sync-folder kuv_temp.pt", "remove kuv_temp.pt1"}},
+       {"rename kuv_temp.pt kuv_temp.pt1", "sync-folder kuv_temp.pt", "open kuv_temp.pt1 read",
+        "open kuv_temp.pt write-new", "sync kuv_temp.pt", "sync-folder kuv_temp.pt",
+        "remove kuv_temp.pt1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.copy);

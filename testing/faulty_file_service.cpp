@@ -123,35 +123,33 @@ std::size_t FaultyFileService::write_calls() const { return state_->write_calls;
 std::size_t FaultyFileService::read_calls() const { return state_->read_calls; }
 const std::vector<FileCall>& FaultyFileService::log() const { return state_->log; }
 
-std::vector<std::string> FaultyFileService::calls() const {
+std::string FaultyFileService::describe(const FileCall& c) {
   static constexpr const char* kKindNames[] = {"read", "write-truncate", "read-write", "write-new"};
+  switch (c.kind) {
+    case FileCall::Kind::kOpen:
+      return "open " + c.name + " " + kKindNames[static_cast<int>(c.open_kind)];
+    case FileCall::Kind::kWrite:
+      return "write " + c.name + " at " + std::to_string(c.offset);
+    case FileCall::Kind::kSync:
+      return "sync " + c.name;
+    case FileCall::Kind::kRemove:
+      return "remove " + c.name;
+    case FileCall::Kind::kRename:
+      return "rename " + c.name + " " + c.to;
+    case FileCall::Kind::kReplace:
+      return "replace " + c.name + " " + c.to;
+    case FileCall::Kind::kCopyPermissions:
+      return "copy-permissions " + c.name + " " + c.to;
+    case FileCall::Kind::kSyncFolder:
+      break;
+  }
+  return "sync-folder " + c.name;
+}
+
+std::vector<std::string> FaultyFileService::calls() const {
   std::vector<std::string> out;
   for (const FileCall& c : state_->log) {
-    switch (c.kind) {
-      case FileCall::Kind::kOpen:
-        out.push_back("open " + c.name + " " + kKindNames[static_cast<int>(c.open_kind)]);
-        break;
-      case FileCall::Kind::kWrite:
-        break;
-      case FileCall::Kind::kSync:
-        out.push_back("sync " + c.name);
-        break;
-      case FileCall::Kind::kRemove:
-        out.push_back("remove " + c.name);
-        break;
-      case FileCall::Kind::kRename:
-        out.push_back("rename " + c.name + " " + c.to);
-        break;
-      case FileCall::Kind::kReplace:
-        out.push_back("replace " + c.name + " " + c.to);
-        break;
-      case FileCall::Kind::kCopyPermissions:
-        out.push_back("copy-permissions " + c.name + " " + c.to);
-        break;
-      case FileCall::Kind::kSyncFolder:
-        out.push_back("sync-folder " + c.name);
-        break;
-    }
+    if (c.kind != FileCall::Kind::kWrite) out.push_back(describe(c));
   }
   return out;
 }

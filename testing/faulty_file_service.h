@@ -68,6 +68,8 @@ class FaultyFileService : public FileService {
   // "replace A B", "copy-permissions A B", "sync NAME" (a file opened as NAME) and
   // "sync-folder NAME".
   std::vector<std::string> calls() const;
+  // One call as calls() shows it; a write as "write NAME AT OFFSET".
+  static std::string describe(const FileCall& call);
 
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override;
   void remove(std::string_view name) override;
