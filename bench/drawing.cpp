@@ -1,5 +1,7 @@
 #include "bench/drawing.h"
 
+#include "messages/samples.h"
+
 #include <cstdio>
 #include <random>
 #include <string_view>
@@ -60,7 +62,8 @@ std::string make_drawing(std::size_t records, unsigned seed) {
       out += "ch";
       coord(-5000, 5000);
       coord(-5000, 5000);
-      out += " \x90\xa1\x96\x40\x90\xfc";  // 寸法線
+      out += " ";
+      out += messages::kSampleDimensionLine;
     }
     out += "\r\n";
   }

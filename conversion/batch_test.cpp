@@ -10,6 +10,7 @@
 #include "conversion/line_converter.h"
 #include "definitions/tables_testing.h"
 #include "errors/error.h"
+#include "messages/samples.h"
 
 namespace penmap {
 namespace {
@@ -23,7 +24,7 @@ std::vector<std::string> drawing_lines(std::size_t n) {
       "N 1 2 3 4 5  5",
       "<L\t 970.584 720.784 6 1 0  5",
       "/ 1." + std::string(70, '0') + " 2 3 4 1 3 0 0 5",  // too long for the short way
-      "text \x82\xa0 passes",
+      "text " + std::string(messages::kSampleA) + " passes",
       "",
       "< 1 2",
   };

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "conversion/line_converter.h"
-#include "errors/error.h"
 #include "definitions/tables_testing.h"
+#include "errors/error.h"
+#include "messages/samples.h"
 
 namespace penmap {
 namespace {
@@ -27,9 +28,10 @@ TEST(RecordKind, ByFirstBytes) {
 // Direction 1 with the default table: colour 7 gives width 1, colour 2 width 3.
 TEST(ConvertLine, WrittenForms) {
   const PairTables tables = default_tables();
+  const std::string kLine(messages::kSampleLine);
   struct Case {
-    std::string_view line;
-    std::string_view written;
+    std::string line;
+    std::string written;
   } cases[] = {
       // each kind at its exact field count
       {"/ 10 20 30 40 1 7 0 0 2", "/\t 10 20 30 40 1 7 0 0 1"},
@@ -55,7 +57,7 @@ TEST(ConvertLine, WrittenForms) {
       {"N a b -1 c d -2", "N\t a b -1 c d -2"},
       {"/ 1 2 3 4 5 -3 6 7 8", "/\t 1 2 3 4 5 -3 6 7 8"},
       // Shift-JIS text in carried fields is untouched
-      {"N \x90\xfc b 7 c d 2", "N\t \x90\xfc b 7 c d  1"},
+      {"N " + kLine + " b 7 c d 2", "N\t " + kLine + " b 7 c d  1"},
   };
   text::FieldArray fields;
   std::string out;
@@ -67,13 +69,13 @@ TEST(ConvertLine, WrittenForms) {
 
 TEST(ConvertLine, PassThroughLinesAreCopiedByteForByte) {
   const PairTables tables = default_tables();
-  const std::string_view lines[] = {"",
-                                    "   ",
-                                    " / 1 2 3 4 5 7 6 7 8",
-                                    "n a b 7 c d 2",
-                                    "<A a b 7 c d 2",
-                                    "<",
-                                    "ch 1 2 \x90\xfc\x91\xbe\r"};
+  const std::string lines[] = {"",
+                               "   ",
+                               " / 1 2 3 4 5 7 6 7 8",
+                               "n a b 7 c d 2",
+                               "<A a b 7 c d 2",
+                               "<",
+                               "ch 1 2 " + std::string(messages::kSampleLineWidth) + "\r"};
   text::FieldArray fields;
   std::string out;
   for (std::string_view line : lines) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "definitions/default_file.h"
+#include "messages/samples.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"
 #include "testing/faulty_file_service.h"
@@ -22,13 +23,13 @@ Pair pair_of(const LineReading& r) {
 TEST(PairOfLine, Classification) {
   using K = LineKind;
   struct Case {
-    std::string_view line;
+    std::string line;
     Pair pair;
     LineKind kind;
     int field_count;
   } cases[] = {
-      {"    7           1       !\x90\x85", std::pair<std::int16_t, std::int16_t>{7, 1}, K::kPair,
-       2},
+      {"    7           1       !" + std::string(messages::kSampleWater),
+       std::pair<std::int16_t, std::int16_t>{7, 1}, K::kPair, 2},
       {"8\t2 ! comment", std::pair<std::int16_t, std::int16_t>{8, 2}, K::kPair, 2},
       {"8 \x01\x1f 2", std::pair<std::int16_t, std::int16_t>{8, 2}, K::kPair,
        2},  // control bytes separate
@@ -40,9 +41,8 @@ TEST(PairOfLine, Classification) {
       {"1.5 2.5", std::pair<std::int16_t, std::int16_t>{2, 2}, K::kPair, 2},
       {"&H10 3", std::pair<std::int16_t, std::int16_t>{16, 3}, K::kPair, 2},
       {"-7 &o17", std::pair<std::int16_t, std::int16_t>{-7, 15}, K::kPair, 2},
-      {"8\x81\x40"
-       "2",
-       std::nullopt, K::kOneField, 1},  // the full-width blank is no separator
+      {"8" + std::string(messages::kSampleFullWidthBlank) + "2", std::nullopt, K::kOneField,
+       1},  // the full-width blank is no separator
       {"1 2", std::pair<std::int16_t, std::int16_t>{1, 2}, K::kPair, 2},
       {"12", std::nullopt, K::kShort, 0},      // shorter than 3 bytes
       {"1 !2 3", std::nullopt, K::kShort, 0},  // "1 " is too short once the comment is cut

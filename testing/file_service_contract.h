@@ -161,47 +161,35 @@ TYPED_TEST_P(FileServiceContract, Remove) {
   EXPECT_EQ(error_of([&] { files.remove("nofolder/f"); }), 63);
 }
 
-TYPED_TEST_P(FileServiceContract, Rename) {
+TYPED_TEST_P(FileServiceContract, RenameAndReplace) {
   struct Case {
+    bool replace;
     const char* from;
     const char* to;
     int error;
     std::optional<std::string> from_after, to_after;
   };
   const Case cases[] = {
-      {"a", "c", 0, std::nullopt, "A"},
-      {"a", "b", 64, "A", "B"},  // an existing target is never replaced
-      {"missing", "c", 63, std::nullopt, std::nullopt},
+      {false, "a", "c", 0, std::nullopt, "A"},
+      {false, "a", "b", 64, "A", "B"},  // rename never replaces an existing target
+      {false, "missing", "c", 63, std::nullopt, std::nullopt},
+      {true, "a", "c", 0, std::nullopt, "A"},
+      {true, "a", "b", 0, std::nullopt, "A"},  // replace does
+      {true, "missing", "b", 63, std::nullopt, "B"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    SCOPED_TRACE(std::string(c.replace ? "replace " : "rename ") + c.from + " -> " + c.to);
     for (const char* name : {"a", "b", "c"}) std::filesystem::remove(name);
     this->put("a", "A");
     this->put("b", "B");
-    EXPECT_EQ(error_of([&] { this->files_.rename(c.from, c.to); }), c.error);
-    EXPECT_EQ(this->get(c.from), c.from_after);
-    EXPECT_EQ(this->get(c.to), c.to_after);
-  }
-}
-
-TYPED_TEST_P(FileServiceContract, Replace) {
-  struct Case {
-    const char* from;
-    const char* to;
-    int error;
-    std::optional<std::string> from_after, to_after;
-  };
-  const Case cases[] = {
-      {"a", "c", 0, std::nullopt, "A"},
-      {"a", "b", 0, std::nullopt, "A"},  // an existing target is replaced
-      {"missing", "b", 63, std::nullopt, "B"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-    for (const char* name : {"a", "b", "c"}) std::filesystem::remove(name);
-    this->put("a", "A");
-    this->put("b", "B");
-    EXPECT_EQ(error_of([&] { this->files_.replace(c.from, c.to); }), c.error);
+    EXPECT_EQ(error_of([&] {
+                if (c.replace) {
+                  this->files_.replace(c.from, c.to);
+                } else {
+                  this->files_.rename(c.from, c.to);
+                }
+              }),
+              c.error);
     EXPECT_EQ(this->get(c.from), c.from_after);
     EXPECT_EQ(this->get(c.to), c.to_after);
   }
@@ -258,7 +246,7 @@ TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
 
 REGISTER_TYPED_TEST_SUITE_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk,
                             NameNotInCodePage932, OpenKinds, ReadsAndWritesAtOffsets,
-                            SecondWriterIsRefusedAndReaderAllowed, Remove, Rename, Replace,
+                            SecondWriterIsRefusedAndReaderAllowed, Remove, RenameAndReplace,
                             LinkedNames, CopyPermissions, RenameKeepsCodePage932Names);
 
 }  // namespace penmap::platform

@@ -62,7 +62,7 @@ TEST(Windows, CodePage932FullPathFromTheDialog) {
 // its open, and the load falls back on the default pairs as for any file it cannot read.
 TEST(Windows, DefinitionNameNotInCodePage932FallsBackToTheDefault) {
   Folder dir;
-  dir.write("Penmap.cfg", settings("\x81.def", " 1 "));
+  dir.write("Penmap.cfg", settings("\x81.def", " 1 "));  // a lone lead byte: no character
   dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
   dir.write("kuv_temp.txt", kHeader);
   const auto run = run_headless(dir, "click BUTTON1\n");

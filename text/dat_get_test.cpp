@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
+#include "messages/samples.h"
 
 namespace penmap::text {
 namespace {
@@ -15,6 +16,7 @@ std::vector<std::string> fields_of(const FieldArray& fields, std::int16_t count)
 }
 
 TEST(DatGet, FieldsAreTheRunsOfBytesAboveBlank) {
+  const std::string kHyouBlankJun(messages::kSampleHyouBlankJun);
   struct Case {
     std::string line;
     std::vector<std::string> fields;
@@ -28,9 +30,9 @@ TEST(DatGet, FieldsAreTheRunsOfBytesAboveBlank) {
                    "b\r\nc\0d",
                    8),
        {"a", "b", "c", "d"}},
-      {"\x7f\x80\xff", {"\x7f\x80\xff"}},
+      {"\x7f\x80\xff", {"\x7f\x80\xff"}},  // bytes above 0x7e are field bytes, whatever they are
       // A full-width blank (0x81 0x40) is part of the field.
-      {"\x95\x57\x81\x40\x8f\x80", {"\x95\x57\x81\x40\x8f\x80"}},
+      {kHyouBlankJun, {kHyouBlankJun}},
       {"\"a,b\" 'c'", {"\"a,b\"", "'c'"}},
   };
   for (const Case& c : cases) {

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "messages/samples.h"
 #include "testing/error_of.h"
 
 #include "errors/error.h"
 
 namespace penmap::text {
 namespace {
+
+const std::string kHyou(messages::kSampleHyou);
+const std::string kZero(messages::kSampleFullWidthZero);
 
 TEST(NumericValue, ReadsNumbersAsTheFilesHoldThem) {
   struct Case {
@@ -40,12 +44,11 @@ TEST(NumericLength, TheBytesTheConversionReads) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"", 0},        {"   ", 0},   {"abc", 0},   {"x7", 0},       {"+", 0},
-      {"-.", 0},      {"&H", 0},    {"&X1", 0},   {"&Hz", 0},      {"12", 2},
-      {"  12 34", 4}, {"12abc", 2}, {"3,5", 1},   {"-.5", 3},      {"1.5#", 4},
-      {"12%", 3},     {"12%%", 3},  {"1e", 1},    {"1E3", 3},      {"1.5D2x", 5},
-      {"&H1G", 3},    {"&o78", 3},  {"&H10&", 5}, {"\x82\x4f", 0},  // a full-width digit is no
-                                                                    // digit
+      {"", 0},        {"   ", 0},   {"abc", 0},   {"x7", 0},  {"+", 0},
+      {"-.", 0},      {"&H", 0},    {"&X1", 0},   {"&Hz", 0}, {"12", 2},
+      {"  12 34", 4}, {"12abc", 2}, {"3,5", 1},   {"-.5", 3}, {"1.5#", 4},
+      {"12%", 3},     {"12%%", 3},  {"1e", 1},    {"1E3", 3}, {"1.5D2x", 5},
+      {"&H1G", 3},    {"&o78", 3},  {"&H10&", 5}, {kZero, 0},  // a full-width digit is no digit
   };
   for (const Case& c : cases) {
     EXPECT_EQ(numeric_length(c.text), c.length) << '"' << c.text << '"';
@@ -109,7 +112,7 @@ TEST(Search, FindsBytePositions) {
       {4, "abab", "ab", 0},
       {1, "abab", "ba", 2},
       // A pattern may match at the trail byte of a double-byte character.
-      {1, "\x95\x57", "W", 2},  // 標
+      {1, kHyou, "W", 2},  // 標 is 0x95 0x57
   };
   for (const Case& c : cases) {
     EXPECT_EQ(search(c.start, c.s, c.pattern), c.expected) << c.start << " " << c.s;
@@ -131,8 +134,9 @@ TEST(Parts, LeftRightMidCutByBytes) {
   EXPECT_EQ(mid("abcd", 2, 10), "bcd");
   EXPECT_EQ(mid("abcd", 2, 0), "");
   EXPECT_EQ(mid("abcd", 2), "bcd");
-  EXPECT_EQ(mid(" 1", 2), "1");                            // the digit of a number text
-  EXPECT_EQ(left("\x95\x57\x8f\x80", 3), "\x95\x57\x8f");  // 標準: bytes, not characters
+  EXPECT_EQ(mid(" 1", 2), "1");  // the digit of a number text
+  // Bytes, not characters: the first three of 標準 end with a lone lead byte.
+  EXPECT_EQ(left(messages::kSampleHyoujun, 3), kHyou + "\x8f");
 
   EXPECT_EQ(error_of([] { left("a", -1); }), err::kInvalidCall);
   EXPECT_EQ(error_of([] { right("a", -1); }), err::kInvalidCall);
@@ -189,7 +193,7 @@ TEST(Compare, UnsignedBytesThenLength) {
   };
   const Case cases[] = {
       {"a", "ab", -1}, {"", " ", -1},    {"B", "a", -1},    {"a", "a", 0},
-      {"", "", 0},     {"\x80", "a", 1}, {"abd", "abc", 1},
+      {"", "", 0},     {"\x80", "a", 1}, {"abd", "abc", 1},  // bytes compare unsigned
   };
   for (const Case& c : cases) {
     const int r = compare(c.a, c.b);
@@ -199,7 +203,7 @@ TEST(Compare, UnsignedBytesThenLength) {
   }
 }
 
-TEST(Concat, LeftThenRight) { EXPECT_EQ(concat("ab", "\x95\x57"), "ab\x95\x57"); }
+TEST(Concat, LeftThenRight) { EXPECT_EQ(concat("ab", kHyou), "ab" + kHyou); }
 
 }  // namespace
 }  // namespace penmap::text
