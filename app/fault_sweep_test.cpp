@@ -45,6 +45,9 @@ TEST(FaultSweep, EveryCallFailingInTurnEndsCleanly) {
       SCOPED_TRACE(occasion.name + ": call " + std::to_string(k) + " of " +
                    std::to_string(unhindered.log.size()) + ", " +
                    platform::FaultyFileService::describe(failed));
+      for (const auto& [name, bytes] : run.after) {
+        EXPECT_FALSE(name.starts_with(std::string(kSettingsFile) + ".")) << name << " left";
+      }
       if (run.status == 0 && gone_around(failed)) {
         // As a run over a folder without that definition file; or, where the choice was
         // stored before its load failed, as the unhindered run.
@@ -57,20 +60,24 @@ TEST(FaultSweep, EveryCallFailingInTurnEndsCleanly) {
         EXPECT_TRUE(run.after == expected || run.after == unhindered.after) << run.transcript;
         ++around;
         continue;
-      } else {
-        bool ok = false;
-        for (const int number : endings(failed.kind)) ok = ok || reported(run, number);
-        EXPECT_TRUE(ok) << run.transcript;
-        ++ended;
-        // The files the run had not reached are as they were; no new file stays.
-        std::set<std::string> reached;
-        for (std::size_t i = 0; i <= k; ++i) reached.insert({run.log[i].name, run.log[i].to});
-        for (const auto& [name, bytes] : run.after) {
-          if (reached.contains(name)) continue;
-          const auto before = occasion.before.find(name);
-          EXPECT_TRUE(before != occasion.before.end() && before->second == bytes)
-              << name << " changed before the run reached it";
-        }
+      }
+      bool ok = false;
+      for (const int number : endings(failed.kind)) ok = ok || reported(run, number);
+      EXPECT_TRUE(ok) << run.transcript;
+      ++ended;
+      // The files the run had not reached are as they were; no new file stays.
+      std::set<std::string> reached;
+      for (std::size_t i = 0; i <= k; ++i) reached.insert({run.log[i].name, run.log[i].to});
+      std::set<std::string> names;
+      for (const auto& [name, bytes] : run.after) names.insert(name);
+      for (const auto& [name, bytes] : occasion.before) names.insert(name);
+      for (const std::string& name : names) {
+        if (reached.contains(name)) continue;
+        const auto before = occasion.before.find(name);
+        const auto after = run.after.find(name);
+        EXPECT_TRUE(before != occasion.before.end() && after != run.after.end() &&
+                    before->second == after->second)
+            << name << " changed before the run reached it";
       }
       expect_recoverable(occasion, run.after);
       if (::testing::Test::HasFailure()) return;
