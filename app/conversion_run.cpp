@@ -24,12 +24,87 @@ void check_no_working_copy(Program& p, std::string_view name) {
   if (p.files.exists(name)) throw Error(err::kFileExists);
 }
 
+// Windows deletes and replaces no read-only file: one would stop the run only after the
+// whole conversion, at the deletion of its working copy. It is refused before anything is
+// renamed or written.
+void refuse_read_only(Program& p, std::string_view name) {
+  if (!p.files.is_read_only(name)) return;
+  p.error_file = name;
+  throw Error(err::kAccessDenied);
+}
+
+// The table of the user's definition file, never another: a file that cannot be read stops
+// the run before any exchange file is touched, and the report names it.
+void load_chosen_table(Program& p) {
+  try {
+    GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, Unreadable::kRaise);
+  } catch (const Error&) {
+    p.error_file = p.DEF_FILE;
+    throw;
+  }
+}
+
+// The exchange file name becomes its working copy copy; from here until end_rewrite the end
+// path puts it back.
+void begin_rewrite(Program& p, std::string_view name, std::string_view copy, RunPhase phase) {
+  p.files.rename(name, copy);
+  p.phase = phase;
+  p.made_identity.clear();
+  p.made_whole = false;
+  // The whole file is on disk under its working copy's name before a new file takes its
+  // name: a file system that keeps folder changes in no order could keep the new, empty
+  // file and lose the rename.
+  p.files.sync_folder_of(name);
+}
+
+// Opens the working copy as file 1 and creates the new file under name as file 2; the new
+// file is this run's from here on.
+void open_rewrite(Program& p, std::string_view name, std::string_view copy) {
+  p.files.open(copy, text::Mode::kInput, 1);
+  p.files.open(name, text::Mode::kNewOutput, 2);
+  p.made_identity = p.files.identity(2);
+}
+
 // The new file under its own name and the renames before it are on disk before the working
 // copy goes, so that a power cut after the delete cannot leave a partial file and no copy.
 void close_to_disk(Program& p, std::string_view name) {
   p.files.close(1);
   p.files.close_and_sync(2);
   p.files.sync_folder_of(name);
+  p.made_whole = true;
+}
+
+// The working copy goes; the exchange file is done.
+void end_rewrite(Program& p, std::string_view copy) {
+  p.files.remove(copy);
+  p.phase = RunPhase::kNone;
+}
+
+// name bears the file this run made.
+bool is_made(Program& p, std::string_view name) {
+  return !p.made_identity.empty() && p.files.identity(name) == p.made_identity;
+}
+
+// Moves the working copy back under name: over the file this run made, in one step, or onto
+// a free name. A file the run did not make (a twin that a case-sensitive folder holds under
+// another letter case, another program's) is never replaced or removed. False when the copy
+// is not back.
+bool put_back(Program& p, std::string_view name, std::string_view copy) {
+  try {
+    if (is_made(p, name)) {
+      p.files.replace(copy, name);
+    } else {
+      p.files.rename(copy, name);
+    }
+  } catch (const Error&) {
+    return false;
+  }
+  try {
+    p.files.sync_folder_of(name);
+  } catch (const Error&) {
+    // The copy is back; only its staying there through a power cut is in doubt.
+  }
+  return true;
 }
 
 // Prints the lines of batch before end, as the record loop prints each line it reads. Of the
@@ -110,40 +185,29 @@ void BUTTON1_ON(Program& p) {
   p.rt.step(kModule, 1);
   take_direction(p);
   p.rt.step(kModule, 2);
-  GETBJ(p.DEF_FILE, p.tables, p.files, p.rt);
+  load_chosen_table(p);
 
   p.rt.step(kModule, 3);
+  refuse_read_only(p, kDrawing);
+  refuse_read_only(p, kHeader);
   check_no_working_copy(p, kDrawingCopy);
   p.rt.step(kModule, 4);
-  p.files.rename(kDrawing, kDrawingCopy);
-  p.phase = RunPhase::kDrawing;
-  // The whole file is on disk under its working copy's name before a new file takes its
-  // name: a file system that keeps folder changes in no order could keep the new, empty
-  // file and lose the rename.
-  p.files.sync_folder_of(kDrawing);
+  begin_rewrite(p, kDrawing, kDrawingCopy, RunPhase::kDrawing);
   p.rt.step(kModule, 5);
-  p.files.open(kDrawingCopy, text::Mode::kInput, 1);
-  p.files.open(kDrawing, text::Mode::kNewOutput, 2);
+  open_rewrite(p, kDrawing, kDrawingCopy);
 
   convert_records(p);
   p.rt.step(kModule, 7);
   close_to_disk(p, kDrawing);
   p.rt.step(kModule, 8);
-  p.files.remove(kDrawingCopy);
-  p.phase = RunPhase::kNone;
+  end_rewrite(p, kDrawingCopy);
 
   p.rt.step(kModule, 9);
   check_no_working_copy(p, kHeaderCopy);
   p.rt.step(kModule, 10);
-  p.files.rename(kHeader, kHeaderCopy);
-  p.phase = RunPhase::kHeader;
-  // The whole file is on disk under its working copy's name before a new file takes its
-  // name: a file system that keeps folder changes in no order could keep the new, empty
-  // file and lose the rename.
-  p.files.sync_folder_of(kHeader);
+  begin_rewrite(p, kHeader, kHeaderCopy, RunPhase::kHeader);
   p.rt.step(kModule, 11);
-  p.files.open(kHeaderCopy, text::Mode::kInput, 1);
-  p.files.open(kHeader, text::Mode::kNewOutput, 2);
+  open_rewrite(p, kHeader, kHeaderCopy);
   p.rt.step(kModule, 12);
   std::string line;
   p.files.read_line(1, line);
@@ -156,8 +220,7 @@ void BUTTON1_ON(Program& p) {
   p.rt.step(kModule, 14);
   close_to_disk(p, kHeader);
   p.rt.step(kModule, 15);
-  p.files.remove(kHeaderCopy);
-  p.phase = RunPhase::kNone;
+  end_rewrite(p, kHeaderCopy);
 
   p.rt.step(kModule, 16);
   store_settings(p);
@@ -178,16 +241,16 @@ void restore_exchange_files(Program& p) {
       break;
   }
   p.phase = RunPhase::kNone;
-  // The working copy is the whole file as it was; the file under its own name is partial.
-  try {
-    try {
-      p.files.remove(file);
-    } catch (const Error& e) {
-      if (e.number() != err::kFileNotFound) throw;
-    }
-    p.files.rename(copy, file);
-  } catch (const Error&) {
-    // Nothing more can be done here; the working copy is left for the user.
+  p.restored_file = file;
+  p.restored_copy = copy;
+  // The working copy is the whole file as it was. Until it is back, what the run wrote
+  // stays: when that is whole and on disk, the file is converted and the copy is left over.
+  if (put_back(p, file, copy)) {
+    p.restore_result = RestoreResult::kPutBack;
+  } else if (p.made_whole && is_made(p, file)) {
+    p.restore_result = RestoreResult::kConvertedKept;
+  } else {
+    p.restore_result = RestoreResult::kCopyLeft;
   }
 }
 

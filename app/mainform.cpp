@@ -57,6 +57,9 @@ void BUTTON2_ON(Program& p) {
   p.rt.set_text("TEXT1", p.DEF_FILE);
   p.rt.step(kModule, 7);
   GETBJ(p.DEF_FILE, p.tables, p.files, p.rt);
+  // A choice that could not be read fell back on the default file: the label shows the file
+  // in effect; the settings keep the choice.
+  if (p.DEF_FILE != answer) p.rt.set_text("TEXT1", p.DEF_FILE);
   p.rt.step(kModule, 8);
   p.rt.clear_text();
 }

@@ -6,6 +6,11 @@ namespace penmap {
 
 int run_penmap(platform::Runtime& rt, platform::FileService& fs) {
   Program p(rt, fs);
+  return run_penmap(p);
+}
+
+int run_penmap(Program& p) {
+  platform::Runtime& rt = p.rt;
   rt.set_flush_hook([&p] { p.files.flush_all(); });
   int status = 0;
   std::optional<Error> failure;

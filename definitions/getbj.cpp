@@ -1,6 +1,8 @@
 #include "definitions/getbj.h"
 
+#include "errors/error_meaning.h"
 #include "messages/definitions.h"
+#include "messages/fallback.h"
 
 namespace penmap {
 namespace {
@@ -9,17 +11,37 @@ constexpr const char* kModule = "GETBJ";
 // The tool did not do its job when it ends for want of a pair.
 constexpr int kNoPairExitStatus = 1;
 
+// Tells the user that file could not be opened (error number) and the default file's pairs
+// are used instead.
+void show_fallback(platform::Runtime& rt, std::string_view file, int number) {
+  std::string text(messages::kUnreadableHead);
+  text += file;
+  text += messages::kUnreadableReason;
+  text += error_meaning(number);
+  text += messages::kUnreadableDefault;
+  text += kDefaultDefFile;
+  text += messages::kUnreadableTail;
+  rt.message_box(messages::kUnreadableCaption, text);
+}
+
 }  // namespace
 
-void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
-           platform::Runtime& rt) {
+void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files, platform::Runtime& rt,
+           Unreadable on_unreadable) {
   text::FieldArray fields;
   rt.step(kModule, 2);
+  int open_error = 0;
   try {
     files.open(DEF_FILE, text::Mode::kInput, 1);
-  } catch (const Error&) {
-    // Any definition file that cannot be opened falls back to the default one, silently.
+  } catch (const Error& e) {
     // The default itself is not retried: its failure is the error.
+    if (on_unreadable == Unreadable::kRaise || DEF_FILE == kDefaultDefFile) throw;
+    open_error = e.number();
+  }
+  if (open_error != 0) {
+    // Shown before the default is read, so that the user learns it even when the default
+    // then ends the program.
+    show_fallback(rt, DEF_FILE, open_error);
     DEF_FILE = kDefaultDefFile;
     files.open(DEF_FILE, text::Mode::kInput, 1);
   }

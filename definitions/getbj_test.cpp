@@ -5,9 +5,11 @@
 #include <sstream>
 
 #include "definitions/default_file.h"
+#include "errors/error_meaning.h"
 #include "messages/samples.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"
+#include "testing/error_of.h"
 #include "testing/faulty_file_service.h"
 
 namespace penmap {
@@ -160,17 +162,54 @@ TEST_F(GetbjTest, LineFeedsOnlyFileIsOneLine) {
   EXPECT_EQ(rows(1, 1), (std::vector<std::pair<int, int>>{{7, 1}}));
 }
 
-TEST_F(GetbjTest, FallbackToTheDefaultFile) {
+// A file that cannot be read falls back on the default file, and a message box says which
+// file could not be read and why.
+TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
   fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
   fs_.set_bytes("locked.def", "1 2\r\n");
   faulty_.deny("locked.def");
-  for (std::string name : {"", "missing.def", "locked.def", "bad*name.def"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(load(name), -1);
+  const struct {
+    std::string name;
+    int error;
+  } cases[] = {{"", err::kBadFileName},
+               {"missing.def", err::kFileNotFound},
+               {"locked.def", err::kAccessDenied},
+               {"bad*name.def", err::kBadFileName}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    transcript_.str("");
+    EXPECT_EQ(load(c.name), -1);
     EXPECT_EQ(def_file_, kDefaultDefFile);
     EXPECT_EQ(rows(1, tables_.PAIR_COUNT), (std::vector<std::pair<int, int>>{{5, 6}}));
+    const std::string shown = transcript_.str();
+    EXPECT_NE(shown.find("\"event\":\"message\",\"caption\":\"定義ファイルを読めません\""),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("定義ファイル「" + c.name + "」を読めません。"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find(std::string(error_meaning_utf8(c.error))), std::string::npos) << shown;
+    EXPECT_NE(shown.find("「標準色太.def」の組を使います"), std::string::npos) << shown;
   }
-  EXPECT_EQ(transcript_.str(), "");  // silently
+}
+
+// At a conversion no other table stands in: the open's error is raised, nothing is shown
+// and the tables and DEF_FILE stay as they were.
+TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
+  fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
+  fs_.set_bytes("mine.def", "1 2\r\n");
+  EXPECT_EQ(load("mine.def"), -1);
+  fs_.set_bytes("locked.def", "3 4\r\n");
+  faulty_.deny("locked.def");
+  transcript_.str("");
+  for (const auto& [name, error] : {std::pair<std::string, int>{"missing.def", err::kFileNotFound},
+                                    {"locked.def", err::kAccessDenied}}) {
+    std::string def = name;
+    EXPECT_EQ(error_of([&] { GETBJ(def, tables_, files_, rt_, Unreadable::kRaise); }), error);
+    EXPECT_EQ(def, name);
+    EXPECT_FALSE(files_.is_open(1));
+  }
+  EXPECT_EQ(rows(1, tables_.PAIR_COUNT), (std::vector<std::pair<int, int>>{{1, 2}}));
+  EXPECT_EQ(transcript_.str(), "");
 }
 
 TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {

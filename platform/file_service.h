@@ -53,6 +53,10 @@ class FileService {
   virtual void replace(std::string_view from, std::string_view to) = 0;
   // True when name is an existing file (not a folder).
   virtual bool is_file(std::string_view name) = 0;
+  // True when name is a file that bears a read-only mark the system keeps it by: it can be
+  // neither deleted nor replaced nor written (the Windows read-only attribute). Always false
+  // where a file's own modes do not keep it from being replaced in a writable folder (POSIX).
+  virtual bool is_read_only(std::string_view name) = 0;
   // True when anything bears name: a file, a folder, a link (dangling or not; links are
   // not followed).
   virtual bool exists(std::string_view name) = 0;

@@ -122,6 +122,9 @@ void MemoryFileService::replace(std::string_view from, std::string_view to) {
 
 bool MemoryFileService::is_file(std::string_view name) { return exists(name); }
 
+// Files in memory bear no read-only mark.
+bool MemoryFileService::is_read_only(std::string_view) { return false; }
+
 std::optional<std::string> MemoryFileService::full_path(std::string_view name) {
   return "/mem/" + std::string(name);
 }

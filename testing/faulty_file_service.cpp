@@ -200,6 +200,7 @@ void FaultyFileService::sync_folder_of(std::string_view name) {
 }
 
 bool FaultyFileService::is_file(std::string_view name) { return inner_.is_file(name); }
+bool FaultyFileService::is_read_only(std::string_view name) { return inner_.is_read_only(name); }
 bool FaultyFileService::exists(std::string_view name) { return inner_.exists(name); }
 bool FaultyFileService::is_linked(std::string_view name) { return inner_.is_linked(name); }
 std::optional<std::string> FaultyFileService::full_path(std::string_view name) {

@@ -76,6 +76,7 @@ class FaultyFileService : public FileService {
   void rename(std::string_view from, std::string_view to) override;
   void replace(std::string_view from, std::string_view to) override;
   bool is_file(std::string_view name) override;
+  bool is_read_only(std::string_view name) override;
   bool exists(std::string_view name) override;
   bool is_linked(std::string_view name) override;
   void copy_permissions(std::string_view from, std::string_view to) override;

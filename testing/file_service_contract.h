@@ -238,6 +238,16 @@ TYPED_TEST_P(FileServiceContract, CopyPermissions) {
   EXPECT_FALSE(files.exists("missing"));
 }
 
+// A file just written, a missing one and a folder bear no read-only mark.
+TYPED_TEST_P(FileServiceContract, OrdinaryFilesAreNotReadOnly) {
+  this->put("f", "x");
+  std::filesystem::create_directory("sub");
+  EXPECT_FALSE(this->files_.is_read_only("f"));
+  EXPECT_FALSE(this->files_.is_read_only("missing"));
+  EXPECT_FALSE(this->files_.is_read_only("sub"));
+  EXPECT_FALSE(this->files_.is_read_only("\x81"));
+}
+
 TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
   this->put("kuv_temp.pt", "data");
   this->files_.rename("kuv_temp.pt", kStandardDefName);
@@ -247,6 +257,7 @@ TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
 REGISTER_TYPED_TEST_SUITE_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk,
                             NameNotInCodePage932, OpenKinds, ReadsAndWritesAtOffsets,
                             SecondWriterIsRefusedAndReaderAllowed, Remove, RenameAndReplace,
-                            LinkedNames, CopyPermissions, RenameKeepsCodePage932Names);
+                            LinkedNames, CopyPermissions, OrdinaryFilesAreNotReadOnly,
+                            RenameKeepsCodePage932Names);
 
 }  // namespace penmap::platform

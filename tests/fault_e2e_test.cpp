@@ -67,8 +67,7 @@ TEST(Fault, ReadOnlyFolder) {
 }
 
 // The program's own files may be writable in a folder that is not: then the conversion
-// cannot rename the drawing to its working copy (a move refused for another reason than a
-// missing file or a name taken: 55), and nothing changes.
+// cannot rename the drawing to its working copy (access denied: 75), and nothing changes.
 TEST(Fault, ReadOnlyFolderWithWritableFiles) {
   Folder dir;
   const std::string drawing = put_small_drawing(dir);
@@ -80,7 +79,7 @@ TEST(Fault, ReadOnlyFolderWithWritableFiles) {
     GTEST_SKIP() << "a read-only folder cannot be made: " << why;
   }
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
-  expect_error_end(run, 55, "MAINFORM [4行]");
+  expect_error_end(run, 75, "MAINFORM [4行]");
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
   EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
@@ -184,22 +183,26 @@ TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
   }
 }
 
-// The settings file names a definition file that cannot be read: the default pairs are used
-// without a word, and only a conversion stores the default name.
-void expect_silent_fallback(const Folder& dir, std::optional<unsigned> user) {
+// The settings file names a definition file that cannot be read (error number): the start
+// says so and shows the default file in effect, the settings keep the user's file, and a
+// conversion after that message uses the default pairs, as the form showed.
+void expect_shown_fallback(const Folder& dir, std::optional<unsigned> user, int number) {
   const std::string cfg = settings("locked.def", " 1 ");
   const auto start = run_headless(dir, "close\n", {.as_user = user});
   EXPECT_EQ(start.status, 0) << start.err;
   EXPECT_EQ(start.events("error").size(), 0u);
-  EXPECT_EQ(start.events("message").size(), 0u);
+  expect_fallback_shown(start, "locked.def", number);
   EXPECT_EQ(start.events("text"),
             (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" +
                                       std::string(kDefName) + "\"}"}));
   EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+  EXPECT_EQ(dir.read("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 0\r\n");
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+  EXPECT_EQ(dir.read(kDefName), default_definition());
 
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.events("message").size(), 0u);
+  expect_fallback_shown(run, "locked.def", number);
   // locked.def would give width 9; the default pairs give colour 7 width 1.
   EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
   EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
@@ -222,7 +225,7 @@ TEST(Fault, UnreadableDefinitionFileFallsBackToTheDefault) {
   if (const auto why = lock_down(dir, user, "locked.def", fs::perms::none, R_OK); !why.empty()) {
     GTEST_SKIP() << "an unreadable definition file cannot be made: " << why;
   }
-  expect_silent_fallback(dir, user);
+  expect_shown_fallback(dir, user, 75);
   fs::permissions(dir.path() + "/locked.def", fs::perms(0644));
   EXPECT_EQ(dir.read("locked.def"), "7 9\r\n");
 }
@@ -231,7 +234,7 @@ TEST(Fault, DefinitionFileThatIsAFolderFallsBackToTheDefault) {
   Folder dir;
   write_fallback_fixture(dir);
   fs::create_directory(dir.path() + "/locked.def");
-  expect_silent_fallback(dir, std::nullopt);
+  expect_shown_fallback(dir, std::nullopt, 75);
   EXPECT_TRUE(is_folder(dir, "locked.def"));
   EXPECT_TRUE(fs::is_empty(dir.path() + "/locked.def"));
 }
@@ -498,7 +501,7 @@ TEST(Fault, DefinitionFileThatIsAFifoFallsBackToTheDefault) {
   Folder dir;
   write_fallback_fixture(dir);
   ASSERT_EQ(::mkfifo((dir.path() + "/locked.def").c_str(), 0600), 0);
-  expect_silent_fallback(dir, std::nullopt);
+  expect_shown_fallback(dir, std::nullopt, 75);
   EXPECT_TRUE(fs::is_fifo(dir.path() + "/locked.def"));
 }
 

@@ -1,5 +1,7 @@
 #include "tests/fault_support.h"
 
+#include "errors/error_meaning.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -50,6 +52,23 @@ Drawing make_drawing(int records) {
   return d;
 }
 
+Drawing drawing_of(int n) {
+  Drawing d;
+  for (int i = 0; i < n; ++i) {
+    const std::string x = std::to_string(i % 1000);
+    d.as_read += "/ " + x + " 2 3 4 5 7 6 7 9\r\n";
+    d.converted += "/\t " + x + " 2 3 4 5 7 6 7 1\r\n";
+  }
+  d.converted += '\x1a';
+  return d;
+}
+
+std::string long_header(int lines) {
+  std::string header = "h\r\n";
+  for (int i = 0; i < lines; ++i) header += "header line " + std::to_string(i) + "\r\n";
+  return header;
+}
+
 ::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
   const auto at = static_cast<std::size_t>(
@@ -93,6 +112,19 @@ std::map<std::string, std::string> snapshot(const Folder& dir) {
 
 std::string end_object(int code) {
   return "{\"event\":\"end\",\"code\":" + std::to_string(code) + "}";
+}
+
+void expect_fallback_shown(const Run& run, std::string_view file, int number) {
+  const auto messages = run.events("message");
+  ASSERT_EQ(messages.size(), 1u) << run.err;
+  EXPECT_EQ(
+      messages[0].rfind("{\"event\":\"message\",\"caption\":\"定義ファイルを読めません\",", 0), 0u)
+      << messages[0];
+  for (const std::string& part :
+       {"「" + json_text(file) + "」を読めません", std::string(error_meaning_utf8(number)),
+        "「" + std::string(kDefName) + "」の組を使います"}) {
+    EXPECT_NE(messages[0].find(part), std::string::npos) << part << " in " << messages[0];
+  }
 }
 
 void expect_error_end(const Run& run, int number, std::string_view where) {

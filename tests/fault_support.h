@@ -26,6 +26,14 @@ struct Drawing {
 // whole blocks as records holds.
 Drawing make_drawing(int records);
 
+// A drawing of n records of colour 7, which the default pairs give width 1: short lines,
+// so that a big drawing is quick to make.
+Drawing drawing_of(int n);
+
+// A header of "h" and lines more lines, long enough that another program can act while
+// the run copies it.
+std::string long_header(int lines);
+
 // For files too big to print: their sizes and where they first differ.
 ::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected);
 
@@ -40,6 +48,10 @@ bool record_loop_running(const Folder& dir, const std::string& drawing);
 std::map<std::string, std::string> snapshot(const Folder& dir);
 
 std::string end_object(int code);
+
+// The run showed one message box, that of a definition file that could not be read: it
+// names file (UTF-8) and says what error number means, and the default file is in effect.
+void expect_fallback_shown(const Run& run, std::string_view file, int number);
 
 // The run ended with the report of error number at where ("MAINFORM [6行]": the module and
 // the step), and that number as its exit status.

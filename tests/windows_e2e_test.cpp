@@ -23,18 +23,6 @@ std::wstring wide(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
 }
 
-// A drawing of n records of colour 7, which the default pairs give width 1.
-Drawing drawing_of(int n) {
-  Drawing d;
-  for (int i = 0; i < n; ++i) {
-    const std::string x = std::to_string(i % 1000);
-    d.as_read += "/ " + x + " 2 3 4 5 7 6 7 9\r\n";
-    d.converted += "/\t " + x + " 2 3 4 5 7 6 7 1\r\n";
-  }
-  d.converted += '\x1a';
-  return d;
-}
-
 // Records enough (about 36 MB) that another program has time to act while the record loop
 // runs, even on a busy machine.
 constexpr int kLongDrawing = 1500000;

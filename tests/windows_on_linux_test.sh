@@ -2,8 +2,9 @@
 # penmap-headless.exe under Wine seen from the Linux side: names the program writes in code
 # page 932 are their UTF-8 names on Linux, the definition file chosen in the dialog is stored
 # as its Windows full path (drive Z:) in code page 932, and the sample drawing converts to
-# the same bytes as with the Linux program (PENMAP_LINUX_HEADLESS, when given); Ctrl+C in a
-# terminal and a full disk end the program through its end path.
+# the same bytes as with the Linux program (PENMAP_LINUX_HEADLESS, when given); a twin of an
+# exchange file in another letter case is never removed; Ctrl+C in a terminal and a full disk
+# end the program through its end path.
 #
 # penmap-check.exe reads a definition file named in Japanese on its command line, whatever
 # the Windows code page, and its redirected output is UTF-8.
@@ -55,6 +56,34 @@ if [ -n "${PENMAP_LINUX_HEADLESS:-}" ]; then
   diff -r "$work/windows" "$work/linux" || fail "the two programs wrote different files"
   cmp -s "$work/windows.json" "$work/linux.json" || fail "the transcripts differ"
 fi
+# A twin in another letter case, which only Linux tools can make beside the file: Wine takes
+# the new file's name for the twin's, and the run stops with 64. The twin is never removed or
+# replaced; the working copy that could not be put back holds the file as it was.
+for twin in KUV_TEMP.PT KUV_TEMP.TXT; do
+  dir="$work/twin-$twin"
+  mkdir "$dir"
+  printf '/ 1 2 3 4 5 7 6 7 9\r\n' >"$dir/kuv_temp.pt"
+  printf 'h\r\nscale\r\n' >"$dir/kuv_temp.txt"
+  printf 'the twin\r\n' >"$dir/$twin"
+  status=0
+  (cd "$dir" && printf 'click BUTTON1\n' | "$wine" "$exe" >"$work/twin.json") || status=$?
+  [ "$status" = 64 ] || fail "$twin: exit status $status: $(tail -2 "$work/twin.json")"
+  if [ "$twin" = KUV_TEMP.PT ]; then
+    step=5 left=kuv_temp.pt1 expected="$twin Penmap.cfg kuv_temp.pt1 kuv_temp.txt 標準色太.def "
+    printf '/ 1 2 3 4 5 7 6 7 9\r\n' | cmp -s - "$dir/kuv_temp.pt1" || fail "$twin: kuv_temp.pt1"
+    printf 'h\r\nscale\r\n' | cmp -s - "$dir/kuv_temp.txt" || fail "$twin: kuv_temp.txt"
+  else
+    step=11 left=kuv_temp.tmp expected="$twin Penmap.cfg kuv_temp.pt kuv_temp.tmp 標準色太.def "
+    printf '/\t 1 2 3 4 5 7 6 7 1\r\n\x1a' | cmp -s - "$dir/kuv_temp.pt" || fail "$twin: kuv_temp.pt"
+    printf 'h\r\nscale\r\n' | cmp -s - "$dir/kuv_temp.tmp" || fail "$twin: kuv_temp.tmp"
+  fi
+  grep -q "MAINFORM \[${step}行\]:エラー\[64\]" "$work/twin.json" ||
+    fail "$twin: $(grep error "$work/twin.json")"
+  printf 'the twin\r\n' | cmp -s - "$dir/$twin" || fail "$twin: the twin was changed"
+  listing=$(cd "$dir" && LC_ALL=C ls | tr '\n' ' ')
+  [ "$listing" = "$expected" ] || fail "$twin: left $listing (the working copy $left expected)"
+done
+
 # Ctrl+C in a terminal: SIGINT to the Wine process arrives as Ctrl+C. Sent while the record
 # loop runs (the whole drawing is the working copy, the new one has data), it ends the
 # program with 130 and the drawing put back.

@@ -438,18 +438,35 @@ void TextFiles::rename(std::string_view old_name, std::string_view new_name) {
     }
     try {
       fs_.rename(old_name, target);
-    } catch (const Error&) {
-      bool old_opens = true;
-      try {
-        fs_.open(old_name, platform::OpenKind::kRead);
-      } catch (const Error&) {
-        old_opens = false;
-      }
-      if (!old_opens) throw Error(err::kFileNotFound);
-      if (fs_.is_file(target)) throw Error(err::kFileExists);
+    } catch (const Error& e) {
+      // Gone is asked of the name, not of an open: a file another program holds without
+      // sharing cannot be opened, yet it is there.
+      if (fs_.identity(old_name).empty()) throw Error(err::kFileNotFound);
+      if (fs_.exists(target)) throw Error(err::kFileExists);
+      if (e.number() == err::kAccessDenied) throw Error(err::kAccessDenied);
       throw Error(err::kBadFileName);
     }
   });
+}
+
+void TextFiles::replace(std::string_view old_name, std::string_view name) {
+  flushing_on_error(*this, [&] {
+    if (old_name.size() > kMaxName || name.size() > kMaxName) throw Error(err::kBadFileName);
+    if (old_name.empty() || !fs_.is_file(old_name)) throw Error(err::kFileNotFound);
+    check_not_open(old_name, fs_.identity(old_name));
+    if (fs_.exists(name)) check_not_open(name, fs_.identity(name));
+    fs_.replace(old_name, name);
+  });
+}
+
+std::string TextFiles::identity(std::string_view name) {
+  return name.empty() ? std::string() : fs_.identity(name);
+}
+
+const std::string& TextFiles::identity(int number) { return get(number).identity; }
+
+bool TextFiles::is_read_only(std::string_view name) {
+  return !name.empty() && fs_.is_read_only(name);
 }
 
 bool TextFiles::exists(std::string_view name) { return !name.empty() && fs_.exists(name); }

@@ -449,13 +449,65 @@ TEST_F(TextFilesTest, RenameErrors) {
   EXPECT_EQ(bytes("a"), "A");
   EXPECT_EQ(bytes("b"), "B");
   EXPECT_FALSE(fs_.exists("x"));
+}
 
-  // A move the system refuses: 63 when the old file cannot be opened any more, else 55.
-  faulty_.fail_renames(err::kInternal);
-  EXPECT_EQ(error_of([&] { files_.rename("a", "x"); }), err::kBadFileName);
-  faulty_.deny("a");
-  EXPECT_EQ(error_of([&] { files_.rename("a", "x"); }), err::kFileNotFound);
-  EXPECT_EQ(bytes("a"), "A");
+// Files in memory whose every move the system refuses with error, the old file going or the
+// new name being taken meanwhile when asked.
+class RefusedMoves : public platform::MemoryFileService {
+ public:
+  int error = err::kInternal;
+  bool old_goes = false, new_taken = false;
+  void rename(std::string_view from, std::string_view to) override {
+    if (old_goes) remove(from);
+    if (new_taken) set_bytes(to, "T");
+    throw Error(error);
+  }
+};
+
+// A move the system refuses is told by what became of the files first, then by why.
+TEST(TextFilesRename, RefusedMove) {
+  struct Case {
+    const char* what;
+    int system_error;
+    bool old_goes, new_taken;
+    int error;
+  } cases[] = {
+      {"the old file really gone", err::kAccessDenied, true, false, err::kFileNotFound},
+      {"the new name taken", err::kAccessDenied, false, true, err::kFileExists},
+      {"access denied or a sharing violation", err::kAccessDenied, false, false,
+       err::kAccessDenied},
+      {"a name the system cannot use", err::kBadFileName, false, false, err::kBadFileName},
+      {"any other reason", err::kInternal, false, false, err::kBadFileName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefusedMoves fs;
+    fs.error = c.system_error;
+    fs.old_goes = c.old_goes;
+    fs.new_taken = c.new_taken;
+    fs.set_bytes("a", "A");
+    TextFiles files(fs);
+    EXPECT_EQ(error_of([&] { files.rename("a", "x"); }), c.error);
+    EXPECT_EQ(fs.bytes("a"), c.old_goes ? std::nullopt : std::optional<std::string>("A"));
+  }
+}
+
+// A file held open here is neither moved nor replaced; the rest of the time replace moves
+// the file over the name in one step.
+TEST_F(TextFilesTest, ReplaceAndIdentity) {
+  fs_.set_bytes("copy", "C");
+  fs_.set_bytes("new", "N");
+  files_.open("new", Mode::kInput, 1);
+  EXPECT_EQ(files_.identity(1), files_.identity("new"));
+  EXPECT_EQ(error_of([&] { files_.replace("copy", "new"); }), err::kFileInUse);
+  EXPECT_EQ(error_of([&] { files_.replace("new", "other"); }), err::kFileInUse);
+  EXPECT_EQ(error_of([&] { files_.identity(2); }), err::kNotOpen);
+  files_.close(1);
+  EXPECT_EQ(error_of([&] { files_.replace("missing", "new"); }), err::kFileNotFound);
+  files_.replace("copy", "new");
+  EXPECT_EQ(bytes("new"), "C");
+  EXPECT_FALSE(fs_.exists("copy"));
+  EXPECT_EQ(files_.identity("copy"), "");
 }
 
 TEST(TextFilesOnDisk, WritesAndReadsBack) {

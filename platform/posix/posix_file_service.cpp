@@ -279,6 +279,9 @@ bool PosixFileService::is_file(std::string_view name) {
   return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A file's modes do not keep it from being renamed over or deleted: the folder's do.
+bool PosixFileService::is_read_only(std::string_view) { return false; }
+
 bool PosixFileService::exists(std::string_view name) {
   const auto path = try_os_name(name);
   struct stat st {};

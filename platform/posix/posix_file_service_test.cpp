@@ -39,6 +39,17 @@ TEST_F(PosixFileServiceTest, FolderIsNotAFile) {
   EXPECT_TRUE(fs::is_directory("sub"));
 }
 
+// A file without write modes in a writable folder is still replaced and deleted, as POSIX
+// tools do: it bears no read-only mark.
+TEST_F(PosixFileServiceTest, FileWithoutWriteModesIsNotReadOnly) {
+  put("f", "data");
+  put("g", "new");
+  fs::permissions("f", fs::perms::owner_read);
+  EXPECT_FALSE(files_.is_read_only("f"));
+  files_.replace("g", "f");
+  EXPECT_EQ(get("f"), "new");
+}
+
 // A FIFO, a device or a socket is refused at once, never waited on (a FIFO without a writer
 // would hold a blocking open for good); only a new file's kind is "already there".
 TEST_F(PosixFileServiceTest, OnlyDiskFilesAreOpenedAndOpeningNeverWaits) {

@@ -335,6 +335,14 @@ bool Win32FileService::is_file(std::string_view name) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool Win32FileService::is_read_only(std::string_view name) {
+  const auto path = try_wide_name(name);
+  if (!path || is_device(*path)) return false;
+  const DWORD attributes = GetFileAttributesW(path->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool Win32FileService::exists(std::string_view name) {
   // Reparse points (links) are not followed: their own attributes answer.
   const auto path = try_wide_name(name);

@@ -71,8 +71,11 @@ TEST_F(Win32FileServiceTest, ReadOnlyFileIsRefusedToWriters) {
   EXPECT_EQ(error_of([&] { files_.open("f", OpenKind::kReadWrite); }), 75);
   EXPECT_EQ(error_of([&] { files_.open("f", OpenKind::kRead); }), 0);
   EXPECT_EQ(error_of([&] { files_.remove("f"); }), 75);
+  EXPECT_TRUE(files_.is_read_only("f"));
+  EXPECT_TRUE(files_.is_read_only("F"));
   EXPECT_EQ(get("f"), "data");
   SetFileAttributesW(L"f", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(files_.is_read_only("f"));
 }
 
 TEST_F(Win32FileServiceTest, FoldersAndDevicesAreNoFiles) {

@@ -1,0 +1,242 @@
+// What a run that cannot finish leaves in the folder, under the real program on POSIX: the
+// converted file kept when its working copy cannot go, the definition file that went away
+// while the form was open, files the run did not make. Each checks every file afterwards.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e_support.h"
+#include "tests/fault_support.h"
+
+namespace penmap::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names, sorted as Folder::names() gives them.
+std::vector<std::string> listing(std::initializer_list<const char*> list) {
+  std::vector<std::string> names(list.begin(), list.end());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The program of process pid holds file open (seen in /proc).
+bool holds_open(int pid, const std::string& file) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code link_error;
+    if (fs::read_symlink(entry.path(), link_error) == file) return true;
+  }
+  return false;
+}
+
+// Waits up to ten seconds until the program holds file open.
+bool wait_until_open(int pid, const std::string& file) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    if (holds_open(pid, file)) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return false;
+}
+
+// The folder cannot be written once the run has made its new file: the working copy can be
+// neither deleted nor put back. The new file, whole and on disk, stays under its name; the
+// working copy is left over; the run ends with 75 at the deletion.
+TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
+  const Drawing big = make_drawing(300000);  // about 14 MB
+  const Drawing small = make_drawing(20);
+  const std::string big_header = long_header(1000000);
+  const std::string big_header_converted = "hd" + big_header.substr(1) + '\x1a';
+  const std::string cfg = settings(sjis(kDefName), " 2 ");
+  struct Case {
+    std::string name;
+    const Drawing& drawing;
+    const std::string& header;
+    const char* copy;
+    std::string where;
+    std::string txt_after;
+  } cases[] = {
+      {"drawing", big, kHeader, "kuv_temp.pt1", "MAINFORM [8行]", kHeader},
+      {"header", small, big_header, "kuv_temp.tmp", "MAINFORM [15行]", big_header_converted},
+  };
+  const auto user = unprivileged_user();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder dir;
+    dir.write("kuv_temp.pt", c.drawing.as_read);
+    dir.write("kuv_temp.txt", c.header);
+    dir.write("Penmap.cfg", cfg);
+    if (user) {
+      if (const auto why = hand_over(dir, *user); !why.empty()) GTEST_SKIP() << why;
+    }
+    fs::permissions(dir.path(), fs::perms(0555));
+    const std::string why = permissions_problem(dir, "", W_OK, user);
+    fs::permissions(dir.path(), fs::perms(0755));
+    if (!why.empty()) GTEST_SKIP() << "a read-only folder cannot be made: " << why;
+    const bool drawing = c.name == "drawing";
+    std::atomic<bool> locked{false};
+    RunOptions options{.as_user = user};
+    options.when = [&] {
+      return drawing ? record_loop_running(dir, c.drawing.as_read)
+                     : size_of(dir, "kuv_temp.tmp") == c.header.size() &&
+                           size_of(dir, "kuv_temp.txt") > 0;
+    };
+    options.then = [&](int) {
+      fs::permissions(dir.path(), fs::perms(0555));
+      locked = true;
+    };
+    const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
+    fs::permissions(dir.path(), fs::perms(0755));
+    ASSERT_TRUE(locked) << "the run ended before the folder could be locked";
+    expect_error_end(run, 75, c.where);
+    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.drawing.converted));
+    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), c.txt_after));
+    EXPECT_TRUE(same_bytes(dir.read(c.copy), drawing ? c.drawing.as_read : c.header));
+    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+    EXPECT_EQ(dir.read(kDefName), default_definition());
+    EXPECT_EQ(dir.names(),
+              listing({"Penmap.cfg", c.copy, "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+  }
+}
+
+// The definition file the form loaded at its start is moved away or locked before the
+// conversion: the run stops with that file's error before any exchange file is touched, and
+// the settings keep the user's file.
+TEST(Restore, DefinitionFileGoneBeforeTheConversion) {
+  // Long enough that the start is still reading it when the test acts.
+  std::string def;
+  for (int i = 0; i < 200000; ++i) def += "! comment line " + std::to_string(i) + "\r\n";
+  def += "7 9\r\n";
+  struct Case {
+    std::string name;
+    bool lock;  // else moved away
+    int error;
+  } cases[] = {{"moved away", false, 63}, {"no longer readable", true, 75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto user = c.lock ? unprivileged_user() : std::nullopt;
+    // Caught at the start's load, not the conversion's, a few tries are enough.
+    bool stopped = false;
+    for (int attempt = 0; attempt < 3 && !stopped; ++attempt) {
+      Folder dir;
+      const std::string drawing = make_drawing(20).as_read;
+      const std::string cfg = settings("mine.def", " 1 ");
+      dir.write("kuv_temp.pt", drawing);
+      dir.write("kuv_temp.txt", kHeader);
+      dir.write("Penmap.cfg", cfg);
+      dir.write("mine.def", def);
+      if (user) {
+        if (const auto why = hand_over(dir, *user); !why.empty()) GTEST_SKIP() << why;
+      }
+      if (c.lock) {
+        const std::string path = dir.path() + "/mine.def";
+        fs::permissions(path, fs::perms::none);
+        const std::string why = permissions_problem(dir, "mine.def", R_OK, user);
+        fs::permissions(path, fs::perms(0644));
+        if (!why.empty()) GTEST_SKIP() << "an unreadable definition file cannot be made: " << why;
+      }
+      std::atomic<bool> acted{false};
+      RunOptions options{.as_user = user};
+      options.when = [] { return true; };
+      options.then = [&](int pid) {
+        if (!wait_until_open(pid, dir.path() + "/mine.def")) return;
+        if (c.lock) {
+          fs::permissions(dir.path() + "/mine.def", fs::perms::none);
+        } else {
+          fs::rename(dir.path() + "/mine.def", dir.path() + "/moved.def");
+        }
+        acted = true;
+      };
+      const auto run = run_headless(dir, "click BUTTON1\n", options);
+      ASSERT_TRUE(acted) << "the start never opened the definition file";
+      if (c.lock) fs::permissions(dir.path() + "/mine.def", fs::perms(0644));
+      if (run.status == 0) continue;  // the conversion had opened the file already
+      stopped = true;
+      expect_error_end(run, c.error, "GETBJ [2行]");
+      EXPECT_EQ(run.events("message").size(), 0u);
+      const char* def_name = c.lock ? "mine.def" : "moved.def";
+      EXPECT_EQ(dir.read(def_name), def);
+      EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
+      EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+      EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+      EXPECT_EQ(dir.read(kDefName), default_definition());
+      EXPECT_EQ(dir.names(),
+                listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", def_name, kDefName}));
+    }
+    EXPECT_TRUE(stopped) << "every conversion opened the definition file before the test acted";
+  }
+}
+
+// A chosen definition file that cannot be read: the settings keep the choice, a message box
+// says why the file could not be read, and the label shows the default file in effect.
+TEST(Restore, ChosenDefinitionFileThatCannotBeRead) {
+  Folder dir;
+  const std::string drawing = make_drawing(20).as_read;
+  dir.write("kuv_temp.pt", drawing);
+  dir.write("kuv_temp.txt", kHeader);
+  dir.write("locked.def", "7 9\r\n");
+  const auto user = unprivileged_user();
+  if (user) {
+    if (const auto why = hand_over(dir, *user); !why.empty()) GTEST_SKIP() << why;
+  }
+  fs::permissions(dir.path() + "/locked.def", fs::perms::none);
+  if (const auto why = permissions_problem(dir, "locked.def", R_OK, user); !why.empty()) {
+    GTEST_SKIP() << "an unreadable definition file cannot be made: " << why;
+  }
+  const auto run =
+      run_headless(dir, "select RADIO2\nclick BUTTON2\nchoose locked.def\n", {.as_user = user});
+  fs::permissions(dir.path() + "/locked.def", fs::perms(0644));
+  EXPECT_EQ(run.status, 0) << run.err;
+  expect_fallback_shown(run, dir.full("locked.def"), 75);
+  const auto text_of = [](std::string_view shown) {
+    return "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" + json_text(shown) + "\"}";
+  };
+  EXPECT_EQ(run.events("text"),
+            (std::vector<std::string>{text_of(kDefName), text_of(dir.full("locked.def")),
+                                      text_of(kDefName)}));
+  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(dir.full("locked.def")), " 2 "));
+  EXPECT_EQ(dir.read("locked.def"), "7 9\r\n");
+  EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+  EXPECT_EQ(dir.read(kDefName), default_definition());
+  EXPECT_EQ(dir.names(),
+            listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", "locked.def", kDefName}));
+}
+
+// On POSIX a file's own modes do not keep it from being replaced in a writable folder: read-
+// only exchange files are converted, and files in another letter case are other files, which
+// the run leaves as they are.
+TEST(Restore, ReadOnlyExchangeFilesAndTwinsInAnotherCase) {
+  Folder dir;
+  const Drawing d = make_drawing(20);
+  dir.write("kuv_temp.pt", d.as_read);
+  dir.write("kuv_temp.txt", kHeader);
+  dir.write("KUV_TEMP.PT", "twin drawing\r\n");
+  dir.write("KUV_TEMP.TXT", "twin header\r\n");
+  for (const char* name : {"kuv_temp.pt", "kuv_temp.txt"}) {
+    fs::permissions(dir.path() + "/" + name, fs::perms(0444));
+  }
+  const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), d.converted));
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+  EXPECT_EQ(dir.read("KUV_TEMP.PT"), "twin drawing\r\n");
+  EXPECT_EQ(dir.read("KUV_TEMP.TXT"), "twin header\r\n");
+  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
+  EXPECT_EQ(dir.read(kDefName), default_definition());
+  EXPECT_EQ(dir.names(), listing({"KUV_TEMP.PT", "KUV_TEMP.TXT", "Penmap.cfg", "kuv_temp.pt",
+                                  "kuv_temp.txt", kDefName}));
+}
+
+}  // namespace
+}  // namespace penmap::e2e
