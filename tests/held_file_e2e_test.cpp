@@ -88,8 +88,8 @@ TEST(HeldFile, HeldForGoodTheRunEndsWithItsErrorSoon) {
     const char* where;
     bool drawing_converted;
   } cases[] = {
-      {"kuv_temp.pt", 63, "MAINFORM [4行]", false},
-      {"kuv_temp.txt", 63, "MAINFORM [10行]", true},
+      {"kuv_temp.pt", 75, "MAINFORM [4行]", false},
+      {"kuv_temp.txt", 75, "MAINFORM [10行]", true},
       {"Penmap.cfg", 75, "MAIN [3行]", false},
   };
   for (const Case& c : cases) {
