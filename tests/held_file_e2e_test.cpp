@@ -1,7 +1,8 @@
 // Windows: another program (a virus scanner, a search indexer, a backup client, the drawing
 // program ending its export) holds one of the run's files with no sharing when the run
 // reaches it. Held for a moment, the run waits for it and converts; held for good, the run
-// ends with the error it always gave, soon, and leaves every file as that error does.
+// ends soon with the error it gives without the waits, and leaves every file as that error
+// does.
 #include <gtest/gtest.h>
 #include <windows.h>
 
