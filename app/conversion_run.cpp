@@ -15,6 +15,14 @@ constexpr std::string_view kDrawingCopy = "kuv_temp.pt1";
 constexpr std::string_view kHeader = "kuv_temp.txt";
 constexpr std::string_view kHeaderCopy = "kuv_temp.tmp";
 
+using platform::ExchangeFiles;
+using platform::FileRole;
+
+// Tells the error report which file the step works on.
+void working_on(Program& p, FileRole role, std::string_view file, std::string_view original = {}) {
+  p.rt.error_context().working_on(role, file, original);
+}
+
 // A working copy is made only by renaming the whole file to it, and every ending this
 // program sees puts it back; one that is there before the rename is what a killed run left
 // (the only whole copy of the file), another run's at work, or not ours. It is never
@@ -116,8 +124,10 @@ void print_lines(Program& p, const ConversionBatch& batch, std::size_t end) {
 }
 
 // Writes the converted batch to file 2 and prints its lines. At the first conversion error
-// the lines before it are written, the lines up to it printed, and the error raised.
-void write_batch(Program& p, const ConversionBatch& batch) {
+// the lines before it are written, the lines up to it printed, and the error raised with its
+// line of the drawing told to the error report. lines_before: the drawing's lines before
+// the batch.
+void write_batch(Program& p, const ConversionBatch& batch, std::size_t lines_before) {
   for (std::size_t k = 0; k < batch.part_count(); ++k) {
     const ConversionBatch::Part& part = batch.part(k);
     try {
@@ -127,6 +137,7 @@ void write_batch(Program& p, const ConversionBatch& batch) {
       throw;
     }
     if (part.error) {
+      p.rt.error_context().line = static_cast<int>(lines_before + part.error_line + 1);
       print_lines(p, batch, part.error_line + 1);
       std::rethrow_exception(part.error);
     }
@@ -143,11 +154,15 @@ void convert_records(Program& p) {
   // is written up to its first conversion error before either is raised.
   std::array<ConversionBatch, 2> batches;  // outlive the converter, which may still use them
   BatchConverter converter(p.CONV_MODE, p.tables);
-  ConversionBatch* pending = nullptr;  // started, not yet written
+  ConversionBatch* pending = nullptr;         // started, not yet written
+  std::array<std::size_t, 2> lines_before{};  // the drawing's lines before each batch
+  std::size_t pending_lines_before = 0;
+  std::size_t lines_read = 0;
   std::exception_ptr read_error;
   for (std::size_t next = 0;; next ^= 1) {
     ConversionBatch& batch = batches[next];
     batch.clear();
+    lines_before[next] = lines_read;
     // A pass of the loop for each line read: a few lines are read at a time, then their
     // passes are counted.
     constexpr std::size_t kLinesAtOnce = 64;
@@ -161,6 +176,7 @@ void convert_records(Program& p) {
         read_error = std::current_exception();
       }
       const std::size_t read = batch.size() - before;
+      lines_read += read;
       // The pass that failed to read its line counts too.
       const std::size_t passes = read + (read_error ? 1 : 0);
       for (std::size_t i = 0; i < passes; ++i) p.rt.step(kModule, 6);
@@ -169,16 +185,20 @@ void convert_records(Program& p) {
     if (!batch.empty()) converter.start(batch);
     if (pending != nullptr) {
       converter.wait(*pending);
-      write_batch(p, *pending);
+      write_batch(p, *pending, pending_lines_before);
     }
     pending = batch.empty() ? nullptr : &batch;
+    pending_lines_before = lines_before[next];
     if (read_error || !batch.full()) break;
   }
   if (pending != nullptr) {
     converter.wait(*pending);
-    write_batch(p, *pending);
+    write_batch(p, *pending, pending_lines_before);
   }
-  if (read_error) std::rethrow_exception(read_error);
+  if (read_error) {
+    p.rt.error_context().line = static_cast<int>(lines_read + 1);  // the line it could not read
+    std::rethrow_exception(read_error);
+  }
 }
 
 void BUTTON1_ON(Program& p) {
@@ -188,10 +208,14 @@ void BUTTON1_ON(Program& p) {
   load_chosen_table(p);
 
   p.rt.step(kModule, 3);
+  working_on(p, FileRole::kDrawing, kDrawing);
   refuse_read_only(p, kDrawing);
+  working_on(p, FileRole::kHeader, kHeader);
   refuse_read_only(p, kHeader);
+  working_on(p, FileRole::kWorkingCopy, kDrawingCopy, kDrawing);
   check_no_working_copy(p, kDrawingCopy);
   p.rt.step(kModule, 4);
+  working_on(p, FileRole::kDrawing, kDrawing);
   begin_rewrite(p, kDrawing, kDrawingCopy, RunPhase::kDrawing);
   p.rt.step(kModule, 5);
   open_rewrite(p, kDrawing, kDrawingCopy);
@@ -200,29 +224,39 @@ void BUTTON1_ON(Program& p) {
   p.rt.step(kModule, 7);
   close_to_disk(p, kDrawing);
   p.rt.step(kModule, 8);
+  working_on(p, FileRole::kWorkingCopy, kDrawingCopy, kDrawing);
   end_rewrite(p, kDrawingCopy);
+  p.rt.error_context().exchange = ExchangeFiles::kDrawingConverted;
 
   p.rt.step(kModule, 9);
+  working_on(p, FileRole::kWorkingCopy, kHeaderCopy, kHeader);
   check_no_working_copy(p, kHeaderCopy);
   p.rt.step(kModule, 10);
+  working_on(p, FileRole::kHeader, kHeader);
   begin_rewrite(p, kHeader, kHeaderCopy, RunPhase::kHeader);
   p.rt.step(kModule, 11);
   open_rewrite(p, kHeader, kHeaderCopy);
   p.rt.step(kModule, 12);
   std::string line;
+  p.rt.error_context().line = 1;
   p.files.read_line(1, line);
   p.files.write_line(2, "hd");
   while (!p.files.at_end(1)) {
     p.rt.step(kModule, 13);
+    ++p.rt.error_context().line;
     p.files.read_line(1, line);
     p.files.write_line(2, line);
   }
   p.rt.step(kModule, 14);
+  p.rt.error_context().line = 0;
   close_to_disk(p, kHeader);
   p.rt.step(kModule, 15);
+  working_on(p, FileRole::kWorkingCopy, kHeaderCopy, kHeader);
   end_rewrite(p, kHeaderCopy);
+  p.rt.error_context().exchange = ExchangeFiles::kBothConverted;
 
   p.rt.step(kModule, 16);
+  working_on(p, FileRole::kSettings, p.CFG_FILE);
   store_settings(p);
   p.rt.step(kModule, 17);
   p.rt.end_program(0);
@@ -240,6 +274,7 @@ void restore_exchange_files(Program& p) {
       file = kHeader, copy = kHeaderCopy;
       break;
   }
+  const bool drawing = p.phase == RunPhase::kDrawing;
   p.phase = RunPhase::kNone;
   p.restored_file = file;
   p.restored_copy = copy;
@@ -251,6 +286,21 @@ void restore_exchange_files(Program& p) {
     p.restore_result = RestoreResult::kConvertedKept;
   } else {
     p.restore_result = RestoreResult::kCopyLeft;
+  }
+  // The error report's Help tells what stands in the folder now.
+  ExchangeFiles& told = p.rt.error_context().exchange;
+  switch (p.restore_result) {
+    case RestoreResult::kNothingCutShort:
+      break;
+    case RestoreResult::kPutBack:
+      told = drawing ? ExchangeFiles::kDrawingPutBack : ExchangeFiles::kHeaderPutBack;
+      break;
+    case RestoreResult::kConvertedKept:
+      told = drawing ? ExchangeFiles::kDrawingKept : ExchangeFiles::kHeaderKept;
+      break;
+    case RestoreResult::kCopyLeft:
+      told = drawing ? ExchangeFiles::kDrawingCopyLeft : ExchangeFiles::kHeaderCopyLeft;
+      break;
   }
 }
 

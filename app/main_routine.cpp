@@ -18,7 +18,9 @@ void MAIN(Program& p) {
   p.CONV_MODE = 1;
 
   // The default definition file is written at every start, whatever it held.
+  platform::ErrorContext& context = p.rt.error_context();
   p.rt.step(kModule, 2);
+  context.working_on(platform::FileRole::kDefaultDefinition, p.DEF_FILE);
   p.files.open(p.DEF_FILE, text::Mode::kOutput, 1);
   for (std::string_view line : messages::kDefaultDefinition) p.files.write_line(1, line);
   p.files.write_line(
@@ -27,6 +29,7 @@ void MAIN(Program& p) {
 
   // Opening for append creates a missing settings file (as the single byte 0x1A).
   p.rt.step(kModule, 3);
+  context.working_on(platform::FileRole::kSettings, p.CFG_FILE);
   p.files.open(p.CFG_FILE, text::Mode::kAppend, 1);
   p.files.close(1);
 
@@ -37,14 +40,18 @@ void MAIN(Program& p) {
     p.files.close(1);
     store_settings(p);
   } else {
+    context.line = 1;
     p.DEF_FILE = p.files.read_line(1);
     if (!p.files.at_end(1)) {
+      context.line = 2;
       const std::string line = p.files.read_line(1);
       p.CONV_MODE = text::to_integer(text::numeric_value(line)) == 2 ? 2 : 1;
     }
   }
   p.rt.step(kModule, 6);
+  context.line = 0;
   p.files.close(1);
+  context.no_file();
 
   for (;;) p.rt.wait_event();
 }

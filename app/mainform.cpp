@@ -52,6 +52,7 @@ void BUTTON2_ON(Program& p) {
   take_direction(p);
   // The choice is stored before it is loaded: a file without pairs is still remembered.
   p.rt.step(kModule, 5);
+  p.rt.error_context().working_on(platform::FileRole::kSettings, p.CFG_FILE);
   store_settings(p);
   p.rt.step(kModule, 6);
   p.rt.set_text("TEXT1", p.DEF_FILE);

@@ -3,6 +3,22 @@
 #include <optional>
 
 namespace penmap {
+namespace {
+
+// The full path of the folder the program works in (the current directory, which it never
+// changes), as the error report names it; empty when it has none in code page 932.
+std::string working_folder(platform::FileService& fs) {
+  const std::string_view name = kSettingsFile;
+  const std::optional<std::string> full = fs.full_path(name);
+  if (!full || full->size() <= name.size()) return {};
+  std::string folder = full->substr(0, full->size() - name.size());
+  // "C:\" and "/" keep their separator: they are the root.
+  const bool root = folder.size() == 1 || (folder.size() == 3 && folder[1] == ':');
+  if (!root) folder.pop_back();
+  return folder;
+}
+
+}  // namespace
 
 int run_penmap(platform::Runtime& rt, platform::FileService& fs) {
   Program p(rt, fs);
@@ -32,6 +48,13 @@ int run_penmap(Program& p) {
   }
   restore_exchange_files(p);
   if (failure) {
+    platform::ErrorContext& context = rt.error_context();
+    context.windows = p.fs.separator() == '\\';
+    try {
+      context.folder = working_folder(p.fs);
+    } catch (const Error&) {
+      context.folder.clear();  // the report is shown all the same
+    }
     rt.report_error(*failure);
     status = failure->number();
   }

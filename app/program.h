@@ -39,7 +39,9 @@ struct Program {
       : rt(runtime), fs(file_service), files(file_service) {}
 
   platform::Runtime& rt;
-  platform::FileService& fs;  // for what the text layer does not do: links, replacing a file
+  // The file services themselves: for the settings file's links and replace, and for what
+  // the error report tells of the folder and the system.
+  platform::FileService& fs;
   text::TextFiles files;
 
   // The three settings every handler shares.

@@ -29,7 +29,9 @@ void show_fallback(platform::Runtime& rt, std::string_view file, int number) {
 void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files, platform::Runtime& rt,
            Unreadable on_unreadable) {
   text::FieldArray fields;
+  platform::ErrorContext& context = rt.error_context();
   rt.step(kModule, 2);
+  context.working_on(platform::FileRole::kDefinition, DEF_FILE);
   int open_error = 0;
   try {
     files.open(DEF_FILE, text::Mode::kInput, 1);
@@ -43,6 +45,7 @@ void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files, pl
     // then ends the program.
     show_fallback(rt, DEF_FILE, open_error);
     DEF_FILE = kDefaultDefFile;
+    context.working_on(platform::FileRole::kDefinition, DEF_FILE);
     files.open(DEF_FILE, text::Mode::kInput, 1);
   }
   rt.step(kModule, 3);
@@ -50,6 +53,7 @@ void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files, pl
   std::string line;
   while (!files.at_end(1)) {
     rt.step(kModule, 4);
+    ++context.line;  // the line an error of its reading or its numbers stops on
     files.read_line(1, line);
     const LineReading reading = pair_of_line(line, fields);
     if (reading.kind == LineKind::kError) throw Error(reading.error);
@@ -57,6 +61,7 @@ void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files, pl
   }
   rt.step(kModule, 5);
   files.close(1);
+  context.no_file();
   if (tables.PAIR_COUNT == 0) {
     rt.step(kModule, 6);
     rt.message_box(messages::kNoPairCaption, messages::kNoPairText);

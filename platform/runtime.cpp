@@ -206,6 +206,7 @@ void Runtime::report_error(const Error& error) {
   report.text = "\r\n" + std::string(module_) + " [" + std::to_string(line_) +
                 std::string(messages::kReportLine) + "]:" + std::string(messages::kReportError) +
                 "[" + std::to_string(error.number()) + "]";
+  report.help = error_help(module_, line_, error.number(), context_);
   show_error(report);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "errors/error.h"
+#include "platform/error_help.h"
 #include "platform/form.h"
 #include "platform/text_area.h"
 
@@ -84,8 +85,13 @@ class Runtime {
   // Ends the program with the exit status code: unwinds to the program's one end path.
   [[noreturn]] void end_program(int code) { throw ProgramEnd{code}; }
 
-  // The error report of an error nothing caught: a message box with the warning icon.
+  // The error report of an error nothing caught: a message box with the warning icon and
+  // the Help that explains it (error_help, from the module, the step and error_context()).
   void report_error(const Error& error);
+
+  // What the program tells the error report's Help about the files it works on.
+  ErrorContext& error_context() { return context_; }
+  const ErrorContext& error_context() const { return context_; }
 
   // The last step of the program: written data is out, files are closed; says goodbye
   // to the user and closes the form.
@@ -163,6 +169,7 @@ class Runtime {
   std::chrono::steady_clock::time_point last_flush_{};
   const char* module_ = "MAIN";  // a literal: remembering it per statement copies nothing
   int line_ = 0;
+  ErrorContext context_;
   int steps_ = 0;
   bool closed_ = false;
   bool handler_running_ = false;

@@ -58,6 +58,12 @@ void Folder::write(std::string_view name, std::string_view bytes) const {
   if (!out) throw std::runtime_error("cannot write " + std::string(name));
 }
 
+void Folder::make_folder(std::string_view name) const {
+  std::filesystem::create_directory(at(name));
+}
+
+void Folder::remove(std::string_view name) const { std::filesystem::remove(at(name)); }
+
 std::string Folder::read(std::string_view name) const {
   std::ifstream in(at(name), std::ios::binary);
   if (!in) return "<missing>";

@@ -33,6 +33,9 @@ class Folder {
   std::string full(std::string_view name) const;
   // name is the file's name as the system shows it (UTF-8).
   void write(std::string_view name, std::string_view bytes) const;
+  // Makes a folder name in the folder; removes the file name.
+  void make_folder(std::string_view name) const;
+  void remove(std::string_view name) const;
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const;
   // The names in the folder, sorted.

@@ -80,6 +80,8 @@ TEST(Fault, ReadOnlyFolderWithWritableFiles) {
   }
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
   expect_error_end(run, 75, "MAINFORM [4行]");
+  expect_help_holds(run, {"ファイル: kuv_temp.pt", "書き込めないフォルダー", "chmod u+w",
+                          "何も変更していません"});
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
   EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
@@ -120,6 +122,7 @@ TEST(Fault, ReadOnlySettingsFileAtStart) {
   }
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
   expect_settings_refused_at_start(dir, run, drawing);
+  expect_help_holds(run, {"ファイル: Penmap.cfg", "書き込みが許されていません", "chmod u+w"});
   EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
 }
 
@@ -290,6 +293,7 @@ TEST(Fault, DiskFull) {
     ASSERT_NO_FATAL_FAILURE(fill_up(dir, 96 * 1024));
     const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
     expect_error_end(run, 67, c.where);
+    expect_help_holds(run, {"ディスクがいっぱい", "空きを作って", "変換前のとおりに戻しました"});
     EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.pt_after));
     EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), c.txt_after));
     EXPECT_EQ(dir.read("Penmap.cfg"), cfg);

@@ -133,10 +133,27 @@ void expect_error_end(const Run& run, int number, std::string_view where) {
   ASSERT_EQ(errors.size(), 1u);
   const std::string n = std::to_string(number);
   EXPECT_EQ(errors[0].rfind("{\"event\":\"error\",\"number\":" + n + ",", 0), 0u) << errors[0];
-  EXPECT_NE(errors[0].find(std::string(where) + ":エラー[" + n + "]\"}"), std::string::npos)
+  EXPECT_NE(errors[0].find(std::string(where) + ":エラー[" + n + "]\",\"help\":\""),
+            std::string::npos)
       << errors[0];
   ASSERT_FALSE(run.transcript.empty());
   EXPECT_EQ(run.transcript.back(), end_object(number));
+}
+
+std::string help_of(const Run& run) {
+  const auto errors = run.events("error");
+  if (errors.size() != 1) return "<" + std::to_string(errors.size()) + " error events>";
+  const std::string key = ",\"help\":\"";
+  const std::size_t at = errors[0].find(key);
+  if (at == std::string::npos || errors[0].size() < at + key.size() + 2) return "<no help>";
+  return errors[0].substr(at + key.size(), errors[0].size() - at - key.size() - 2);
+}
+
+void expect_help_holds(const Run& run, std::initializer_list<std::string_view> words) {
+  const std::string help = help_of(run);
+  for (const std::string_view word : words) {
+    EXPECT_NE(help.find(json_text(word)), std::string::npos) << word << "\n" << help;
+  }
 }
 
 }  // namespace penmap::e2e

@@ -57,4 +57,9 @@ void expect_fallback_shown(const Run& run, std::string_view file, int number);
 // the step), and that number as its exit status.
 void expect_error_end(const Run& run, int number, std::string_view where);
 
+// The Help's explanation of the run's one error, as the transcript writes it in JSON.
+std::string help_of(const Run& run);
+// The explanation holds each of words (UTF-8).
+void expect_help_holds(const Run& run, std::initializer_list<std::string_view> words);
+
 }  // namespace penmap::e2e

@@ -99,6 +99,8 @@ TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
     fs::permissions(dir.path(), fs::perms(0755));
     ASSERT_TRUE(locked) << "the run ended before the folder could be locked";
     expect_error_end(run, 75, c.where);
+    expect_help_holds(
+        run, {"変換済みで、そのまま使えます", std::string(c.copy) + " は削除してかまいません"});
     EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.drawing.converted));
     EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), c.txt_after));
     EXPECT_TRUE(same_bytes(dir.read(c.copy), drawing ? c.drawing.as_read : c.header));
@@ -163,6 +165,8 @@ TEST(Restore, DefinitionFileGoneBeforeTheConversion) {
       if (run.status == 0) continue;  // the conversion had opened the file already
       stopped = true;
       expect_error_end(run, c.error, "GETBJ [2行]");
+      expect_help_holds(run, {"定義ファイル mine.def を開けません", "違う組では変換しません",
+                              "設定ファイル(*.def)変更", "何も変更していません"});
       EXPECT_EQ(run.events("message").size(), 0u);
       const char* def_name = c.lock ? "mine.def" : "moved.def";
       EXPECT_EQ(dir.read(def_name), def);

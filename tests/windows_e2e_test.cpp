@@ -68,6 +68,8 @@ TEST(Windows, ReadOnlySettingsFileAtStart) {
   const auto run = run_headless(dir, "click BUTTON1\n");
   SetFileAttributesW(wide(dir.full("Penmap.cfg")).c_str(), FILE_ATTRIBUTE_NORMAL);
   expect_error_end(run, 75, "MAIN [3行]");
+  expect_help_holds(
+      run, {"ファイル: Penmap.cfg", "「プロパティ」", "「読み取り専用」が付いていれば外します"});
   EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
   EXPECT_EQ(dir.read(kDefName), default_definition());
 }
@@ -82,6 +84,7 @@ TEST(Windows, SettingsFileAnotherProgramWritesAtStart) {
   ASSERT_EQ(writer.error(), 0u);
   const auto run = run_headless(dir, "click BUTTON1\n");
   expect_error_end(run, 75, "MAIN [3行]");
+  expect_help_holds(run, {"ほかのプログラムに使われているか", "Penmap.cfg を開いているプログラム"});
   EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
 }
 

@@ -176,6 +176,7 @@ void HeadlessRuntime::show_error(const ErrorReport& report) {
             .number("number", report.number)
             .string("caption", cp932_to_display(report.caption))
             .string("text", cp932_to_display(report.text))
+            .string("help", cp932_to_display(report.help))
             .str());
 }
 

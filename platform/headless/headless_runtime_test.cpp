@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp932.h"
+#include "platform/headless/json.h"
 #include "testing/temp_folder.h"
 
 namespace penmap::platform {
@@ -128,6 +130,8 @@ std::map<std::string, Handler> handlers(Runtime& rt, bool fail) {
   if (fail) {
     h["TEXT1_CLICK"] = [&rt] {
       rt.step("F", 7);
+      rt.error_context().working_on(FileRole::kDrawing, "kuv_temp.pt");
+      rt.error_context().folder = "/f";
       throw Error(63);
     };
   }
@@ -250,6 +254,11 @@ TEST(HeadlessRuntime, ErrorReportAndCloseBeforeTheEnd) {
   const auto lines = run("click TEXT1\nclick BUTTON1\n", true, &status);
   EXPECT_EQ(status, 63);
   const std::string rows = screen("\"hello\",\"\",\"\"");
+  // The error event ends with the Help's explanation, in UTF-8, of the files the program
+  // named.
+  ErrorContext context;
+  context.working_on(FileRole::kDrawing, "kuv_temp.pt");
+  context.folder = "/f";
   const std::vector<std::string> expected = {
       kFormLine,
       text1("漢"),
@@ -257,7 +266,8 @@ TEST(HeadlessRuntime, ErrorReportAndCloseBeforeTheEnd) {
       action("click TEXT1"),
       rows,
       "{\"event\":\"error\",\"number\":63,\"caption\":\"penmap-headless.EXE\",\"text\":"
-      "\"\\r\\nF [7行]:エラー[63]\"}",
+      "\"\\r\\nF [7行]:エラー[63]\",\"help\":" +
+          json::quote(cp932_to_display(error_help("F", 7, 63, context))) + "}",
       rows,
       "{\"event\":\"end\",\"code\":63}",
   };

@@ -1,0 +1,184 @@
+#include "platform/error_help.h"
+
+#include "errors/error.h"
+#include "errors/error_meaning.h"
+#include "messages/help.h"
+
+namespace penmap::platform {
+namespace {
+
+namespace m = messages;
+using Role = FileRole;
+
+// What to say of one error number, for a file of one role or of any.
+struct Advice {
+  int numbers[5];  // the numbers it is for; unused places are 0
+  bool any_role;
+  Role role;
+  std::string_view what;  // more words on what happened; may be empty
+  std::string_view next;  // what to do (on Windows when next_linux is given)
+  std::string_view next_linux = {};
+};
+
+// The first entry that fits is taken: those for a role come before those for any.
+const Advice kAdvice[] = {
+    {{err::kFileNotFound}, false, Role::kDrawing, m::kWhat63Drawing, m::kNext63Drawing},
+    {{err::kFileNotFound}, false, Role::kHeader, m::kWhat63Header, m::kNext63Header},
+    {{err::kFileNotFound, err::kAccessDenied, err::kBadFileName},
+     false,
+     Role::kDefinition,
+     m::kWhatOpenDefinition,
+     m::kNextOpenDefinition},
+    {{err::kFileNotFound}, true, Role::kNone, m::kWhat63, m::kNext63},
+    {{err::kFileExists},
+     false,
+     Role::kWorkingCopy,
+     m::kWhat64Copy,
+     m::kNext64Windows,
+     m::kNext64Linux},
+    {{err::kFileExists}, true, Role::kNone, m::kWhat64, m::kNext64},
+    {{err::kAccessDenied}, true, Role::kNone, m::kWhat75, m::kNext75Windows, m::kNext75Linux},
+    {{err::kOverflow, err::kSubscript, err::kStringTooLong},
+     false,
+     Role::kDefinition,
+     m::kWhatLineDefinition,
+     m::kNextLineDefinition},
+    {{err::kOverflow, err::kSubscript, err::kStringTooLong},
+     false,
+     Role::kDrawing,
+     m::kWhatLineDrawing,
+     m::kNextLineDrawing},
+    {{err::kStringTooLong}, false, Role::kHeader, m::kWhatLineHeader, m::kNextLineHeader},
+    {{err::kOverflow, err::kStringTooLong},
+     false,
+     Role::kSettings,
+     m::kWhatLineSettings,
+     m::kNextLineSettings},
+    {{err::kPastEnd}, false, Role::kHeader, m::kWhat54Header, m::kNext54},
+    {{err::kPastEnd}, true, Role::kNone, {}, m::kNext54},
+    {{err::kDiskFull}, true, Role::kNone, {}, m::kNext67},
+    {{err::kBadFileName}, true, Role::kNone, m::kWhat55, m::kNext55},
+    {{err::kFileInUse}, true, Role::kNone, {}, m::kNext52},
+    {{err::kOutOfMemory}, true, Role::kNone, {}, m::kNext7},
+    {{err::kTooManyFiles}, true, Role::kNone, {}, m::kNext66},
+    {{err::kInvalidCall, err::kInternal, err::kBadFileNumber, err::kBadFileMode, err::kNotOpen},
+     true,
+     Role::kNone,
+     {},
+     m::kNextInternal},
+    // A number out of range or a line too long in no file that has its own words.
+    {{err::kOverflow, err::kSubscript, err::kStringTooLong}, true, Role::kNone, {}, m::kNextOther},
+};
+
+const Advice kOther{{}, true, Role::kNone, m::kWhatOther, m::kNextOther};
+
+const Advice& advice_for(int number, Role role) {
+  for (const Advice& a : kAdvice) {
+    if (!a.any_role && a.role != role) continue;
+    for (const int n : a.numbers) {
+      if (n != 0 && n == number) return a;
+    }
+  }
+  return kOther;
+}
+
+std::string_view done_text(ExchangeFiles exchange) {
+  switch (exchange) {
+    case ExchangeFiles::kUnchanged:
+      return m::kDoneUnchanged;
+    case ExchangeFiles::kDrawingPutBack:
+      return m::kDoneDrawingPutBack;
+    case ExchangeFiles::kDrawingCopyLeft:
+      return m::kDoneDrawingCopyLeft;
+    case ExchangeFiles::kDrawingConverted:
+      return m::kDoneDrawingConverted;
+    case ExchangeFiles::kHeaderPutBack:
+      return m::kDoneHeaderPutBack;
+    case ExchangeFiles::kHeaderCopyLeft:
+      return m::kDoneHeaderCopyLeft;
+    case ExchangeFiles::kBothConverted:
+      return m::kDoneBothConverted;
+    case ExchangeFiles::kDrawingKept:
+      return m::kDoneDrawingKept;
+    case ExchangeFiles::kHeaderKept:
+      return m::kDoneHeaderKept;
+  }
+  return m::kDoneUnchanged;
+}
+
+// The values of the %name% fields of the texts.
+struct Fields {
+  std::string_view module, meaning, file, original, folder, check;
+  std::string step, number, line;
+
+  std::string_view value(std::string_view name) const {
+    if (name == "module") return module;
+    if (name == "step") return step;
+    if (name == "number") return number;
+    if (name == "meaning") return meaning;
+    if (name == "file") return file;
+    if (name == "original") return original;
+    if (name == "line") return line;
+    if (name == "folder") return folder;
+    if (name == "check") return check;
+    return {};
+  }
+};
+
+// Appends text with each %name% replaced by its value. '%' is never part of a double-byte
+// character in code page 932, so the search cannot stop inside one; a value is not searched.
+void append_filled(std::string& out, std::string_view text, const Fields& fields) {
+  while (!text.empty()) {
+    const std::size_t open = text.find('%');
+    const std::size_t close = open == std::string_view::npos ? open : text.find('%', open + 1);
+    if (close == std::string_view::npos) {
+      out.append(text);
+      return;
+    }
+    out.append(text.substr(0, open));
+    out.append(fields.value(text.substr(open + 1, close - open - 1)));
+    text.remove_prefix(close + 1);
+  }
+}
+
+}  // namespace
+
+std::string error_help(std::string_view module, int step, int number, const ErrorContext& context) {
+  const Advice& advice = advice_for(number, context.role);
+  const bool has_file = context.role != Role::kNone && !context.file.empty();
+  Fields fields{module,
+                error_meaning(number),
+                context.file,
+                context.original,
+                context.folder,
+                context.windows ? m::kCheckWindows : m::kCheckLinux,
+                std::to_string(step),
+                std::to_string(number),
+                std::to_string(context.line)};
+  std::string out;
+  const auto line = [&](std::string_view text) {
+    append_filled(out, text, fields);
+    out += "\r\n";
+  };
+  line(m::kWhatHead);
+  line(m::kWhatLine);
+  if (!advice.what.empty()) line(advice.what);
+  out += "\r\n";
+  line(m::kFileHead);
+  line(!has_file ? m::kFileNone : context.line > 0 ? m::kFileLineAt : m::kFileLine);
+  line(context.folder.empty() ? m::kFolderUnknown : m::kFolderLine);
+  out += "\r\n";
+  line(m::kDoneHead);
+  line(done_text(context.exchange));
+  out += "\r\n";
+  line(m::kNextHead);
+  line(!context.windows && !advice.next_linux.empty() ? advice.next_linux : advice.next);
+  if (context.exchange == ExchangeFiles::kDrawingCopyLeft ||
+      context.exchange == ExchangeFiles::kHeaderCopyLeft) {
+    line(context.windows ? m::kCopyLeftWindows : m::kCopyLeftLinux);
+  }
+  out.resize(out.size() - 2);  // no line end after the last line
+  return out;
+}
+
+}  // namespace penmap::platform

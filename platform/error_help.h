@@ -1,0 +1,61 @@
+// The explanation the error report's Help gives, in the words of the tool's user: what
+// happened, which file, what became of the drawing files, and what to do next on the system
+// the program runs on. Texts are code page 932.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace penmap::platform {
+
+// The part a file plays for the program, which decides what the explanation says of it.
+enum class FileRole {
+  kNone,               // the step works on no file
+  kDrawing,            // "kuv_temp.pt"
+  kHeader,             // "kuv_temp.txt"
+  kWorkingCopy,        // "kuv_temp.pt1" or "kuv_temp.tmp", the copy of a file being converted
+  kDefinition,         // a definition file being loaded
+  kDefaultDefinition,  // the default definition file written at every start
+  kSettings,           // the settings file
+};
+
+// What had become of the drawing and its header when the program stopped.
+enum class ExchangeFiles {
+  kUnchanged,
+  kDrawingPutBack,    // the drawing was being converted and is back as it was
+  kDrawingCopyLeft,   // ... could not be put back: its working copy holds it as it was
+  kDrawingConverted,  // the drawing is converted, the header untouched
+  kHeaderPutBack,     // the drawing converted; the header was being converted, is back
+  kHeaderCopyLeft,    // ... could not be put back: its working copy holds it as it was
+  kBothConverted,     // both converted; the settings not stored
+  kDrawingKept,       // the converted drawing kept; its left-over working copy can go
+  kHeaderKept,        // both converted, the header kept; its left-over working copy can go
+};
+
+// What the program tells the error report about the files it works on. Names are code page
+// 932, as the program holds them.
+struct ErrorContext {
+  FileRole role = FileRole::kNone;
+  std::string file;      // the file the running step works on
+  std::string original;  // for a working copy: the file it stands for
+  int line = 0;          // the line of file the step stopped on; 0 when none
+  std::string folder;    // the working folder's full path; empty when unknown
+  ExchangeFiles exchange = ExchangeFiles::kUnchanged;
+  bool windows = false;  // the steps are told for Windows, else for Linux
+
+  // The running step works on file (of role); original for a working copy.
+  void working_on(FileRole r, std::string_view f, std::string_view o = {}) {
+    role = r;
+    file = f;
+    original = o;
+    line = 0;
+  }
+  // The running step works on no file.
+  void no_file() { working_on(FileRole::kNone, {}); }
+};
+
+// The explanation of error number raised at step of module, for the files of context.
+// REQUIRES: module is the routine's name as the error report shows it.
+std::string error_help(std::string_view module, int step, int number, const ErrorContext& context);
+
+}  // namespace penmap::platform

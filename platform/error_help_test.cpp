@@ -1,0 +1,281 @@
+#include "platform/error_help.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "errors/error.h"
+#include "platform/cp932.h"
+
+namespace penmap::platform {
+namespace {
+
+std::string utf8(const std::string& cp932) {
+  const auto text = cp932_to_utf8(cp932);
+  return text ? *text : "<not code page 932: " + cp932 + ">";
+}
+
+std::string cp932(std::string_view text) { return utf8_to_cp932(text).value(); }
+
+struct Situation {
+  const char* name;
+  int number;
+  FileRole role;
+  const char* file;
+  const char* original;
+  int line;
+  ExchangeFiles exchange;
+  bool windows;
+  std::vector<std::string> words;     // each must be in the explanation
+  std::vector<std::string> absent{};  // none may be
+};
+
+// The situations a user meets, with the words that tell what happened, which file and line,
+// what became of the files and the steps for the system.
+TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
+  using R = FileRole;
+  using X = ExchangeFiles;
+  const Situation situations[] = {
+      {"64 drawing copy, Windows",
+       64,
+       R::kWorkingCopy,
+       "kuv_temp.pt1",
+       "kuv_temp.pt",
+       0,
+       X::kUnchanged,
+       true,
+       {"MAINFORM [3行]", "エラー 64", "ファイル: kuv_temp.pt1", "作業フォルダー: C:\\図面",
+        "何も変更していません", "move /y kuv_temp.pt1 kuv_temp.pt", "エクスプローラー",
+        "ren は kuv_temp.pt があると失敗", "ほかの Penmap", "書き出し直し"},
+       {"mv "}},
+      {"64 header copy, Linux",
+       64,
+       R::kWorkingCopy,
+       "kuv_temp.tmp",
+       "kuv_temp.txt",
+       0,
+       X::kDrawingConverted,
+       false,
+       {"mv kuv_temp.tmp kuv_temp.txt", "kuv_temp.pt は変換済み", "ほかの Penmap"},
+       {"move /y", "エクスプローラー"}},
+      {"64 a twin at the new file",
+       64,
+       R::kDrawing,
+       "kuv_temp.pt",
+       "",
+       0,
+       X::kDrawingPutBack,
+       true,
+       {"大文字と小文字", "変換前のとおりに戻しました"},
+       {"move /y"}},
+      {"63 no drawing",
+       63,
+       R::kDrawing,
+       "kuv_temp.pt",
+       "",
+       0,
+       X::kUnchanged,
+       true,
+       {"kuv_temp.pt が作業フォルダーに見つかりません", "フォルダーで Penmap を起動",
+        "書き出している途中"}},
+      {"63 no header",
+       63,
+       R::kHeader,
+       "kuv_temp.txt",
+       "",
+       0,
+       X::kDrawingConverted,
+       true,
+       {"kuv_temp.txt が作業フォルダーに見つかりません", "kuv_temp.pt は変換済み"}},
+      {"75 settings, Windows",
+       75,
+       R::kSettings,
+       "Penmap.cfg",
+       "",
+       0,
+       X::kUnchanged,
+       true,
+       {"Penmap.cfg がほかのプログラムに使われているか", "読み取り専用", "プロパティ"},
+       {"chmod"}},
+      {"75 default definition, Linux",
+       75,
+       R::kDefaultDefinition,
+       "標準色太.def",
+       "",
+       0,
+       X::kUnchanged,
+       false,
+       {"標準色太.def", "chmod u+w"},
+       {"プロパティ"}},
+      {"6 definition line",
+       6,
+       R::kDefinition,
+       "C:\\定義\\取引先.def",
+       "",
+       7,
+       X::kUnchanged,
+       true,
+       {"ファイル: C:\\定義\\取引先.def（7 行目）", "-32768～32767 の外",
+        "penmap-check.exe \"C:\\定義\\取引先.def\"", "Penmap.cfg を削除"}},
+      {"9 definition line, Linux",
+       9,
+       R::kDefinition,
+       "b.def",
+       "",
+       2,
+       X::kUnchanged,
+       false,
+       {"b.def の 2 行目", "100 個を超えて", "penmap-check \"b.def\""},
+       {"penmap-check.exe"}},
+      {"15 definition line",
+       15,
+       R::kDefinition,
+       "b.def",
+       "",
+       3,
+       X::kUnchanged,
+       true,
+       {"b.def の 3 行目", "32,767 バイトを超えて", "penmap-check"}},
+      {"6 drawing line",
+       6,
+       R::kDrawing,
+       "kuv_temp.pt",
+       "",
+       1234,
+       X::kDrawingPutBack,
+       true,
+       {"kuv_temp.pt の 1234 行目", "変換前のとおりに戻しました", "書き出し直し"},
+       {"penmap-check"}},
+      {"6 settings line 2",
+       6,
+       R::kSettings,
+       "Penmap.cfg",
+       "",
+       2,
+       X::kUnchanged,
+       true,
+       {"Penmap.cfg の 2 行目", "Penmap.cfg を削除"}},
+      {"67 drawing",
+       67,
+       R::kDrawing,
+       "kuv_temp.pt",
+       "",
+       0,
+       X::kDrawingPutBack,
+       false,
+       {"ディスクがいっぱい", "空き", "変換前のとおりに戻しました"}},
+      {"55 a rename refused",
+       55,
+       R::kDrawing,
+       "kuv_temp.pt",
+       "",
+       0,
+       X::kUnchanged,
+       false,
+       {"名前か場所が使えません", "* や ?"}},
+      {"54 empty header",
+       54,
+       R::kHeader,
+       "kuv_temp.txt",
+       "",
+       1,
+       X::kHeaderPutBack,
+       true,
+       {"kuv_temp.txt が空", "変換前のとおりに戻しました"}},
+      {"75 copy left at the end, Windows",
+       75,
+       R::kWorkingCopy,
+       "kuv_temp.pt1",
+       "kuv_temp.pt",
+       0,
+       X::kDrawingCopyLeft,
+       true,
+       {"kuv_temp.pt1 にそのまま残って", "move /y kuv_temp.pt1 kuv_temp.pt"}},
+      {"75 converted drawing kept",
+       75,
+       R::kWorkingCopy,
+       "kuv_temp.pt1",
+       "kuv_temp.pt",
+       0,
+       X::kDrawingKept,
+       true,
+       {"変換済みで、そのまま使えます", "kuv_temp.pt1 は削除してかまいません"}},
+      {"63 the chosen definition file is gone",
+       63,
+       R::kDefinition,
+       "C:\\定義\\取引先.def",
+       "",
+       0,
+       X::kUnchanged,
+       true,
+       {"定義ファイル C:\\定義\\取引先.def を開けません", "違う組では変換しません",
+        "設定ファイル(*.def)変更", "Penmap.cfg を削除"}},
+      {"5 a fault of the program",
+       5,
+       R::kNone,
+       "",
+       "",
+       0,
+       X::kUnchanged,
+       true,
+       {"Penmap の誤り", "ファイル: なし"}},
+      {"an unknown number",
+       1234,
+       R::kDefinition,
+       "a.def",
+       "",
+       0,
+       X::kUnchanged,
+       true,
+       {"エラー 1234", "思わぬ", "ファイル: a.def", "作業フォルダー: C:\\図面", "MAINFORM [3行]"}},
+  };
+  for (const Situation& s : situations) {
+    SCOPED_TRACE(s.name);
+    ErrorContext context;
+    context.working_on(s.role, cp932(s.file), cp932(s.original));
+    context.line = s.line;
+    context.folder = cp932(s.windows ? "C:\\図面" : "/home/cad/図面");
+    context.exchange = s.exchange;
+    context.windows = s.windows;
+    const std::string help = utf8(error_help("MAINFORM", 3, s.number, context));
+    for (const std::string& w : s.words)
+      EXPECT_NE(help.find(w), std::string::npos) << w << "\n" << help;
+    for (const std::string& w : s.absent)
+      EXPECT_EQ(help.find(w), std::string::npos) << w << "\n" << help;
+  }
+}
+
+// Every number the tool raises says what to do in words of its own, not the general text of
+// a number it never raises.
+TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
+  ErrorContext context;
+  context.working_on(FileRole::kDrawing, "kuv_temp.pt");
+  const auto advice = [&](int number) {
+    const std::string help = error_help("MAINFORM", 4, number, context);
+    return help.substr(help.rfind("\r\n") + 2);
+  };
+  const std::string general = advice(1234);
+  for (const int number :
+       {err::kInvalidCall, err::kOverflow, err::kOutOfMemory, err::kSubscript, err::kStringTooLong,
+        err::kInternal, err::kBadFileNumber, err::kBadFileMode, err::kFileInUse, err::kPastEnd,
+        err::kBadFileName, err::kNotOpen, err::kFileNotFound, err::kFileExists, err::kTooManyFiles,
+        err::kDiskFull, err::kAccessDenied}) {
+    EXPECT_NE(advice(number), general) << number;
+  }
+}
+
+// A name is put in as it is: a '%' in the user's file name is not taken for a field.
+TEST(ErrorHelp, NamesAreTakenAsTheyAre) {
+  ErrorContext context;
+  const std::string name = cp932("100%file%表.def");
+  context.working_on(FileRole::kDefinition, name);
+  context.line = 4;
+  const std::string help = error_help("GETBJ", 4, 6, context);
+  EXPECT_NE(help.find(cp932("ファイル: ") + name + cp932("（4 行目）")), std::string::npos)
+      << utf8(help);
+  EXPECT_TRUE(cp932_to_utf8(help).has_value());
+}
+
+}  // namespace
+}  // namespace penmap::platform

@@ -1,0 +1,236 @@
+// The error report's Help, end to end: each situation a user meets makes the real program
+// stop with its error number, and the explanation in the transcript's error event holds the
+// words that tell what happened, which file and line in which folder, what became of the
+// drawing files and what to do on this system.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_support.h"
+#include "tests/fault_support.h"
+
+namespace penmap::e2e {
+namespace {
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+// The system's words: the Windows ones or the Linux ones.
+std::string on_system(const char* windows, const char* linux) { return kWindows ? windows : linux; }
+
+// A drawing of lines records that the default pairs convert, then the line last.
+std::string drawing_then(int lines, std::string_view last) {
+  std::string out;
+  for (int i = 0; i < lines; ++i) out += "/ " + std::to_string(i % 1000) + " 2 3 4 5 7 6 7 9\r\n";
+  return out + std::string(last) + "\r\n";
+}
+
+std::string fields(int n) {
+  std::string out = "/";
+  for (int i = 0; i < n; ++i) out += " 1";
+  return out;
+}
+
+const std::string kRecord = "/ 1 2 3 4 5 7 6 7 9\r\n";
+
+struct Situation {
+  const char* name;
+  std::function<void(const Folder&)> setup;
+  const char* scenario;
+  int number;
+  const char* where;               // the module and the step of the report
+  std::vector<std::string> words;  // UTF-8, each in the explanation; {NAME}: NAME's full path
+  // Set: what is done to the folder while the program runs.
+  std::function<void(const Folder&, RunOptions&)> meanwhile{};
+};
+
+// word with each {NAME} replaced by the full path of NAME in dir.
+std::string expand(const std::string& word, const Folder& dir) {
+  const std::size_t open = word.find('{');
+  const std::size_t close = word.find('}', open);
+  if (open == std::string::npos || close == std::string::npos) return word;
+  return word.substr(0, open) + dir.full(word.substr(open + 1, close - open - 1)) +
+         expand(word.substr(close + 1), dir);
+}
+
+const std::vector<Situation>& situations() {
+  static const std::vector<Situation> all = {
+      {"64: the drawing's working copy is left",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", kRecord);
+         d.write("kuv_temp.txt", kHeader);
+         d.write("kuv_temp.pt1", kRecord);
+       },
+       "click BUTTON1\n",
+       64,
+       "MAINFORM [3行]",
+       {"エラー 64", "ファイル: kuv_temp.pt1", "変換前の kuv_temp.pt の全体", "ほかの Penmap",
+        "何も変更していません", "書き出し直し",
+        on_system("move /y kuv_temp.pt1 kuv_temp.pt", "mv kuv_temp.pt1 kuv_temp.pt")}},
+      {"64: the header's working copy is left",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", kRecord);
+         d.write("kuv_temp.txt", kHeader);
+         d.write("kuv_temp.tmp", kHeader);
+       },
+       "click BUTTON1\n",
+       64,
+       "MAINFORM [9行]",
+       {"ファイル: kuv_temp.tmp", "kuv_temp.pt は変換済み", "kuv_temp.txt は変更していません",
+        on_system("move /y kuv_temp.tmp kuv_temp.txt", "mv kuv_temp.tmp kuv_temp.txt")}},
+      {"63: started in a folder without the drawing",
+       [](const Folder&) {},
+       "click BUTTON1\n",
+       63,
+       "MAINFORM [4行]",
+       {"kuv_temp.pt が作業フォルダーに見つかりません", "ファイル: kuv_temp.pt",
+        "フォルダーで Penmap を起動", "書き出している途中", "何も変更していません"}},
+      {"63: the header is missing",
+       [](const Folder& d) { d.write("kuv_temp.pt", kRecord); },
+       "click BUTTON1\n",
+       63,
+       "MAINFORM [10行]",
+       {"kuv_temp.txt が作業フォルダーに見つかりません", "kuv_temp.pt は変換済み"}},
+      {"75: a folder stands where the settings file goes",
+       [](const Folder& d) { d.make_folder("Penmap.cfg"); },
+       "close\n",
+       75,
+       "MAIN [3行]",
+       {"ファイル: Penmap.cfg", "ほかのプログラムに使われているか、書き込みが許されていません",
+        "という名前のフォルダー", on_system("読み取り専用", "chmod u+w")}},
+      {"75: a folder stands where the default definition file goes",
+       [](const Folder& d) { d.make_folder(kDefName); },
+       "close\n",
+       75,
+       "MAIN [2行]",
+       {"ファイル: 標準色太.def", "書き込みが許されていません", "作業フォルダーに書き込める"}},
+      {"6: a number out of range in the remembered definition file",
+       [](const Folder& d) {
+         d.write("Penmap.cfg", settings(sjis("取引先.def"), " 1 "));
+         d.write("取引先.def", lines_crlf({"7 1", "! 黒", "3 40000"}));
+       },
+       "close\n",
+       6,
+       "GETBJ [4行]",
+       {"定義ファイル 取引先.def の 3 行目", "ファイル: 取引先.def（3 行目）", "-32768～32767",
+        on_system("penmap-check.exe \"取引先.def\"", "penmap-check \"取引先.def\""),
+        "起動するたびにここで止まります", "Penmap.cfg を削除"}},
+      {"9: more than 100 fields in the definition file chosen",
+       [](const Folder& d) {
+         d.write("b.def", lines_crlf({"7 1", fields(101)}));
+       },
+       "click BUTTON2\nchoose b.def\n",
+       9,
+       "GETBJ [4行]",
+       {"ファイル: {b.def}（2 行目）", "100 個を超えて", "penmap-check", "Penmap.cfg を削除"}},
+      {"15: a line over 32,767 bytes in the definition file",
+       [](const Folder& d) {
+         d.write("Penmap.cfg", settings("c.def", " 1 "));
+         d.write("c.def", lines_crlf({std::string(32768, '1')}));
+       },
+       "close\n",
+       15,
+       "GETBJ [4行]",
+       {"ファイル: c.def（1 行目）", "32,767 バイトを超えて"}},
+      {"6: a number out of range in the drawing, past the first lines read",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", drawing_then(20000, "/ 1 2 3 4 5 32768 6 7 9"));
+         d.write("kuv_temp.txt", kHeader);
+       },
+       "click BUTTON1\n",
+       6,
+       "MAINFORM [6行]",
+       {"図面 kuv_temp.pt の 20001 行目", "ファイル: kuv_temp.pt（20001 行目）",
+        "変換前のとおりに戻しました", "書き出し直し"}},
+      {"9: more than 100 fields in the drawing",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", drawing_then(2, fields(101)));
+         d.write("kuv_temp.txt", kHeader);
+       },
+       "click BUTTON1\n",
+       9,
+       "MAINFORM [6行]",
+       {"kuv_temp.pt の 3 行目", "100 個を超えて", "変換前のとおりに戻しました"}},
+      {"15: a line over 32,767 bytes in the drawing",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", drawing_then(9000, std::string(32768, 'x')));
+         d.write("kuv_temp.txt", kHeader);
+       },
+       "click BUTTON1\n",
+       15,
+       "MAINFORM [6行]",
+       {"kuv_temp.pt の 9001 行目", "32,767 バイトを超えて", "変換前のとおりに戻しました"}},
+      {"6: a number out of range on the settings file's second line",
+       [](const Folder& d) { d.write("Penmap.cfg", settings(sjis(kDefName), "99999")); },
+       "close\n",
+       6,
+       "MAIN [5行]",
+       {"設定ファイル Penmap.cfg の 2 行目", "Penmap.cfg を削除", "何も変更していません"}},
+      {"54: the header is empty",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", kRecord);
+         d.write("kuv_temp.txt", "");
+       },
+       "click BUTTON1\n",
+       54,
+       "MAINFORM [12行]",
+       {"kuv_temp.txt が空", "ファイル: kuv_temp.txt（1 行目）",
+        "kuv_temp.txt は変換の途中で止まったので、変換前のとおりに戻しました"}},
+      {"75: the settings file cannot be stored after the conversion",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", make_drawing(300000).as_read);
+         d.write("kuv_temp.txt", kHeader);
+       },
+       "click BUTTON1\n",
+       75,
+       "MAINFORM [16行]",
+       {"ファイル: Penmap.cfg", "という名前のフォルダー",
+        "kuv_temp.txt は変換済みです。設定（Penmap.cfg）は保存されていません"},
+       // Once the drawing is its working copy, the settings file has long been read; it
+       // becomes a folder.
+       [](const Folder& d, RunOptions& options) {
+         options.when = [&d] { return d.exists("kuv_temp.pt1"); };
+         options.then = [&d](int) {
+           d.remove("Penmap.cfg");
+           d.make_folder("Penmap.cfg");
+         };
+       }},
+      {"15: a header line over 32,767 bytes",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", kRecord);
+         d.write("kuv_temp.txt", lines_crlf({"h", std::string(32768, 'x')}));
+       },
+       "click BUTTON1\n",
+       15,
+       "MAINFORM [13行]",
+       {"ヘッダーファイル kuv_temp.txt の 2 行目", "kuv_temp.pt は変換済み"}},
+  };
+  return all;
+}
+
+TEST(Help, EachSituationIsExplained) {
+  for (const Situation& s : situations()) {
+    SCOPED_TRACE(s.name);
+    Folder dir;
+    s.setup(dir);
+    RunOptions options;
+    if (s.meanwhile) s.meanwhile(dir, options);
+    const auto run = run_headless(dir, s.scenario, options);
+    expect_error_end(run, s.number, s.where);
+    const std::string help = help_of(run);
+    EXPECT_NE(help.find(json_text("作業フォルダー: " + dir.path()) + "\\r\\n"), std::string::npos)
+        << help;
+    for (const std::string& word : s.words) {
+      const std::string expected = expand(word, dir);
+      EXPECT_NE(help.find(json_text(expected)), std::string::npos) << expected << "\n" << help;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace penmap::e2e
