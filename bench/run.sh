@@ -2,14 +2,18 @@
 # The benchmarks in one run: set-up, the optimised build, then on one generated drawing of
 # 1,000,000 records the times of
 #   (a) cat copying the drawing to a new file (the copy limit),
-#   (d) dd copying it to a new file flushed to disk (conv=fsync: the durable copy limit),
+#   (d) the durable replace: dd writing a new copy flushed to disk (conv=fsync), then rm
+#       removing the old drawing, which is on disk, as a conversion must,
 #   (b) penmap-headless converting it (click BUTTON1),
 #   (c) penmap converting it on Qt's offscreen platform (PENMAP_AUTOCLICK=BUTTON1),
-#   (e) penmap-headless.exe, the Windows build, converting it under Wine (no target),
-# each the best of 5 runs on a fresh copy of the drawing, as seconds and as ratios; the peak
-# memory of (b) on that drawing and on one of 10,000,000 records; the allocations per line
-# of the in-process benchmarks. Ends with PASS/FAIL per target; the exit status is 1 when a
-# target fails.
+# each the median of 5 runs taken in turn (a, d, b, c, a, d, ...), every run in a fresh folder
+# whose drawing is flushed to disk first, as seconds and as ratios; then
+#   (e) penmap-headless.exe, the Windows build, converting it under Wine (no target);
+# the peak memory of (b) on that drawing and on one of 10,000,000 records; the allocations per
+# line of the in-process benchmarks. Ends with PASS/FAIL per target; the exit status is 1 when
+# a target fails. The drawings come from ../shared/tools/gen-drawing beside the clone, or
+# PENMAP_GEN_DRAWING, else from the built-in generator (it says which). Build logs go to
+# build/bench.*.log and build/windows.*.log.
 #
 # usage: bench/run.sh [RECORDS]   (RECORDS defaults to 1000000; the memory check uses 10x)
 set -euo pipefail
@@ -21,6 +25,10 @@ big_records=$((records * 10))
 runs=5
 build=build/bench
 gen=${PENMAP_GEN_DRAWING:-$repo/../shared/tools/gen-drawing}
+if [ -n "${PENMAP_GEN_DRAWING:-}" ] && [ ! -f "$gen" ]; then
+  echo "bench: PENMAP_GEN_DRAWING=$gen: no such file"
+  exit 1
+fi
 
 scripts/setup.sh
 
@@ -43,6 +51,12 @@ if ! cmake --preset bench -DPENMAP_QT=$qt >"$build.configure.log" 2>&1; then
 fi
 cmake --build "$build" --target penmap-headless penmap_bench penmap_gen_drawing
 # The shared drawing generator when it is there, else the built-in one (same record mix).
+if [ -f "$gen" ]; then
+  echo "bench: drawings from $gen"
+else
+  echo "bench: $gen not found: drawings from the built-in generator" \
+    "($build/bench/penmap_gen_drawing); PENMAP_GEN_DRAWING=FILE names another"
+fi
 generate() {
   if [ -f "$gen" ]; then python3 "$gen" "$@"; else "$repo/$build/bench/penmap_gen_drawing" "$@"; fi
 }
@@ -82,30 +96,36 @@ fresh_run() {
   printf 'header\r\nline 2\r\n' >"$work/run/kuv_temp.txt"
 }
 
-# best_of NAME DRAWING COMMAND...: the best of $runs runs; sets best_NAME and rss_NAME (of
-# the best run) and keeps the converted drawing of the last run as $work/NAME.out.
-best_of() {
+# run_once NAME DRAWING COMMAND...: one run on a fresh copy of DRAWING; appends its seconds
+# to $work/NAME.seconds and its peak memory to $work/NAME.rss and keeps the converted drawing
+# as $work/NAME.out. NAME cat and replace are the copies, which take no COMMAND.
+run_once() {
   local name=$1 drawing=$2
   shift 2
-  local best="" rss=""
-  for _ in $(seq "$runs"); do
-    fresh_run "$drawing"
-    if [ "$name" = cat ]; then
-      timed /dev/null "$work/run/copy.pt" cat "$work/run/kuv_temp.pt"
-    elif [ "$name" = dd ]; then
-      timed /dev/null /dev/null dd if=kuv_temp.pt of=copy.pt bs=1M conv=fsync status=none
-    else
+  fresh_run "$drawing"
+  case $name in
+    cat) timed /dev/null "$work/run/copy.pt" cat kuv_temp.pt ;;
+    replace)
+      timed /dev/null /dev/null sh -c \
+        'dd if=kuv_temp.pt of=kuv_temp.new bs=1M conv=fsync status=none && rm kuv_temp.pt' ;;
+    *)
       timed "$work/scenario" "$work/run/transcript" "$@"
-    fi
-    if [ -z "$best" ] || python3 -c "import sys; sys.exit(0 if $seconds < $best else 1)"; then
-      best=$seconds
-      rss=$rss_kib
-    fi
-  done
-  [ "$name" = cat ] || [ "$name" = dd ] || mv "$work/run/kuv_temp.pt" "$work/$name.out"
-  printf -v "best_$name" '%s' "$best"
-  printf -v "rss_$name" '%s' "$rss"
+      mv "$work/run/kuv_temp.pt" "$work/$name.out"
+      ;;
+  esac
+  echo "$seconds" >>"$work/$name.seconds"
+  echo "$rss_kib" >>"$work/$name.rss"
 }
+
+# median NAME: the median seconds of NAME's runs; runs NAME: them all, in order.
+median() {
+  sort -g "$work/$1.seconds" |
+    awk '{ t[NR] = $1 }
+      END { printf "%.4f\n", NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+runs() { tr '\n' ' ' <"$work/$1.seconds"; }
+# max_rss NAME: the largest peak memory of NAME's runs, in KiB.
+max_rss() { sort -n "$work/$1.rss" | tail -n 1; }
 
 printf 'click BUTTON1\n' >"$work/scenario"
 
@@ -118,45 +138,61 @@ echo "== drawing of $records records =="
 generate "$records" >"$work/drawing.pt"
 ls -l "$work/drawing.pt" | awk '{ printf "%s bytes\n", $5 }'
 
-echo "== (a) cat, (d) dd conv=fsync, (b) penmap-headless, (c) penmap offscreen: best of $runs =="
-best_of cat "$work/drawing.pt"
-best_of dd "$work/drawing.pt"
-best_of headless "$work/drawing.pt" "$headless"
 have_penmap=no
 if [ -x "$penmap" ]; then
   have_penmap=yes
   mkdir -m 700 "$work/xdg"  # Qt wants a private run-time folder
-  # Set here rather than through env(1), so that (c) runs no program that (b) does not.
-  export QT_QPA_PLATFORM=offscreen PENMAP_AUTOCLICK=BUTTON1 XDG_RUNTIME_DIR="$work/xdg"
-  best_of penmap "$work/drawing.pt" "$penmap"
-  unset QT_QPA_PLATFORM PENMAP_AUTOCLICK XDG_RUNTIME_DIR
 else
   echo "penmap: not built"
 fi
+# (c) with Qt's settings in its own environment, so that (c) runs no program that (b) does not.
+run_penmap() {
+  (
+    export QT_QPA_PLATFORM=offscreen PENMAP_AUTOCLICK=BUTTON1 XDG_RUNTIME_DIR="$work/xdg"
+    run_once penmap "$work/drawing.pt" "$penmap"
+  )
+}
+echo "== (a) cat, (d) durable replace, (b) penmap-headless, (c) penmap offscreen:" \
+  "$runs runs each, in turn =="
+for _ in $(seq "$runs"); do
+  run_once cat "$work/drawing.pt"
+  run_once replace "$work/drawing.pt"
+  run_once headless "$work/drawing.pt" "$headless"
+  [ "$have_penmap" = no ] || run_penmap
+done
+median_cat=$(median cat)
+median_replace=$(median replace)
+median_headless=$(median headless)
+rss_headless=$(max_rss headless)
+[ "$have_penmap" = no ] || median_penmap=$(median penmap)
 
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 mib() { python3 -c "print(f'{$1 / 1024:.1f}')"; }
-printf '%-28s %9s %12s %12s\n' "" seconds "ratio to (a)" "ratio to (d)"
-printf '%-28s %9s %12s %12s\n' "(a) cat" "$best_cat" 1.00 "$(ratio "$best_cat" "$best_dd")"
-printf '%-28s %9s %12s %12s\n' "(d) dd conv=fsync" "$best_dd" "$(ratio "$best_dd" "$best_cat")" 1.00
-printf '%-28s %9s %12s %12s\n' "(b) penmap-headless" "$best_headless" \
-  "$(ratio "$best_headless" "$best_cat")" "$(ratio "$best_headless" "$best_dd")"
+printf '%-28s %9s %12s %12s\n' "" median "ratio to (a)" "ratio to (d)"
+printf '%-28s %9s %12s %12s   runs: %s\n' "(a) cat" "$median_cat" 1.00 \
+  "$(ratio "$median_cat" "$median_replace")" "$(runs cat)"
+printf '%-28s %9s %12s %12s   runs: %s\n' "(d) durable replace" "$median_replace" \
+  "$(ratio "$median_replace" "$median_cat")" 1.00 "$(runs replace)"
+printf '%-28s %9s %12s %12s   runs: %s\n' "(b) penmap-headless" "$median_headless" \
+  "$(ratio "$median_headless" "$median_cat")" "$(ratio "$median_headless" "$median_replace")" \
+  "$(runs headless)"
 if [ "$have_penmap" = yes ]; then
-  printf '%-28s %9s %12s %12s   (%s x headless)\n' "(c) penmap offscreen" "$best_penmap" \
-    "$(ratio "$best_penmap" "$best_cat")" "$(ratio "$best_penmap" "$best_dd")" \
-    "$(ratio "$best_penmap" "$best_headless")"
+  printf '%-28s %9s %12s %12s   runs: %s  (%s x headless)\n' "(c) penmap offscreen" \
+    "$median_penmap" "$(ratio "$median_penmap" "$median_cat")" \
+    "$(ratio "$median_penmap" "$median_replace")" "$(runs penmap)" \
+    "$(ratio "$median_penmap" "$median_headless")"
   if cmp -s "$work/headless.out" "$work/penmap.out"; then
     echo "(b) and (c) wrote the same drawing"
   else
     echo "bench: (b) and (c) wrote different drawings"
   fi
 fi
-echo "peak memory of (b), $records records: $(mib "$rss_headless") MiB"
+echo "peak memory of (b), $records records (largest of its runs): $(mib "$rss_headless") MiB"
 
 # (e) The Windows build (preset windows) under Wine on the same drawing, in a Wine prefix of
 # its own; there is no target for it. Skipped when Wine or MinGW-w64 is missing.
 if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  echo "== (e) penmap-headless.exe under Wine: best of $runs =="
+  echo "== (e) penmap-headless.exe under Wine: median of $runs runs =="
   if cmake --preset windows >build/windows.configure.log 2>&1 &&
     cmake --build --preset windows --target penmap-headless >build/windows.build.log 2>&1; then
     WINEPREFIX=$(mktemp -d "$work/wine.XXXXXX")
@@ -165,11 +201,15 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/n
     wineserver -w
     wineserver -p
     wine cmd /c exit </dev/null >/dev/null 2>&1
-    best_of windows "$work/drawing.pt" wine "$repo/build/windows/app/penmap-headless.exe"
+    for _ in $(seq "$runs"); do
+      run_once windows "$work/drawing.pt" wine "$repo/build/windows/app/penmap-headless.exe"
+    done
     wineserver -k
     unset WINEPREFIX
-    printf '%-28s %9s %12s   (%s x headless)\n' "(e) penmap-headless.exe" "$best_windows" \
-      "$(ratio "$best_windows" "$best_cat")" "$(ratio "$best_windows" "$best_headless")"
+    median_windows=$(median windows)
+    printf '%-28s %9s %12s   runs: %s  (%s x headless)\n' "(e) penmap-headless.exe" \
+      "$median_windows" "$(ratio "$median_windows" "$median_cat")" "$(runs windows)" \
+      "$(ratio "$median_windows" "$median_headless")"
     if cmp -s "$work/headless.out" "$work/windows.out"; then
       echo "(b) and (e) wrote the same drawing"
     else
@@ -187,7 +227,7 @@ if [ "$(free_mib)" -lt "$big_need" ]; then
   echo "bench: skipping the $big_records-record drawing: $(free_mib) MiB free in $work," \
     "$big_need MiB needed"
 else
-  rm -rf "$work/run" "$work/headless.out" "$work/penmap.out"
+  rm -rf "$work/run" "$work"/*.out
   echo "== drawing of $big_records records =="
   generate "$big_records" >"$work/big.pt"
   ls -l "$work/big.pt" | awk '{ printf "%s bytes\n", $5 }'
@@ -221,11 +261,11 @@ verdict() {  # verdict OK? TEXT
   if [ "$1" = yes ]; then echo "PASS  $2"; else echo "FAIL  $2"; failed=1; fi
 }
 yes_if() { python3 -c "print('yes' if $1 else 'no')"; }
-verdict "$(yes_if "$best_headless <= 2 * $best_dd")" \
-  "penmap-headless <= 2 x the durable copy (dd conv=fsync): $(ratio "$best_headless" "$best_dd") x"
+verdict "$(yes_if "$median_headless <= 2 * $median_replace")" \
+  "penmap-headless <= 2 x the durable replace (medians): $(ratio "$median_headless" "$median_replace") x"
 if [ "$have_penmap" = yes ]; then
-  verdict "$(yes_if "$best_penmap <= 1.5 * $best_headless")" \
-    "penmap offscreen <= 1.5 x penmap-headless: $(ratio "$best_penmap" "$best_headless") x"
+  verdict "$(yes_if "$median_penmap <= 1.5 * $median_headless")" \
+    "penmap offscreen <= 1.5 x penmap-headless (medians): $(ratio "$median_penmap" "$median_headless") x"
 else
   echo "SKIP  penmap offscreen <= 1.5 x penmap-headless: penmap: not built"
 fi

@@ -37,5 +37,13 @@ function(penmap_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${PENMAP_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} penmap_testing GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  # A cross build's tests run under the emulator (Wine): they are listed when ctest runs them,
+  # in the test run's own Wine prefix, so that a build never starts Wine in the user's ~/.wine.
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_mode PRE_TEST)
+  else()
+    set(discovery_mode POST_BUILD)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery_mode}
+    PROPERTIES ENVIRONMENT "${ARG_ENV}")
 endfunction()

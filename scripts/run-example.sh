@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# The tool's main job on the sample drawing: builds, copies examples/ into a fresh folder
-# and converts it there (on the desktop when a display is there, else headless).
+# The tool's main job on the sample drawing: prints the working folder (a fresh folder under
+# /tmp, or FOLDER), builds, copies the sample drawing of examples/ there and converts it
+# there (on the desktop when a display is there, else headless).
+#   scripts/run-example.sh [FOLDER]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+
+work="${1:-$(mktemp -d /tmp/penmap-example.XXXXXX)}"
+mkdir -p "$work"
+work="$(cd "$work" && pwd)"
+echo "working folder: $work"
 
 scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default
 
-work="${1:-$(mktemp -d /tmp/penmap-example.XXXXXX)}"
-mkdir -p "$work"
 cp examples/kuv_temp.pt examples/kuv_temp.txt "$work/"
 cd "$work"
-echo "working folder: $work"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$root/build/default/app/penmap" ] && [ "${PENMAP_HEADLESS:-}" != 1 ]; then
   echo "starting penmap: choose a direction and press the convert button (変換);"
@@ -27,5 +31,5 @@ else
   fi
   printf 'select RADIO1\nclick BUTTON1\n' | "$root/build/default/app/penmap-headless"
 fi
-echo "--- $work/kuv_temp.pt"
+echo "--- $work/kuv_temp.pt, converted"
 cat kuv_temp.pt | tr -d '\032' | iconv -f CP932 -t UTF-8 || true

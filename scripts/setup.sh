@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the benchmarks need, when missing.
+# Installs the Debian 12 packages the build, the tests and the benchmarks need, when missing,
+# and the ja_JP.UTF-8 locale. Does nothing when PENMAP_SETUP_DONE=1 (scripts/test.sh sets it
+# for the scripts it runs after its own set-up).
 set -euo pipefail
+if [ "${PENMAP_SETUP_DONE:-}" = 1 ]; then exit 0; fi
 
 packages=(
   build-essential cmake ninja-build pkg-config git python3

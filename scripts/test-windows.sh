@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# The Windows build and its tests: every program cross-built with MinGW-w64 (preset
-# windows), then every test under Wine, once with a Japanese locale (Windows code page 932)
-# and once with LANG=C.UTF-8 (a Windows whose code page is not 932). Wine gets a prefix of
-# its own in a temporary folder and one wineserver for the whole run, so that each test
-# process starts fast. Run by scripts/test.sh after scripts/setup.sh.
+# The Windows build and its tests: first the zip as the README makes it
+# (scripts/package-windows.sh, which builds only the programs it packs), then every program
+# cross-built with MinGW-w64 (preset windows) and every test under Wine, once with a Japanese
+# locale (Windows code page 932) and once with LANG=C.UTF-8 (a Windows whose code page is not
+# 932). Wine gets a prefix of its own in a temporary folder and one wineserver for the whole
+# run, so that each test process starts fast. The windows stage of scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+echo "== windows: the zip (scripts/package-windows.sh) =="
+# The programs of an earlier build go first: the zip is made from what the script builds.
+rm -f build/windows/app/*.exe
+package_log=$(mktemp "${TMPDIR:-/tmp}/penmap-package.XXXXXX")
+bash scripts/package-windows.sh | tee "$package_log"
+zip=$(tail -n 1 "$package_log")
+rm -f "$package_log"
+name=$(basename "$zip" .zip)
+listing=$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+expected="$name/README.txt $name/penmap-check.exe $name/penmap-headless.exe $name/penmap.exe "
+if [ "$listing" != "$expected" ]; then
+  echo "windows: FAIL: $zip holds: $listing; expected: $expected"
+  exit 1
+fi
+echo "windows: $zip holds the four files"
 
 export WINEDEBUG=-all
 # No Mono or Gecko installer at the first start: no program here needs them.

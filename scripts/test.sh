@@ -1,23 +1,58 @@
 #!/usr/bin/env bash
-# The whole test suite: set-up, then the warnings-as-errors build and the sanitizer build,
-# each with every test; the thread-sanitizer build without the desktop front end.
+# The test suite, whole or one stage of it:
+#   scripts/test.sh [all|linux|deb|windows|fuzz]      (default all: every stage, in this order)
+# First, once, the set-up (scripts/setup.sh: the Debian packages and the ja_JP.UTF-8 locale).
+#   linux    the warnings-as-errors build (preset ci), the address/undefined-behaviour
+#            sanitizer build (asan) and the thread-sanitizer build without the desktop front
+#            end (tsan), each with every test;
+#   deb      the Debian package made from the ci build (built first when it is not up to date)
+#            and checked (scripts/check-deb.sh);
+#   windows  the Windows zip as a user makes it (scripts/package-windows.sh), then every program
+#            cross-built and every test under Wine in two locales (scripts/test-windows.sh);
+#   fuzz     each libFuzzer target for 30 s (scripts/fuzz.sh 30).
+# Prints each stage's time at the end; stops at the first stage that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+all_stages=(linux deb windows fuzz)
+case "${1:-all}" in
+  all) stages=("${all_stages[@]}") ;;
+  linux | deb | windows | fuzz) stages=("$1") ;;
+  *)
+    echo "usage: scripts/test.sh [all|linux|deb|windows|fuzz]" >&2
+    exit 2
+    ;;
+esac
+
 scripts/setup.sh
+export PENMAP_SETUP_DONE=1  # the stages' own scripts skip it
 
-for preset in ci asan tsan; do
-  echo "== $preset =="
-  cmake --preset "$preset"
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
+build_and_test() {  # build_and_test PRESET
+  echo "== $1 =="
+  cmake --preset "$1"
+  cmake --build --preset "$1"
+  ctest --preset "$1"
+}
+
+stage_linux() {
+  for preset in ci asan tsan; do build_and_test "$preset"; done
+}
+
+stage_deb() {
+  echo "== deb: the ci build =="
+  cmake --preset ci >/dev/null
+  cmake --build --preset ci
+  scripts/check-deb.sh build/ci
+}
+
+stage_windows() { scripts/test-windows.sh; }
+
+stage_fuzz() { scripts/fuzz.sh 30; }
+
+times=""
+for stage in "${stages[@]}"; do
+  start=$SECONDS
+  "stage_$stage"
+  times+="$stage $((SECONDS - start)) s, "
 done
-
-scripts/check-deb.sh build/ci  # the Debian package from the ci build
-
-# The Windows programs, cross-built and tested under Wine in two locales.
-scripts/test-windows.sh
-
-if [ -x scripts/fuzz.sh ]; then
-  scripts/fuzz.sh 30
-fi
+echo "== test.sh ${1:-all}: passed (${times}in all $SECONDS s) =="

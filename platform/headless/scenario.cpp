@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr std::array<std::string_view, 6> kClickable = {"BUTTON1", "BUTTON2", "BUTTON3",
                                                         "TEXT1",   "RADIO1",  "RADIO2"};
+// Windows Notepad saves UTF-8 with this mark (bytes EF BB BF) in front of the first line.
+constexpr std::string_view kUtf8ByteOrderMark = "\uFEFF";
 
 std::string_view trim(std::string_view text) {
   const std::size_t begin = text.find_first_not_of(kBlanks);
@@ -69,6 +71,7 @@ ScenarioError::ScenarioError(int line_number, const std::string& message)
       line_number_(line_number) {}
 
 std::vector<ScenarioAction> parse_scenario(std::string_view utf8_text) {
+  if (utf8_text.starts_with(kUtf8ByteOrderMark)) utf8_text.remove_prefix(kUtf8ByteOrderMark.size());
   std::vector<ScenarioAction> actions;
   int number = 0;
   while (!utf8_text.empty()) {

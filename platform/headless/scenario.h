@@ -27,8 +27,9 @@ class ScenarioError : public std::runtime_error {
 };
 
 // The actions of a scenario: "select RADIO1|RADIO2", "click NAME", "choose PATH", "cancel",
-// "close". Blank lines and lines starting with '#' are skipped; blanks around a line and a
-// CR before its LF are ignored. Throws ScenarioError at the first malformed line.
+// "close". Blank lines and lines starting with '#' are skipped; a UTF-8 byte order mark at the
+// start, blanks around a line and a CR before its LF are ignored. Throws ScenarioError at the
+// first malformed line.
 std::vector<ScenarioAction> parse_scenario(std::string_view utf8_text);
 
 }  // namespace penmap::platform

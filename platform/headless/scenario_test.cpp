@@ -42,6 +42,26 @@ TEST(Scenario, ParsesActions) {
   }
 }
 
+TEST(Scenario, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  struct Case {
+    std::string text;
+    std::string first_line;
+    int first_line_number;
+  } cases[] = {
+      {"\uFEFFclick BUTTON1\r\nclose\r\n", "click BUTTON1", 1},
+      {"\uFEFF# saved by Notepad\r\nselect RADIO1\r\n", "select RADIO1", 2},
+      {"\uFEFF  click BUTTON1", "click BUTTON1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto actions = parse_scenario(c.text);
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions[0].line, c.first_line);
+    EXPECT_EQ(actions[0].line_number, c.first_line_number);
+  }
+  EXPECT_TRUE(parse_scenario("\uFEFF").empty());
+}
+
 TEST(Scenario, EveryControlCanBeClicked) {
   for (const char* name : {"BUTTON1", "BUTTON2", "BUTTON3", "TEXT1", "RADIO1", "RADIO2"}) {
     const auto actions = parse_scenario(std::string("click ") + name + "\n");
@@ -72,6 +92,8 @@ TEST(Scenario, MalformedLinesAreRefusedWithTheirNumber) {
       {"choose   \n", 1, "line 1: choose needs an argument: \"choose\""},
       {"cancel now\n", 1, "line 1: cancel takes no argument: \"cancel now\""},
       {"close\r\nclose x\r\n", 2, "line 2: close takes no argument: \"close x\""},
+      // Only the first line may carry a byte order mark.
+      {"close\n\uFEFFclick BUTTON1\n", 2, "line 2: unknown action \"\uFEFFclick BUTTON1\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
