@@ -1,5 +1,5 @@
-// penmap-check [--json] [FILE]: how Penmap reads a definition file, line by line. Without
-// FILE, the definition file the settings file of the current folder names. Writes no file.
+// penmap-check: how Penmap reads a definition file, line by line, or what a conversion would
+// do with a drawing and the table in effect. Writes no file. See kHelp.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -7,134 +7,132 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/drawing.h"
+#include "check/drawing_report.h"
+#include "check/output.h"
+#include "check/report.h"
 #include "errors/error.h"
 #include "platform/console.h"
-#include "platform/cp932.h"
 #include "platform/file_service.h"
-#include "platform/headless/json.h"
 
 namespace {
 
 using namespace penmap;
-using platform::cp932_to_display;
-using platform::json::Object;
 
-void write_line(std::string_view utf8) { platform::write_console(std::string(utf8) + "\n"); }
+constexpr std::string_view kUsage =
+    "usage: penmap-check [--json] [FILE]\n"
+    "       penmap-check --drawing [--direction 1|2] [--json] [DRAWING]\n";
 
-std::string findings_json(const check::Line& line) {
-  std::vector<std::string> items;
-  for (const check::Finding& f : line.findings) {
-    Object o;
-    o.string("reason", check::key(f.note));
-    if (f.field > 0) o.number("field", f.field);
-    if (!f.text.empty()) o.string("text", cp932_to_display(f.text));
-    if (f.note == check::Note::kTrailing || f.note == check::Note::kRounded ||
-        f.note == check::Note::kNotANumber) {
-      o.number("number", f.number);
+constexpr std::string_view kHelp =
+    "\n"
+    "Tells how Penmap reads a definition file: for each line, the pair it gives or why it\n"
+    "gives none, and what is probably not what its writer meant; then the table in effect.\n"
+    "Without FILE, the definition file Penmap would load in the current folder (the one\n"
+    "Penmap.cfg names, else the default file as Penmap writes it at its start).\n"
+    "\n"
+    "  --json             one JSON object a line, in UTF-8, instead of the text\n"
+    "  --drawing          hold the drawing DRAWING (default kuv_temp.pt) against the table\n"
+    "                     in effect: the records of each colour (or width) and their\n"
+    "                     counterpart, and where a conversion would stop\n"
+    "  --direction 1|2    with --drawing: 1 JW(colour)->Ku(width), 2 Ku(width)->JW(colour);\n"
+    "                     default: line 2 of Penmap.cfg, as the form takes it\n"
+    "  --help             this text\n"
+    "  --                 the end of the options: the next argument is a file name\n"
+    "\n"
+    "Exit status:\n"
+    "  0   nothing to tell (every record's key has a pair)\n"
+    "  1   the definition file holds no pair: Penmap shows its message and ends\n"
+    "  2   a wrong command line\n"
+    "  3   findings (records whose key has no pair)\n"
+    "  4   the report could not be written to standard output\n"
+    "  N   the error number Penmap stops with (6, 9, 15) or a file cannot be read (55, 63,\n"
+    "      75, ...)\n";
+
+struct Options {
+  bool json = false;
+  bool drawing = false;
+  std::optional<int> direction;
+  bool file_given = false;
+  std::optional<std::string> file;  // code page 932; nullopt: a name code page 932 cannot hold
+};
+
+// The options, or the exit status of a wrong command line (or of --help).
+std::optional<int> parse(const std::vector<std::optional<std::string>>& args, Options& o) {
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::optional<std::string>& arg = args[i];
+    const bool option = !options_end && arg && arg->size() > 1 && arg->starts_with("-");
+    if (option && *arg == "--") {
+      options_end = true;
+    } else if (option && *arg == "--help") {
+      std::fputs(kUsage.data(), stdout);
+      std::fputs(kHelp.data(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : check::kOutputStatus;
+    } else if (option && *arg == "--json") {
+      o.json = true;
+    } else if (option && *arg == "--drawing") {
+      o.drawing = true;
+    } else if (option && *arg == "--direction" && i + 1 < args.size() &&
+               (args[i + 1] == "1" || args[i + 1] == "2")) {
+      o.direction = (*args[++i])[0] - '0';
+    } else if (option || o.file_given) {
+      std::fputs(kUsage.data(), stderr);
+      return check::kUsageStatus;
+    } else {
+      o.file_given = true;
+      o.file = arg;
     }
-    if (f.line_applies > 0) o.number("line_applies", f.line_applies);
-    if (!f.lines.empty()) {
-      std::vector<std::string> lines;
-      for (int n : f.lines) lines.push_back(std::to_string(n));
-      o.raw("lines", platform::json::array(lines));
-    }
-    o.string("message", cp932_to_display(check::message(line, f)));
-    items.push_back(o.str());
   }
-  return platform::json::array(items);
+  if (o.direction && !o.drawing) {
+    std::fputs(kUsage.data(), stderr);
+    return check::kUsageStatus;
+  }
+  return std::nullopt;
 }
 
-void write_json(const check::Report& report) {
-  Object file;
-  file.string("kind", "file").string("name", cp932_to_display(report.file));
-  file.string("source", check::key(report.source));
-  if (report.source == check::Source::kFallback) {
-    file.string("named", cp932_to_display(report.named)).number("named_error", report.named_error);
-  }
-  if (report.open_error != 0) file.number("error", report.open_error);
-  write_line(file.str());
-  for (const check::Line& line : report.lines) {
-    if (!check::is_shown(line)) continue;
-    Object o;
-    o.number("line", line.number);
-    switch (line.kind) {
-      case LineKind::kPair:
-        o.string("kind", "pair").number("colour", line.colour).number("width", line.width);
-        o.number("row", line.row);
-        break;
-      case LineKind::kError:
-        o.string("kind", "error").number("error", line.error);
-        break;
-      default:
-        o.string("kind", "ignored").string("reason", check::key(line.kind));
-        o.number("fields", line.field_count);
-        break;
+int run(const Options& o, check::Output& out) {
+  const auto fs = platform::make_system_file_service();
+  // A name code page 932 cannot hold is one the tool cannot be given: "?" makes it the
+  // tool's error 55.
+  const std::string file = o.file_given ? o.file.value_or(std::string(1, '?')) : std::string();
+  if (o.drawing) {
+    const check::DrawingReport report = check::check_drawing(
+        *fs, o.file_given ? std::string_view(file) : check::kDrawingFile, o.direction);
+    if (o.json) {
+      check::write_drawing_json(report, out);
+    } else {
+      check::write_drawing_text(report, out);
     }
-    o.string("text", cp932_to_display(line.text));
-    o.string("message", cp932_to_display(check::reading_text(line)));
-    o.raw("findings", findings_json(line));
-    write_line(o.str());
+    out.flush();
+    return report.exit_status();
   }
-  for (check::FileNote note : report.file_notes) {
-    Object o;
-    o.string("kind", "file_note").string("reason", check::key(note));
-    o.raw("finding", check::is_finding(note) ? "true" : "false");
-    o.string("message", cp932_to_display(check::message(note)));
-    write_line(o.str());
-  }
-  if (report.open_error == 0 && report.error == 0) {
-    for (int r = 1; r <= report.tables.PAIR_COUNT; ++r) {
-      const auto& row = report.tables.PAIR_TABLE[static_cast<std::size_t>(r)];
-      write_line(Object()
-                     .string("kind", "row")
-                     .number("row", r)
-                     .number("colour", row[1])
-                     .number("width", row[2])
-                     .str());
-    }
-  }
-  write_line(Object()
-                 .string("kind", "summary")
-                 .number("pairs", report.error == 0 ? report.tables.PAIR_COUNT : 0)
-                 .number("findings", report.finding_count())
-                 .number("status", report.exit_status())
-                 .str());
+  const std::unique_ptr<check::ReportWriter> writer =
+      o.json ? check::json_report(out) : check::text_report(out);
+  const check::Report report =
+      o.file_given ? check::check_file(*fs, file, check::Source::kArgument, writer->sink())
+                   : check::check_current(*fs, writer->sink());
+  writer->end(report);
+  out.flush();
+  return report.exit_status();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::use_binary_standard_streams();
-  bool json = false;
-  std::optional<std::optional<std::string>> file;  // set: a file was named
-  for (const std::optional<std::string>& arg : platform::program_arguments(argc, argv)) {
-    if (arg == "--json") {
-      json = true;
-    } else if ((arg && arg->starts_with("-")) || file) {
-      std::fputs("usage: penmap-check [--json] [FILE]\n", stderr);
-      return check::kUsageStatus;
-    } else {
-      file = arg;
-    }
+  platform::keep_running_when_output_closes();
+  Options options;
+  if (const std::optional<int> status = parse(platform::program_arguments(argc, argv), options)) {
+    return *status;
   }
+  // The text is for a person, in the console's code page where it is redirected on
+  // Windows; JSON is always UTF-8.
+  check::Output out(options.json ? platform::write_console : platform::write_console_text);
   try {
-    const auto fs = platform::make_system_file_service();
-    check::Report report;
-    if (file) {
-      // A name code page 932 cannot hold is one the tool cannot be given: "?" makes it
-      // the tool's error 55.
-      report = check::check_file(*fs, file->value_or(std::string(1, '?')));
-    } else {
-      report = check::check_current(*fs);
-    }
-    if (json) {
-      write_json(report);
-    } else {
-      for (const std::string& line : check::report_text(report)) {
-        write_line(cp932_to_display(line));
-      }
-    }
-    return report.exit_status();
+    return run(options, out);
+  } catch (const check::OutputError&) {
+    std::fputs("penmap-check: the report could not be written to standard output\n", stderr);
+    return check::kOutputStatus;
   } catch (const Error& e) {
     std::fprintf(stderr, "penmap-check: %s\n", e.what());
     return e.number();

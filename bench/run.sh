@@ -278,4 +278,10 @@ else
   echo "SKIP  peak memory on $big_records records: not enough disk space"
 fi
 verdict "$(yes_if "$loop_allocs == 0")" "allocations per line in the record loop: $loop_allocs"
+
+# penmap-check on large files, with targets of its own.
+echo "== penmap-check (bench/check_bench.sh) =="
+cmake --build "$build" --target penmap-check >"$build.check.log" 2>&1 ||
+  { cat "$build.check.log"; exit 1; }
+bash "$repo/bench/check_bench.sh" "$repo/$build" "$records" || failed=1
 exit $failed

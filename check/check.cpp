@@ -1,14 +1,13 @@
 #include "check/check.h"
 
-#include <algorithm>
-#include <map>
+#include <array>
 #include <memory>
 #include <optional>
 
+#include "check/line_notes.h"
 #include "definitions/default_file.h"
 #include "errors/error.h"
 #include "platform/memory_file_service.h"
-#include "platform/text_area.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 
@@ -16,258 +15,277 @@ namespace penmap::check {
 namespace {
 
 constexpr int kFile = 1;
-constexpr std::string_view kFullWidthBlank = "\x81\x40";
-// Separators writers put between the numbers: comma, semicolon, colon, slash, and the
-// full-width comma and ideographic comma.
-constexpr std::string_view kAsciiSeparators = ",;:/";
-constexpr std::string_view kWideSeparators[] = {"\x81\x43", "\x81\x41"};  // ，、
 
-// The characters of a code page 932 text, one or two bytes each.
+// What the first reading keeps for the notes that need later lines: the rows in effect
+// with the line of each, the last pair, and where the load stops.
+struct Rows {
+  PairTables tables;
+  std::array<int, kMaxPairs + 1> line_of_row{};  // the line whose pair a row holds
+  int error = 0;
+};
+
+// Reads the open file number kFile line by line as GETBJ reads and stores it, with the text
+// layer's line reading, a batch of lines at a time; each line is given to each_line with
+// its reading. A read error is a line of kind kError with the error and no reading.
+// Returns the error the load stops with, 0 for none.
 template <typename F>
-void for_each_character(std::string_view s, F f) {
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n =
-        platform::is_cp932_lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-    f(s.substr(i, n));
-    i += n;
-  }
-}
-
-bool is_full_width_digit(std::string_view c) {
-  return c.size() == 2 && c[0] == '\x82' && c[1] >= '\x4f' && c[1] <= '\x58';
-}
-
-// The notes on a line that gives no pair, about what its writer plainly meant.
-void note_intent(Line& line, std::string_view kept, const text::FieldArray& fields) {
-  std::string separator;
-  bool wide_blank = false, wide_digits = false;
-  for_each_character(kept, [&](std::string_view c) {
-    if (c == kFullWidthBlank) wide_blank = true;
-    if (is_full_width_digit(c)) wide_digits = true;
-    const bool is_separator =
-        (c.size() == 1 && kAsciiSeparators.find(c[0]) != std::string_view::npos) ||
-        std::find(std::begin(kWideSeparators), std::end(kWideSeparators), c) !=
-            std::end(kWideSeparators);
-    if (separator.empty() && is_separator) separator = c;
-  });
-  if (line.kind == LineKind::kOneField && !separator.empty()) {
-    line.findings.push_back({Note::kSeparator, 0, separator});
-  }
-  if (wide_blank) line.findings.push_back({Note::kFullWidthBlank});
-  if (wide_digits) line.findings.push_back({Note::kFullWidthDigits});
-  if (line.kind == LineKind::kManyFields) {
-    const auto whole_number = [](std::string_view f) {
-      return text::numeric_length(f) == f.size();
-    };
-    if (whole_number(fields[1]) && whole_number(fields[2]) &&
-        text::numeric_length(fields[3]) == 0) {
-      line.findings.push_back({Note::kCommentWithoutMark, 3, fields[3]});
-    }
-  }
-}
-
-// The notes on one number of a pair.
-void note_field(Line& line, int field, std::string_view text, std::int16_t stored) {
-  const std::size_t used = text::numeric_length(text);
-  if (used == 0) {
-    line.findings.push_back({Note::kNotANumber, field, std::string(text), stored});
-    bool wide_digits = false;
-    for_each_character(text, [&](std::string_view c) { wide_digits |= is_full_width_digit(c); });
-    const bool told = std::any_of(line.findings.begin(), line.findings.end(), [](const Finding& f) {
-      return f.note == Note::kFullWidthDigits;
-    });
-    if (wide_digits && !told) line.findings.push_back({Note::kFullWidthDigits, field});
-    return;
-  }
-  if (used < text.size()) {
-    line.findings.push_back({Note::kTrailing, field, std::string(text), stored});
-  }
-  if (text::numeric_value(text) != stored) {
-    line.findings.push_back({Note::kRounded, field, std::string(text.substr(0, used)), stored});
-  }
-  if (stored < 0) line.findings.push_back({Note::kNegative, field, std::string(text), stored});
-}
-
-// The notes on a line with an error: which field, or what.
-void note_error(Line& line, const LineReading& reading, const text::FieldArray& fields) {
-  if (reading.error == err::kOverflow && reading.error_field > 0) {
-    line.findings.push_back({Note::kOverflow, reading.error_field,
-                             fields[static_cast<std::size_t>(reading.error_field)]});
-  } else if (reading.error == err::kSubscript) {
-    line.findings.push_back({Note::kTooManyFields});
-  } else {
-    line.findings.push_back({Note::kOverflow});
-  }
-}
-
-// Rows in effect that share a colour (column 1) or a width (column 2): in each direction
-// the rewrite takes the last matching row. line_of_row: the index in report.lines of the
-// line whose pair a row holds.
-void note_shared(Report& report, const std::vector<std::size_t>& line_of_row, int column) {
-  const Note note = column == 1 ? Note::kSameColour : Note::kSameWidth;
-  const int other = column == 1 ? 2 : 1;
-  const auto& table = report.tables.PAIR_TABLE;
-  const auto line_number = [&](int row) {
-    return report.lines[line_of_row[static_cast<std::size_t>(row)]].number;
-  };
-  std::map<std::int16_t, std::vector<int>> rows_of;
-  for (int r = 1; r <= report.tables.PAIR_COUNT; ++r) {
-    rows_of[table[static_cast<std::size_t>(r)][column]].push_back(r);
-  }
-  for (const auto& [value, rows] : rows_of) {
-    if (rows.size() < 2) continue;
-    const int last = rows.back();
-    for (int r : rows) {
-      Finding f{note, column, {}, table[static_cast<std::size_t>(last)][other], line_number(last)};
-      for (int o : rows) {
-        if (o != r) f.lines.push_back(line_number(o));
-      }
-      report.lines[line_of_row[static_cast<std::size_t>(r)]].findings.push_back(std::move(f));
-    }
-  }
-}
-
-// The length of the UTF-8 sequence a byte starts, 0 for a byte no sequence starts with.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Strict UTF-8 with at least one sequence of more than one byte.
-bool is_utf8(std::string_view s) {
-  bool multibyte = false;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = utf8_length(b);
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      if (t < 0x80 || t > 0xBF) return false;
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    const auto second = n > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
-    if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) ||
-        (b == 0xF0 && second < 0x90) || (b == 0xF4 && second > 0x8F)) {
-      return false;
-    }
-    multibyte |= n > 1;
-    i += n;
-  }
-  return multibyte;
-}
-
-void note_bytes(Report& report, std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
-      report.file_notes.push_back(FileNote::kLineFeeds);
-      break;
-    }
-  }
-  if (is_utf8(bytes)) report.file_notes.push_back(FileNote::kUtf8);
-  if (!bytes.empty() && bytes.back() == '\x1a')
-    report.file_notes.push_back(FileNote::kFinalEndByte);
-}
-
-std::string whole_file(platform::FileService& fs, std::string_view name) {
-  const std::unique_ptr<platform::File> file = fs.open(name, platform::OpenKind::kRead);
-  std::string bytes(static_cast<std::size_t>(file->size()), '\0');
-  bytes.resize(file->read_at(0, bytes.data(), bytes.size()));
-  return bytes;
-}
-
-// The lines of the open file number kFile, read and stored as GETBJ reads and stores them.
-void read_lines(Report& report, text::TextFiles& files) {
+int read_lines(text::TextFiles& files, F each_line) {
+  constexpr std::size_t kBatchLines = 4096, kBatchBytes = 256 * 1024;
   text::FieldArray fields;
-  std::vector<std::size_t> line_of_row(kMaxPairs + 1);
-  std::vector<std::size_t> pair_lines;
-  std::string text;
-  while (report.error == 0 && !files.at_end(kFile)) {
-    Line line;
-    line.number = static_cast<int>(report.lines.size()) + 1;
+  text::LineBuffer batch;
+  for (int number = 1;;) {
+    batch.clear();
+    int read_error = 0;
     try {
-      files.read_line(kFile, text);
+      files.read_lines(kFile, batch, kBatchLines, kBatchBytes);
     } catch (const Error& e) {
-      line.kind = LineKind::kError;
-      line.error = report.error = e.number();
-      line.findings.push_back(
-          {e.number() == err::kStringTooLong ? Note::kLineTooLong : Note::kReadError});
-      report.lines.push_back(std::move(line));
-      break;
+      read_error = e.number();  // the lines before it are in the batch
     }
+    for (std::size_t i = 0; i < batch.size(); ++i, ++number) {
+      const LineReading reading = pair_of_line(batch.line(i), fields);
+      each_line(number, batch.line(i), reading, fields);
+      if (reading.kind == LineKind::kError) return reading.error;
+    }
+    if (read_error != 0) {
+      LineReading reading;
+      reading.kind = LineKind::kError;
+      reading.error = read_error;
+      reading.error_field = -1;  // the line itself could not be read
+      each_line(number, std::string_view(), reading, fields);
+      return read_error;
+    }
+    if (batch.empty()) return 0;
+  }
+}
+
+// The row of the final table that applies to key in column (1 colour, 2 width): the last
+// one that has it, 0 for none.
+int applying_row(const PairTables& tables, int column, std::int16_t key) {
+  int found = 0;
+  for (int r = 1; r <= tables.PAIR_COUNT; ++r) {
+    if (tables.PAIR_TABLE[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] == key) {
+      found = r;
+    }
+  }
+  return found;
+}
+
+// Rows in effect that share this line's colour (column 1) or width (column 2): in each
+// direction the rewrite takes the last matching row.
+void note_shared(Line& line, const Rows& rows, int column) {
+  const auto& table = rows.tables.PAIR_TABLE;
+  const int other = column == 1 ? 2 : 1;
+  const std::int16_t value = column == 1 ? line.colour : line.width;
+  Finding f{column == 1 ? Note::kSameColour : Note::kSameWidth, column};
+  int last = 0;
+  for (int r = 1; r <= rows.tables.PAIR_COUNT; ++r) {
+    if (table[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] != value) continue;
+    last = r;
+    if (r != line.row) f.lines.push_back(rows.line_of_row[static_cast<std::size_t>(r)]);
+  }
+  if (f.lines.empty()) return;
+  f.number = table[static_cast<std::size_t>(last)][static_cast<std::size_t>(other)];
+  f.line_applies = rows.line_of_row[static_cast<std::size_t>(last)];
+  line.findings.push_back(std::move(f));
+}
+
+// A negative counterpart leaves records as they are only where its row is the one that
+// applies: a later row of the same key may apply instead.
+void note_negative_applies(Line& line, const Rows& rows) {
+  for (Finding& f : line.findings) {
+    if (f.note != Note::kNegative) continue;
+    // A negative colour is the counterpart of the width (direction 2), and the other way.
+    const int key_column = f.field == 1 ? 2 : 1;
+    const std::int16_t key = f.field == 1 ? line.width : line.colour;
+    const int r = applying_row(rows.tables, key_column, key);
+    const int applies = r == 0 ? 0 : rows.line_of_row[static_cast<std::size_t>(r)];
+    if (applies == 0 || applies == line.number) continue;
+    f.line_applies = applies;
+    f.number =
+        rows.tables.PAIR_TABLE[static_cast<std::size_t>(r)][static_cast<std::size_t>(f.field)];
+  }
+}
+
+// The notes of one line as the report tells it. pairs: the pair lines before it.
+void note_line(Line& line, std::string_view kept, const text::FieldArray& fields,
+               const LineReading& reading, const Rows& rows, int pairs) {
+  switch (line.kind) {
+    case LineKind::kPair:
+      if (pairs >= kMaxPairs) line.findings.push_back({Note::kPastLimit});
+      note_pair(line, kept, fields);
+      if (rows.error != 0) break;
+      note_negative_applies(line, rows);
+      if (line.number != rows.line_of_row[static_cast<std::size_t>(line.row)]) {
+        line.findings.push_back({Note::kOverwritten, 0, std::string(), 0,
+                                 rows.line_of_row[static_cast<std::size_t>(line.row)]});
+        break;
+      }
+      note_shared(line, rows, 1);
+      note_shared(line, rows, 2);
+      break;
+    case LineKind::kError:
+      if (reading.error_field < 0) {
+        line.findings.push_back(
+            {reading.error == err::kStringTooLong ? Note::kLineTooLong : Note::kReadError});
+      } else {
+        note_error(line, reading, fields);
+      }
+      break;
+    case LineKind::kShort:
+      // Too short for the loader to split; split here only to tell a blank from a word.
+      if (!kept.empty()) {
+        std::int16_t count = 0;
+        text::FieldViews words;
+        text::DAT_GET(kept, words, count);
+        line.field_count = count;
+      }
+      break;
+    case LineKind::kNoField:
+      break;
+    default:
+      note_intent(line, kept, fields);
+      break;
+  }
+}
+
+// How often each reading and each note has been told.
+class Told {
+ public:
+  // True when the line tells something not yet told kShownPerKind times: its reading (a
+  // pair counts as such only without notes) or one of its notes; then counts it.
+  bool tell(const Line& line) {
+    int* counts[8];
+    std::size_t n = 0;
+    if (line.kind != LineKind::kPair || line.findings.empty()) {
+      counts[n++] = &kinds_[static_cast<std::size_t>(line.kind)];
+    }
+    for (const Finding& f : line.findings) {
+      if (n < std::size(counts)) counts[n++] = &notes_[static_cast<std::size_t>(f.note)];
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) any |= *counts[i] < kShownPerKind;
+    if (!any) return false;
+    for (std::size_t i = 0; i < n; ++i) ++*counts[i];
+    return true;
+  }
+
+ private:
+  std::array<int, static_cast<std::size_t>(LineKind::kError) + 1> kinds_{};
+  std::array<int, static_cast<std::size_t>(Note::kReadError) + 1> notes_{};
+};
+
+// The first reading: the rows in effect, as the loader leaves them.
+Rows read_rows(platform::FileService& fs, std::string_view name) {
+  Rows rows;
+  text::TextFiles files(fs);
+  files.open(name, text::Mode::kInput, kFile);
+  rows.error = read_lines(files, [&](int number, std::string_view, const LineReading& reading,
+                                     const text::FieldArray&) {
+    if (reading.kind != LineKind::kPair) return;
+    const int row = store_pair(rows.tables, reading.colour, reading.width);
+    rows.line_of_row[static_cast<std::size_t>(row)] = number;
+  });
+  return rows;
+}
+
+// The check of the file report.file; report holds why it is read.
+Report check_into(platform::FileService& fs, Report report, const LineSink& sink) {
+  const std::string& name = report.file;
+  Rows rows;
+  FileBytes bytes;
+  try {
+    rows = read_rows(fs, name);
+    bytes = scan_file(fs, name);
+  } catch (const Error& e) {
+    report.open_error = e.number();
+    return report;
+  }
+  report.file_notes = bytes.notes();
+  report.tables = rows.tables;
+  report.error = rows.error;
+  // The second reading, for the report. A file that is no Shift-JIS text gets its one note
+  // and no line but the one the load stops at.
+  text::TextFiles files(fs);
+  try {
+    files.open(name, text::Mode::kInput, kFile);
+  } catch (const Error& e) {
+    report.open_error = e.number();
+    return report;
+  }
+  PairTables stored;
+  int pairs = 0;
+  Line line;
+  Told told;
+  read_lines(files, [&](int number, std::string_view text, const LineReading& reading,
+                        const text::FieldArray& fields) {
+    report.line_count = number;
+    if (bytes.unreadable() && reading.kind != LineKind::kError) return;
+    line.number = number;
     line.text = text;
-    const LineReading reading = pair_of_line(line.text, fields);
     line.kind = reading.kind;
     line.field_count = reading.field_count;
-    switch (reading.kind) {
-      case LineKind::kPair:
-        line.colour = reading.colour;
-        line.width = reading.width;
-        line.row = store_pair(report.tables, reading.colour, reading.width);
-        if (pair_lines.size() >= kMaxPairs) line.findings.push_back({Note::kPastLimit});
-        note_field(line, 1, fields[1], line.colour);
-        note_field(line, 2, fields[2], line.width);
-        line_of_row[static_cast<std::size_t>(line.row)] = report.lines.size();
-        pair_lines.push_back(report.lines.size());
-        break;
-      case LineKind::kError:
-        line.error = report.error = reading.error;
-        note_error(line, reading, fields);
-        break;
-      case LineKind::kShort:
-        // Too short for the loader to split; split here only to tell a blank from a word.
-        if (!reading.kept.empty()) {
-          std::int16_t count = 0;
-          text::DAT_GET(reading.kept, fields, count);
-          line.field_count = count;
-        }
-        break;
-      default:
-        note_intent(line, reading.kept, fields);
-        break;
+    line.colour = reading.colour;
+    line.width = reading.width;
+    line.row = 0;
+    line.error = reading.error;
+    line.findings.clear();
+    if (reading.kind == LineKind::kPair) line.row = store_pair(stored, line.colour, line.width);
+    note_line(line, reading.kept, fields, reading, rows, pairs);
+    if (reading.kind == LineKind::kPair) ++pairs;
+    if (!is_shown(line)) return;
+    if (needs_attention(line)) ++report.lines_found;
+    if (!told.tell(line)) {
+      ++report.lines_passed_over;
+      return;
     }
-    report.lines.push_back(std::move(line));
+    if (sink) sink(report, line);
+  });
+  if (report.error == 0 && report.tables.PAIR_COUNT == 0) {
+    report.file_notes.push_back(FileNote::kNoPair);
   }
-  if (report.error != 0) return;
-  for (std::size_t i : pair_lines) {
-    Line& line = report.lines[i];
-    const std::size_t holder = line_of_row[static_cast<std::size_t>(line.row)];
-    if (holder != i) {
-      line.findings.push_back({Note::kOverwritten, 0, {}, 0, report.lines[holder].number});
-    }
-  }
-  note_shared(report, line_of_row, 1);
-  note_shared(report, line_of_row, 2);
+  return report;
+}
+
+// True when the file the folder holds under name has the bytes content.
+bool holds(platform::FileService& fs, std::string_view name, std::string_view content) {
+  const std::unique_ptr<platform::File> file = fs.open(name, platform::OpenKind::kRead);
+  if (file->size() != content.size()) return false;
+  std::string bytes(content.size(), '\0');
+  return file->read_at(0, bytes.data(), bytes.size()) == content.size() && bytes == content;
 }
 
 // The default file as the tool reads it: its start has just written it anew, whatever the
 // folder held.
-Report check_default(platform::FileService& fs, Source source) {
+Report check_default(platform::FileService& fs, Report header, const LineSink& sink) {
   const std::string content = default_definition_bytes(kDefaultDefFile);
   platform::MemoryFileService written;
   written.set_bytes(kDefaultDefFile, content);
-  Report report = check_file(written, kDefaultDefFile, source);
-  std::optional<std::string> held;
+  header.file = kDefaultDefFile;
+  Report report = check_into(written, std::move(header), sink);
+  std::optional<bool> same;
   try {
-    held = whole_file(fs, kDefaultDefFile);
+    same = holds(fs, kDefaultDefFile, content);
   } catch (const Error&) {
     // Not there yet, or not readable: the start writes it or fails on it.
   }
-  report.file_notes.push_back(held && *held != content ? FileNote::kEditsLost
-                                                       : FileNote::kWrittenAtStart);
+  report.file_notes.push_back(same == false ? FileNote::kEditsLost : FileNote::kWrittenAtStart);
   return report;
 }
 
 }  // namespace
 
+bool is_shown(const Line& line) {
+  return line.kind != LineKind::kNoField &&
+         !(line.kind == LineKind::kShort && line.field_count == 0);
+}
+
+bool needs_attention(const Line& line) {
+  return line.kind == LineKind::kPair ? !line.findings.empty() : is_shown(line);
+}
+
 int Report::finding_count() const {
   if (open_error != 0) return 0;
-  int n = 0;
-  for (const Line& line : lines) {
-    if (line.kind == LineKind::kPair ? !line.findings.empty() : is_shown(line)) ++n;
-  }
+  int n = lines_found;
   for (FileNote note : file_notes) n += is_finding(note) ? 1 : 0;
   // The tool falls back without a word: the file the user chose is not the one in use.
   if (source == Source::kFallback) ++n;
@@ -285,34 +303,19 @@ bool is_finding(FileNote note) {
   return note != FileNote::kFinalEndByte && note != FileNote::kWrittenAtStart;
 }
 
-Report check_file(platform::FileService& fs, std::string_view name, Source source) {
-  Report report;
-  report.file = name;
-  report.source = source;
-  text::TextFiles files(fs);
-  try {
-    files.open(name, text::Mode::kInput, kFile);
-    note_bytes(report, whole_file(fs, name));
-  } catch (const Error& e) {
-    report.open_error = e.number();
-    return report;
-  }
-  try {
-    read_lines(report, files);
-  } catch (const Error& e) {
-    // The end test failed: the tool stops as it would.
-    report.error = e.number();
-  }
-  files.close(kFile);
-  if (report.error == 0 && report.tables.PAIR_COUNT == 0) {
-    report.file_notes.push_back(FileNote::kNoPair);
-  }
-  return report;
+Report check_file(platform::FileService& fs, std::string_view name, Source source,
+                  const LineSink& sink) {
+  Report header;
+  header.file = name;
+  header.source = source;
+  return check_into(fs, std::move(header), sink);
 }
 
-Report check_current(platform::FileService& fs) {
+Report check_current(platform::FileService& fs, const LineSink& sink) {
   std::string name(kDefaultDefFile);
   Source source = Source::kNoSettings;
+  int direction = 1;
+  bool direction_told = false;
   {
     text::TextFiles files(fs);
     try {
@@ -320,6 +323,11 @@ Report check_current(platform::FileService& fs) {
       if (!files.at_end(kFile)) {
         name = files.read_line(kFile);
         source = Source::kSettings;
+        // Line 2 as the start reads it: only a 2 chooses direction 2.
+        if (!files.at_end(kFile)) {
+          direction = text::to_integer(text::numeric_value(files.read_line(kFile))) == 2 ? 2 : 1;
+          direction_told = true;
+        }
       }
     } catch (const Error& e) {
       // A missing settings file is made at the start; any other failure ends the tool there.
@@ -331,6 +339,7 @@ Report check_current(platform::FileService& fs) {
       }
     }
   }
+  Report report;
   // The settings may name the default file by another name, such as its full path.
   const std::string default_identity = fs.identity(kDefaultDefFile);
   const bool is_default = name == kDefaultDefFile ||
@@ -340,15 +349,23 @@ Report check_current(platform::FileService& fs) {
     text::TextFiles files(fs);
     try {
       files.open(name, text::Mode::kInput, kFile);
+      files.close(kFile);
+      report = check_file(fs, name, source, sink);
     } catch (const Error& e) {
-      Report report = check_default(fs, Source::kFallback);
-      report.named = name;
-      report.named_error = e.number();
-      return report;
+      Report header;
+      header.source = Source::kFallback;
+      header.named = name;
+      header.named_error = e.number();
+      report = check_default(fs, std::move(header), sink);
     }
-    return check_file(fs, name, source);
+  } else {
+    Report header;
+    header.source = source;
+    report = check_default(fs, std::move(header), sink);
   }
-  return check_default(fs, source);
+  report.direction = direction;
+  report.direction_told = direction_told;
+  return report;
 }
 
 }  // namespace penmap::check

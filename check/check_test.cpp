@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
+#include "check/messages.h"
+#include "check/report.h"
 #include "definitions/default_file.h"
 #include "definitions/getbj.h"
+#include "errors/error_meaning.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/cp932.h"
 #include "platform/headless/headless_runtime.h"
@@ -19,24 +23,43 @@
 namespace penmap::check {
 namespace {
 
-// What a report says, in short: "N:kind" for each line it shows, "N:note" for each of the
-// line's findings, "file:note" for the whole file.
-std::vector<std::string> summary(const Report& report) {
-  std::vector<std::string> out;
-  for (const Line& line : report.lines) {
-    if (!is_shown(line)) continue;
+// What a check tells, in short: "N:kind" for each line it shows, "N:note" for each of the
+// line's findings, "file:note" for the whole file; and its messages and whole text report.
+struct Checked {
+  Report report;
+  std::vector<std::string> summary;
+  std::vector<std::string> messages;  // of the lines' findings
+  std::string text;                   // the text report
+};
+
+Checked check_in(platform::FileService& fs, const std::string& name) {
+  Checked c;
+  std::string text;
+  Output out([&](std::string_view utf8) {
+    text += utf8;
+    return true;
+  });
+  const std::unique_ptr<ReportWriter> writer = text_report(out);
+  c.report = check_file(fs, name, Source::kArgument, [&](const Report& r, const Line& line) {
     const std::string n = std::to_string(line.number) + ":";
-    out.push_back(n + std::string(key(line.kind)));
-    for (const Finding& f : line.findings) out.push_back(n + std::string(key(f.note)));
-  }
-  for (FileNote note : report.file_notes) out.push_back("file:" + std::string(key(note)));
-  return out;
+    c.summary.push_back(n + std::string(key(line.kind)));
+    for (const Finding& f : line.findings) {
+      c.summary.push_back(n + std::string(key(f.note)));
+      c.messages.push_back(message(line, f));
+    }
+    writer->line(r, line);
+  });
+  writer->end(c.report);
+  out.flush();
+  for (FileNote note : c.report.file_notes) c.summary.push_back("file:" + std::string(key(note)));
+  c.text = text;
+  return c;
 }
 
-Report check_content(const std::string& content) {
+Checked check_content(const std::string& content) {
   platform::MemoryFileService fs;
   fs.set_bytes("t.def", content);
-  return check_file(fs, "t.def");
+  return check_in(fs, "t.def");
 }
 
 std::string pairs(int count) {
@@ -45,40 +68,84 @@ std::string pairs(int count) {
   return out;
 }
 
+// The code page 932 bytes of a UTF-8 text, as users' files hold it.
+std::string sjis(std::string_view utf8) { return platform::utf8_to_cp932(utf8).value(); }
+
+std::string utf16(std::string_view ascii) {
+  std::string out = "\xff\xfe";  // the byte-order mark
+  for (char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
 TEST(Check, EachFinding) {
   std::string many = "1";
   for (int i = 0; i < 100; ++i) many += " 1";
-  std::vector<std::string> past_limit{"257:pair", "257:past_256", "257:overwritten"};
   struct Case {
     std::string name;
     std::string content;
     std::vector<std::string> expected;
     int status;
+    std::string said = {};  // a message that must be among the findings' messages
   } cases[] = {
       {"clean pairs, blank and comment lines not shown",
-       "! a\r\n   \r\n\t\r\n  !x\r\n7 1 !\x90\x85\r\n3\t2\r\n",
+       sjis("! a\r\n   \r\n\t\r\n  !x\r\n7 1 !水\r\n3\t2\r\n"),
        {"5:pair", "6:pair"},
        0},
       {"fewer than 3 bytes", "12\r\n7 1\r\n", {"1:short", "2:pair"}, 3},
       {"a comma", "8,2\r\n7 1\r\n", {"1:one_field", "1:separator", "2:pair"}, 3},
+      {"a comma between blanks",
+       "8 , 3\r\n7 1\r\n",
+       {"1:many_fields", "1:separator", "2:pair"},
+       3,
+       "区切りに「,」が使われています: 数の間は空白かタブで区切ってください"},
       {"a full-width blank",
-       "8\x81\x40"
-       "2\r\n7 1\r\n",
+       sjis("8　2\r\n7 1\r\n"),
        {"1:one_field", "1:full_width_blank", "2:pair"},
        3},
+      {"a leading full-width blank",
+       sjis("　7 1\r\n"),
+       {"1:pair", "1:full_width_blank", "1:not_a_number"},
+       3,
+       "全角の空白は区切りになりません: 半角の空白かタブにしてください"},
       {"three numbers", "8 2 9\r\n7 1\r\n", {"1:many_fields", "2:pair"}, 3},
       {"a comment without its mark",
-       "3 2 \x8d\x95\r\n7 1\r\n",
+       sjis("3 2 黒\r\n7 1\r\n"),
        {"1:many_fields", "1:comment_without_mark", "2:pair"},
        3},
+      {"a full-width comment mark",
+       sjis("3 2 ！黒\r\n7 1\r\n"),
+       {"1:many_fields", "1:full_width_mark", "2:pair"},
+       3,
+       "全角の「！」はコメントの印になりません: 半角の「!」にしてください"},
       {"full-width digits",
-       "\x82V \x82T\r\n",
+       sjis("７ ４\r\n"),
        {"1:pair", "1:not_a_number", "1:full_width_digits", "1:not_a_number"},
        3},
       {"words", "ab 2\r\n", {"1:pair", "1:not_a_number"}, 3},
+      {"a field ending in a lone lead byte",
+       "\"ab\x90\" 2\r\n",  // a lead byte, then the quote
+       {"1:pair", "1:not_a_number"},
+       3,
+       "色の「\"ab\\x90\"」は数ではないので 0 と読まれます"},
       {"a decimal comma", "1,5 2\r\n", {"1:pair", "1:trailing_bytes"}, 3},
       {"a fraction", "1.5 2\r\n", {"1:pair", "1:rounded"}, 3},
-      {"negative numbers", "-1 3\r\n6 -1\r\n", {"1:pair", "1:negative", "2:pair", "2:negative"}, 3},
+      {"negative numbers",
+       "-1 3\r\n6 -1\r\n",
+       {"1:pair", "1:negative", "2:pair", "2:negative"},
+       3,
+       "太さが負の数です: JW(色)->Ku(太) では、色 6 の線の太さは変わりません"},
+      {"a negative width a later row shadows",
+       "7 -1\r\n7 2\r\n",
+       {"1:pair", "1:negative", "1:same_colour", "2:pair", "2:same_colour"},
+       3,
+       "太さが負の数です: JW(色)->Ku(太) では、色 7 の線に 2 行目の組（太さ 2）が使われ、"
+       "この組は使われません"},
+      {"a negative colour a later row shadows",
+       "-1 3\r\n5 3\r\n",
+       {"1:pair", "1:negative", "1:same_width", "2:pair", "2:same_width"},
+       3,
+       "色が負の数です: Ku(太)->JW(色) では、太さ 3 の線に 2 行目の組（色 5）が使われ、"
+       "この組は使われません"},
       {"a colour twice",
        "7 1\r\n7 3\r\n",
        {"1:pair", "1:same_colour", "2:pair", "2:same_colour"},
@@ -87,8 +154,18 @@ TEST(Check, EachFinding) {
       {"a number out of range",
        "7 1\r\n32768 1\r\n8 2\r\n",
        {"1:pair", "2:error", "2:overflow"},
-       6},
-      {"more than 100 fields", many + "\r\n7 1\r\n", {"1:error", "1:too_many_fields"}, 9},
+       6,
+       "色の「32768」は -32768～32767 の外です"},
+      {"a fraction that rounds out of range",
+       "7 32767.5\r\n",
+       {"1:error", "1:overflow"},
+       6,
+       "太さの「32767.5」は丸めると 32768 になり、-32768～32767 の外です"},
+      {"more than 100 fields",
+       many + "\r\n7 1\r\n",
+       {"1:error", "1:too_many_fields"},
+       9,
+       "欄が 100 個を超えています"},
       {"a line over 32,767 bytes",
        "7 1\r\n" + std::string(32768, 'x') + "\r\n",
        {"1:pair", "2:error", "2:line_too_long"},
@@ -98,99 +175,195 @@ TEST(Check, EachFinding) {
        "7 1\n3 2\n! x\n",
        {"1:many_fields", "file:line_feeds", "file:no_pair"},
        1},
-      {"UTF-8", "7 1 !\xe6\xb0\xb4\r\n", {"1:pair", "file:utf8"}, 3},
+      {"UTF-8", "7 1 !水\r\n", {"1:pair", "file:utf8"}, 3},
+      {"UTF-8 with a byte-order mark",
+       "\xef\xbb\xbf! a\r\n7 1\r\n",  // the mark's bytes
+       {"1:one_field", "2:pair", "file:utf8"},
+       3},
+      {"half-width kana of code page 932 that also read as UTF-8",
+       sjis("7 1 !ﾎｿ\r\n3 2 !ﾅｼ\r\n"),
+       {"1:pair", "2:pair"},
+       0},
+      {"UTF-16 with a byte-order mark: one note, no line-feed advice",
+       utf16("7 1\r\n3 2\r\n"),
+       {"file:utf16"},
+       3},
+      {"UTF-16 without one", utf16("7 1\r\n3 2\r\n").substr(2), {"file:utf16"}, 3},
+      {"not a text file: one note, no lines",
+       "7 1\r\n" +
+           std::string("\x7f"
+                       "ELF") +
+           std::string(12, '\0') + "\x02\x03\x04\x05\r\n",
+       {"file:binary"},
+       3},
       {"a final end-of-file byte", "7 1\r\n\x1a", {"1:pair", "file:final_end_byte"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Report report = check_content(c.content);
-    EXPECT_EQ(summary(report), c.expected);
-    EXPECT_EQ(report.exit_status(), c.status);
+    const Checked checked = check_content(c.content);
+    EXPECT_EQ(checked.summary, c.expected);
+    EXPECT_EQ(checked.report.exit_status(), c.status);
+    if (!c.said.empty()) {
+      EXPECT_NE(std::find(checked.messages.begin(), checked.messages.end(), c.said),
+                checked.messages.end())
+          << ::testing::PrintToString(checked.messages);
+    }
   }
 }
 
+// The reading of a line that gives no pair, in words.
+TEST(Check, WhyALineGivesNoPair) {
+  const Checked c = check_content("12\r\n1!x\r\n8 2 9\r\n8\r\n7 1\r\n");
+  EXPECT_NE(c.text.find("1行目: 12\n    読まれません: 3 バイトに足りません\n"), std::string::npos)
+      << c.text;
+  EXPECT_NE(c.text.find("2行目: 1!x\n    読まれません: 「!」より前が 3 バイトに足りません\n"),
+            std::string::npos);
+  EXPECT_NE(c.text.find("3行目: 8 2 9\n    読まれません: 欄が 3 個あります（組は欄 2 個）\n"),
+            std::string::npos);
+}
+
+// A file of many alike lines: each reading and note is told for its first lines, the rest
+// counted; every one of them is still a finding.
+TEST(Check, AlikeLinesAreCountedPastTheFirstOnes) {
+  std::string content = "7 1\r\n";
+  for (int i = 0; i < kShownPerKind + 100; ++i) content += "8,2\r\n";
+  content += "3 2 x\r\n";
+  const Checked c = check_content(content);
+  EXPECT_EQ(c.report.lines_passed_over, 100);
+  EXPECT_EQ(c.report.finding_count(), kShownPerKind + 101);
+  EXPECT_EQ(c.summary.back(), std::to_string(kShownPerKind + 102) + ":comment_without_mark");
+  EXPECT_NE(c.text.find("ほかに同じ読み方・同じ指摘の行が 100 行あります（それぞれ最初の " +
+                        std::to_string(kShownPerKind) + " 行だけを示しました）\n"),
+            std::string::npos);
+}
+
 TEST(Check, PairsPastTheLimitOverwriteRow256) {
-  const Report report = check_content(pairs(300));
+  platform::MemoryFileService fs;
+  fs.set_bytes("t.def", pairs(300));
+  std::map<int, std::vector<std::string>> notes;
+  const Report report =
+      check_file(fs, "t.def", Source::kArgument, [&](const Report&, const Line& line) {
+        for (const Finding& f : line.findings) {
+          notes[line.number].push_back(std::string(key(f.note)) + " " +
+                                       std::to_string(f.line_applies));
+        }
+      });
   EXPECT_EQ(report.tables.PAIR_COUNT, 256);
-  const auto notes_of = [&](int line) {
-    std::vector<std::string> out;
-    for (const Finding& f : report.lines[static_cast<std::size_t>(line - 1)].findings) {
-      out.push_back(std::string(key(f.note)) + " " + std::to_string(f.line_applies));
-    }
-    return out;
-  };
-  EXPECT_EQ(notes_of(255), std::vector<std::string>{});
-  EXPECT_EQ(notes_of(256), std::vector<std::string>{"overwritten 300"});
-  EXPECT_EQ(notes_of(299), (std::vector<std::string>{"past_256 0", "overwritten 300"}));
-  EXPECT_EQ(notes_of(300), std::vector<std::string>{"past_256 0"});
+  EXPECT_EQ(notes[255], std::vector<std::string>{});
+  EXPECT_EQ(notes[256], std::vector<std::string>{"overwritten 300"});
+  EXPECT_EQ(notes[299], (std::vector<std::string>{"past_256 0", "overwritten 300"}));
+  EXPECT_EQ(notes[300], std::vector<std::string>{"past_256 0"});
   EXPECT_EQ(report.exit_status(), kFindingsStatus);
 }
 
 TEST(Check, NamesTheLineThatApplies) {
-  const Report report = check_content("5 2\r\n5 8\r\n1 3\r\n5 -1\r\n4 3\r\n");
-  const Finding& colour = report.lines[0].findings[0];
+  platform::MemoryFileService fs;
+  fs.set_bytes("t.def", "5 2\r\n5 8\r\n1 3\r\n5 -1\r\n4 3\r\n");
+  std::map<int, std::vector<Finding>> findings;
+  std::map<int, std::string> first_message;
+  check_file(fs, "t.def", Source::kArgument, [&](const Report&, const Line& line) {
+    findings[line.number] = line.findings;
+    if (!line.findings.empty()) first_message[line.number] = message(line, line.findings[0]);
+  });
+  const Finding& colour = findings[1][0];
   EXPECT_EQ(colour.note, Note::kSameColour);
   EXPECT_EQ(colour.lines, (std::vector<int>{2, 4}));
   EXPECT_EQ(colour.line_applies, 4);
   EXPECT_EQ(colour.number, -1);
-  EXPECT_EQ(platform::cp932_to_display(message(report.lines[0], colour)),
+  EXPECT_EQ(first_message[1],
             "色 5 は 2, 4 行目にもあります: JW(色)->Ku(太) では 4 行目の組（太さ -1）が使われます");
-  const Finding& width = report.lines[2].findings[0];
+  const Finding& width = findings[3][0];
   EXPECT_EQ(width.note, Note::kSameWidth);
   EXPECT_EQ(width.line_applies, 5);
   EXPECT_EQ(width.number, 4);
 }
 
 // The example of the README, whole.
-// clang-format off
 TEST(Check, TheWholeReport) {
-  const Report report = check_content(
-      "! \x8e\xe6\x88\xf8\x90\xe6 B \x82\xcc\x90\xfc\x82\xcc\x91\xbe\x82\xb3\r\n"  // ! 取引先 B の線の太さ
-      "    7    1    !\x90\x85\r\n"  //     7    1    !水
-      "    3    2    !\x8d\x95\r\n"  //     3    2    !黒
-      "8,3\r\n"
-      "2 3 \x97\xce\r\n"  // 2 3 緑
-      "1.5  4\r\n"
-      "5\x81@5\r\n"  // 5　5
-      "7    6\r\n"
-  );
-  std::string text;
-  for (const std::string& line : report_text(report)) text += platform::cp932_to_display(line) + "\n";
-  EXPECT_EQ(text,
-            "定義ファイル: t.def（引数で指定）\n"
-            "2行目:     7    1    !水\n"
-            "    組: 色 7、太さ 1 → 表の 1 行目\n"
-            "      色 7 は 8 行目にもあります: JW(色)->Ku(太) では 8 行目の組（太さ 6）が使われます\n"
-            "3行目:     3    2    !黒\n"
-            "    組: 色 3、太さ 2 → 表の 2 行目\n"
-            "4行目: 8,3\n"
-            "    読まれません: 欄が 1 つだけです\n"
-            "      区切りに「,」が使われています: 数の間は空白かタブで区切ってください\n"
-            "5行目: 2 3 緑\n"
-            "    読まれません: 欄が 3 つあります（組は欄 2 つ）\n"
-            "      「緑」からがコメントなら、その前に「!」を書いてください\n"
-            "6行目: 1.5  4\n"
-            "    組: 色 2、太さ 4 → 表の 3 行目\n"
-            "      色の 1.5 は 2 に丸められます\n"
-            "7行目: 5　5\n"
-            "    読まれません: 欄が 1 つだけです\n"
-            "      全角の空白は区切りになりません: 半角の空白かタブにしてください\n"
-            "8行目: 7    6\n"
-            "    組: 色 7、太さ 6 → 表の 4 行目\n"
-            "      色 7 は 2 行目にもあります: JW(色)->Ku(太) では 8 行目の組（太さ 6）が使われます\n"
-            "有効な設定一覧（設定確認の表示）:\n"
-            "JW(色)--Ku(太)    JW(色)--Ku(太)    JW(色)--Ku(太)    JW(色)--Ku(太)\n"
-            "    7 --  1           3 --  2           2 --  4           7 --  6\n"
-            "組の数: 4\n"
-            "指摘 6 件（終了コード 3）\n");
+  const Checked c =
+      check_content(sjis("! 取引先 B の線の太さ\r\n"
+                         "    7    1    !水\r\n"
+                         "    3    2    !黒\r\n"
+                         "8,3\r\n"
+                         "2 3 緑\r\n"
+                         "1.5  4\r\n"
+                         "5　5\r\n"
+                         "7    6\r\n"));
+  EXPECT_EQ(
+      c.text,
+      "定義ファイル: t.def（引数で指定）\n"
+      "2行目:     7    1    !水\n"
+      "    組: 色 7、太さ 1 → 表の 1 番目\n"
+      "      色 7 は 8 行目にもあります: JW(色)->Ku(太) では 8 行目の組（太さ 6）が使われます\n"
+      "3行目:     3    2    !黒\n"
+      "    組: 色 3、太さ 2 → 表の 2 番目\n"
+      "4行目: 8,3\n"
+      "    読まれません: 欄が 1 個だけです（組は欄 2 個）\n"
+      "      区切りに「,」が使われています: 数の間は空白かタブで区切ってください\n"
+      "5行目: 2 3 緑\n"
+      "    読まれません: 欄が 3 個あります（組は欄 2 個）\n"
+      "      「緑」からがコメントなら、その前に「!」を書いてください\n"
+      "6行目: 1.5  4\n"
+      "    組: 色 2、太さ 4 → 表の 3 番目\n"
+      "      色の 1.5 は 2 に丸められます\n"
+      "7行目: 5　5\n"
+      "    読まれません: 欄が 1 個だけです（組は欄 2 個）\n"
+      "      全角の空白は区切りになりません: 半角の空白かタブにしてください\n"
+      "8行目: 7    6\n"
+      "    組: 色 7、太さ 6 → 表の 4 番目\n"
+      "      色 7 は 2 行目にもあります: JW(色)->Ku(太) では 8 行目の組（太さ 6）が使われます\n"
+      "有効な設定一覧（設定確認の表示）:\n"
+      "JW(色)--Ku(太)    JW(色)--Ku(太)    JW(色)--Ku(太)    JW(色)--Ku(太)\n"
+      "    7 --  1           3 --  2           2 --  4           7 --  6\n"
+      "組の数: 4\n"
+      "指摘 6 件（終了コード 3）\n");
 }
-// clang-format on
 
 TEST(Check, LinesShownWhole) {
-  const Report report = check_content("7\n1 x\x1b\r\n" + std::string(200, 'y') + " 1\r\n");
-  const std::vector<std::string> text = report_text(report);
-  EXPECT_EQ(text[1], "1\x8d\x73\x96\xda: 7\\x0A1 x\\x1B");  // 1行目
-  EXPECT_EQ(text[4], "2\x8d\x73\x96\xda: " + std::string(160, 'y') + "...");
+  const Checked c = check_content("7\n1 x\x1b\r\n" + std::string(200, 'y') + " 1\r\n");
+  EXPECT_NE(c.text.find("1行目: 7\\x0A1 x\\x1B\n"), std::string::npos) << c.text;
+  EXPECT_NE(c.text.find("2行目: " + std::string(160, 'y') + "...\n"), std::string::npos);
+}
+
+// Bytes of the file are shown so that none joins the character after it.
+TEST(Check, ShownBytes) {
+  struct Case {
+    std::string cp932, shown;
+  } cases[] = {
+      // Bytes as data: what no character of code page 932 is.
+      {"a\x90", "a\\x90"},         // a lone lead byte at the end
+      {"\x90\x0a", "\\x90\\x0A"},  // a lead byte before a control byte
+      {sjis("水ｱ"), "水ｱ"},        // a kanji and a half-width kana
+      {"\x80\xfd", "\\x80\\xFD"},  // bytes no character starts with
+      {"x\ty", "x\ty"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown(c.cp932), c.shown) << c.shown;
+  EXPECT_EQ(shown_name(""), "（空）");
+  EXPECT_EQ(shown_name("a\nb.def"), "a\\x0Ab.def");
+  EXPECT_EQ(error_text(63), "エラー 63: " + std::string(error_meaning_utf8(63)));
+}
+
+// The whole-file notes come from the bytes however they are split into pieces, a line end
+// split between two of them too.
+TEST(FileBytes, PiecesOfAnySize) {
+  struct Case {
+    std::string bytes;
+    std::vector<FileNote> notes;
+  } cases[] = {
+      {"7 1 !水\r\n", {FileNote::kUtf8}},
+      {"1234567\r\n1234567\r\n12345678\r\n", {}},
+      {"1234567\r\n1234567\n12345678\r\n", {FileNote::kLineFeeds}},
+      {"12345678\n1234567\r\n", {FileNote::kLineFeeds}},
+      {"\n1234567\r\n", {FileNote::kLineFeeds}},
+      {"12345678\r\n\x1a", {FileNote::kFinalEndByte}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {1u, 2u, 3u, 5u, 8u, 64u}) {
+      FileBytes bytes;
+      for (std::size_t i = 0; i < c.bytes.size(); i += piece) bytes.add(c.bytes.substr(i, piece));
+      EXPECT_EQ(bytes.notes(), c.notes) << platform::cp932_to_display(c.bytes) << " " << piece;
+    }
+  }
 }
 
 // Which file the check reads without an argument, and that it writes none. The default
@@ -281,6 +454,38 @@ TEST(CheckCurrent, TheFileTheToolWouldLoad) {
   }
 }
 
+// The direction the start takes from line 2, and the name of line 1 as the report shows it.
+TEST(CheckCurrent, TheSettingsAsTheStartReadsThem) {
+  struct Case {
+    std::string settings;
+    int direction;
+    bool told;
+    std::string source;
+  } cases[] = {
+      {"mine.def\r\n 2 \r\n", 2, true, "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
+      {"mine.def\r\n2.5\r\n", 2, true, "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
+      {"mine.def\r\n3\r\n", 1, true, "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
+      {"mine.def\r\n", 1, false, "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
+      {"mine.def\n 2 \n", 1, false,
+       "定義ファイル: 標準色太.def（Penmap.cfg の指す mine.def\\x0A 2 \\x0A は開けない"
+       "（エラー 63: " +
+           std::string(error_meaning_utf8(63)) + "）ので、既定のファイル）"},
+      {"\r\n 2 \r\n", 2, true,
+       "定義ファイル: 標準色太.def（Penmap.cfg の指す （空） は開けない（エラー 55: " +
+           std::string(error_meaning_utf8(55)) + "）ので、既定のファイル）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    platform::MemoryFileService fs;
+    fs.set_bytes(kSettingsFile, c.settings);
+    fs.set_bytes("mine.def", "7 1\r\n");
+    const Report report = check_current(fs);
+    EXPECT_EQ(report.direction, c.direction);
+    EXPECT_EQ(report.direction_told, c.told);
+    EXPECT_EQ(source_text(report), c.source);
+  }
+}
+
 TEST(CheckCurrent, AnUnreadableSettingsFileStopsTheTool) {
   platform::MemoryFileService fs;
   fs.set_bytes(kSettingsFile, "mine.def\r\n");
@@ -310,8 +515,8 @@ std::vector<std::string> loader_files() {
   }
   EXPECT_GT(out.size(), 10u);
   for (const std::string& extra :
-       {pairs(300), pairs(256), std::string("5 2\r\n-5 8\r\n\x82V \x82T\r\n1,5 2.5\r\n"),
-        std::string("7 1\r\n\xef\xbb\xbf"
+       {pairs(300), pairs(256), sjis("5 2\r\n-5 8\r\n７ ４\r\n1,5 2.5\r\n"),
+        std::string("7 1\r\n\xef\xbb\xbf"  // a UTF-8 byte-order mark
                     "3 2\r\n1 1 1\r\n"),
         std::string(40000, '1')}) {
     out.push_back(extra);
@@ -338,7 +543,10 @@ TEST(CheckAndLoader, SamePairsInTheSameRows) {
       loader_status = end.code;
     }
 
-    const Report report = check_file(fs, "t.def");
+    std::vector<Line> told;
+    const Report report =
+        check_file(fs, "t.def", Source::kArgument,
+                   [&](const Report&, const Line& line) { told.push_back(line); });
     const int status = report.exit_status();
     EXPECT_EQ(status == kFindingsStatus ? 0 : status, loader_status);
     if (loader_status != 0) continue;
@@ -349,7 +557,7 @@ TEST(CheckAndLoader, SamePairsInTheSameRows) {
           << "row " << r;
     }
     // Every row is told at the line of the pair it holds.
-    for (const Line& line : report.lines) {
+    for (const Line& line : told) {
       if (line.kind != LineKind::kPair) continue;
       const auto& row = loaded.PAIR_TABLE[static_cast<std::size_t>(line.row)];
       const bool overwritten =

@@ -14,8 +14,16 @@ void use_binary_standard_streams();
 
 // Writes utf8 to standard output and flushes it. On POSIX it goes out as it is; on Windows a
 // console gets it as UTF-16, so that it reads right whatever the console's code page, and a
-// redirected output gets the UTF-8 bytes.
-void write_console(std::string_view utf8);
+// redirected output gets the UTF-8 bytes. Returns false when it could not be written.
+bool write_console(std::string_view utf8);
+
+// The same for text a person reads, such as a report: on Windows a redirected output (a
+// file, a pipe into more or findstr) gets it in the console's output code page, or the ANSI
+// code page when there is no console, with "?" for a character that code page cannot hold.
+bool write_console_text(std::string_view utf8);
+
+// A closed pipe on standard output makes a write fail instead of ending the program.
+void keep_running_when_output_closes();
 
 // The program's arguments after its name, as code page 932 bytes (the tool's own text);
 // nullopt for one that code page 932 cannot hold. POSIX gives them as UTF-8; Windows as

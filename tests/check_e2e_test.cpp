@@ -2,11 +2,14 @@
 // it found it.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/cp932.h"
 #include "tests/e2e_support.h"
 
 namespace penmap::e2e {
@@ -33,8 +36,24 @@ CheckRun run_check(const Folder& folder, const std::string& args) {
   return run;
 }
 
+// Runs a shell command in folder; its standard output, and its exit status.
+CheckRun run_shell(const Folder& folder, const std::string& command) {
+  const std::string full = "cd '" + folder.path() + "' && " + command;
+  CheckRun run;
+  FILE* out = ::popen(full.c_str(), "r");
+  if (!out) return run;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+  const int wait_status = ::pclose(out);
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+  return run;
+}
+
 // A definition file in code page 932 with a few typical mistakes: 8,2 and 1.5 4.
-constexpr std::string_view kMine = "! \x8e\xe6\x88\xf8\x90\xe6 A\r\n7 1\r\n8,2\r\n1.5 4\r\n";
+const std::string kMine = platform::utf8_to_cp932("! 取引先 A\r\n7 1\r\n8,2\r\n1.5 4\r\n").value();
 
 TEST(CheckE2e, TheFileTheSettingsNameInUtf8) {
   Folder dir;
@@ -79,6 +98,10 @@ TEST(CheckE2e, ExitStatuses) {
       {"missing", "7 1\r\n", "other.def", 63},
       {"two files", "7 1\r\n", "t.def t.def", 2},
       {"an unknown option", "7 1\r\n", "--fix t.def", 2},
+      {"a direction without --drawing", "7 1\r\n", "--direction 2 t.def", 2},
+      {"a direction other than 1 and 2", "7 1\r\n", "--drawing --direction 3", 2},
+      {"help", "7 1\r\n", "--help", 0},
+      {"a file named like an option, after --", "7 1\r\n", "-- --json", 63},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,9 +116,9 @@ TEST(CheckE2e, ExitStatuses) {
 // by its full path: an edited copy is told, the default pairs are checked.
 TEST(CheckE2e, TheDefaultFileByItsFullPath) {
   Folder dir;
-  const std::string def = "\xe6\xa8\x99\xe6\xba\x96\xe8\x89\xb2\xe5\xa4\xaa.def";  // 標準色太.def
+  const std::string def = "標準色太.def";
   dir.write(def, "7 1\r\n");
-  const std::string cp932_def = "\x95W\x8f\x80\x90\x46\x91\xbe.def";
+  const std::string cp932_def = platform::utf8_to_cp932(def).value();
   dir.write("Penmap.cfg", cp932_def + "\r\n");
   const CheckRun relative = run_check(dir, "--json");
   dir.write("Penmap.cfg", dir.path() + "/" + cp932_def + "\r\n");
@@ -114,6 +137,213 @@ TEST(CheckE2e, WritesNoDefaultFile) {
   const CheckRun run = run_check(dir, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+TEST(CheckE2e, HelpAndUsage) {
+  Folder dir;
+  const CheckRun help = run_check(dir, "--help");
+  ASSERT_FALSE(help.lines.empty());
+  EXPECT_TRUE(help.lines[0].starts_with("usage: penmap-check")) << help.lines[0];
+  const auto says = [&](std::string_view text) {
+    return std::any_of(help.lines.begin(), help.lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(says("--drawing"));
+  EXPECT_TRUE(says("Exit status:"));
+  EXPECT_TRUE(says("  4   the report could not be written"));
+  const CheckRun unknown = run_shell(dir, "'" PENMAP_CHECK_PATH "' --fix 2>&1 >/dev/null");
+  EXPECT_EQ(unknown.status, 2);
+  ASSERT_FALSE(unknown.lines.empty());
+  EXPECT_TRUE(unknown.lines[0].starts_with("usage: penmap-check")) << unknown.lines[0];
+}
+
+// A report that cannot be written ends with status 4 and one line on standard error, for
+// a full disk and for a pipe closed by its reader.
+TEST(CheckE2e, AReportThatCannotBeWritten) {
+  Folder dir;
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += std::to_string(i) + " 1\r\n";
+  dir.write("t.def", many);
+  for (const std::string& args : {std::string("t.def"), std::string("--json t.def")}) {
+    SCOPED_TRACE(args);
+    const CheckRun full =
+        run_shell(dir, "'" PENMAP_CHECK_PATH "' " + args + " 2>&1 >/dev/full; echo $?");
+    ASSERT_EQ(full.lines.size(), 2u);
+    EXPECT_EQ(full.lines[0], "penmap-check: the report could not be written to standard output");
+    EXPECT_EQ(full.lines[1], "4");
+    const CheckRun closed =
+        run_shell(dir, "( '" PENMAP_CHECK_PATH "' " + args +
+                           " 2>err.txt; echo $? >status.txt ) | head -c 10 >/dev/null; "
+                           "cat err.txt status.txt");
+    ASSERT_EQ(closed.lines.size(), 2u);
+    EXPECT_EQ(closed.lines[0], "penmap-check: the report could not be written to standard output");
+    EXPECT_EQ(closed.lines[1], "4");
+  }
+}
+
+// --drawing: the drawing against the table in effect, on small drawings.
+constexpr std::string_view kPairs = "7 1\r\n3 2\r\n";
+
+TEST(CheckE2e, TheDrawingAgainstTheTable) {
+  struct Case {
+    std::string name, drawing, args;
+    int status;
+    std::vector<std::string> json;  // the objects after the first
+  } cases[] = {
+      {"every colour paired",
+       "/\t 1 2 3 4 1 7 0 0 5\r\n/\t 1 2 3 4 1 3 0 0 2\r\n",
+       "",
+       0,
+       {"{\"kind\":\"key\",\"colour\":3,\"records\":1,\"width\":2}",
+        "{\"kind\":\"key\",\"colour\":7,\"records\":1,\"width\":1}",
+        "{\"kind\":\"summary\",\"lines\":2,\"records\":2,\"changed\":1,\"unpaired\":0,"
+        "\"status\":0}"}},
+      {"an unpaired colour and text lines",
+       platform::utf8_to_cp932("hd\r\nch 1 2 字\r\n/\t 1 2 3 4 1 9 0 0 5\r\nN\t 1 2 7 1 0  5\r\n")
+           .value(),
+       "",
+       3,
+       {"{\"kind\":\"key\",\"colour\":7,\"records\":1,\"width\":1}",
+        "{\"kind\":\"key\",\"colour\":9,\"records\":1,\"width\":null}",
+        "{\"kind\":\"summary\",\"lines\":4,\"records\":2,\"changed\":1,\"unpaired\":1,"
+        "\"status\":3}"}},
+      {"direction 2 from the option",
+       "/\t 1 2 3 4 1 9 0 0 2\r\n",
+       "--direction 2",
+       0,
+       {"{\"kind\":\"key\",\"width\":2,\"records\":1,\"colour\":3}",
+        "{\"kind\":\"summary\",\"lines\":1,\"records\":1,\"changed\":1,\"unpaired\":0,"
+        "\"status\":0}"}},
+      {"a field that is no number, and a record with a field too few",
+       "/\t 1 2 3 4 1 x 0 0 5\r\n/\t 1 2 3 1 7 0 0 5\r\n",
+       "",
+       3,
+       {"{\"kind\":\"key\",\"colour\":0,\"records\":1,\"width\":null}",
+        "{\"kind\":\"wrong_field_count\",\"records\":1,\"lines\":[2]}",
+        "{\"kind\":\"not_a_number\",\"field\":\"colour\",\"records\":1,\"lines\":[1]}",
+        "{\"kind\":\"summary\",\"lines\":2,\"records\":1,\"changed\":0,\"unpaired\":1,"
+        "\"status\":3}"}},
+      {"a record out of range stops the run",
+       "/\t 1 2 3 4 1 7 0 0 5\r\n/\t 1 2 3 4 1 7 0 0 40000\r\n/\t 1 2 3 4 1 9 0 0 5\r\n",
+       "",
+       6,
+       {"{\"kind\":\"key\",\"colour\":7,\"records\":1,\"width\":1}",
+        "{\"kind\":\"stop\",\"line\":2,\"error\":6,\"field\":\"width\",\"text\":\"40000\","
+        "\"message\":\"2 行目の太さ「40000」: エラー 6: "
+        "数が大きすぎるか小さすぎます（-32768～32767 "
+        "の外です）\"}",
+        "{\"kind\":\"summary\",\"lines\":2,\"records\":1,\"changed\":1,\"unpaired\":0,"
+        "\"status\":6}"}},
+      {"no drawing", "", "other.pt", 63, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder dir;
+    dir.write("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
+    dir.write("mine.def", kPairs);
+    dir.write("kuv_temp.pt", c.drawing);
+    const auto before = dir.names();
+    const CheckRun run = run_check(dir, "--drawing --json " + c.args);
+    EXPECT_EQ(run.status, c.status);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_TRUE(run.lines[0].starts_with("{\"kind\":\"drawing\",\"name\":")) << run.lines[0];
+    if (!c.json.empty()) {
+      EXPECT_EQ(std::vector<std::string>(run.lines.begin() + 1, run.lines.end()), c.json);
+    }
+    EXPECT_EQ(run.status, run_check(dir, "--drawing " + c.args).status);
+    EXPECT_EQ(dir.names(), before);
+    EXPECT_EQ(dir.read("kuv_temp.pt"), c.drawing);
+  }
+}
+
+// The text report of --drawing, whole.
+TEST(CheckE2e, TheDrawingReportInWords) {
+  Folder dir;
+  dir.write("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
+  dir.write("mine.def", kPairs);
+  dir.write("kuv_temp.pt", "/\t 1 2 3 4 1 7 0 0 5\r\n/\t 1 2 3 4 1 9 0 0 5\r\n");
+  const CheckRun run = run_check(dir, "--drawing");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           "図面: kuv_temp.pt",
+                           "定義ファイル: mine.def（Penmap.cfg の 1 行目）",
+                           "変換の向き: 1 JW(色)->Ku(太)（Penmap.cfg の 2 行目）",
+                           "行: 2、レコード: 2",
+                           "変換で太さが変わるレコード: 1",
+                           "色ごとのレコード:",
+                           "  色 7: 1 レコード → 太さ 1",
+                           "  色 9: 1 レコード → 対応なし: そのまま",
+                           "対応のない色のレコードが 1 個あり、太さはそのままです（終了コード 3）",
+                       }));
+}
+
+// Drawings in the written form with colours and widths 0 to 9, text lines among them.
+std::string generated_drawing(unsigned seed, int records) {
+  std::mt19937 random(seed);
+  const auto digit = [&] { return std::to_string(random() % 10); };
+  std::string out;
+  for (int i = 0; i < records; ++i) {
+    switch (random() % 6) {
+      case 0:
+        out += "@\t 1.5 -2.25 3 0 360 1 " + digit() + " 0 0 " + digit();
+        break;
+      case 1:
+        out += "#\t 1 2 3 4 1 " + digit() + " 0 0 0 " + digit() + " 1";
+        break;
+      case 2:
+        out += "N\t 1 2 " + digit() + " 1 0  " + digit();
+        break;
+      case 3:
+        out += platform::utf8_to_cp932("ch 1 2 字").value();
+        break;
+      default:
+        out += "/\t 10.5 20 30 -40 1 " + digit() + " 0 0 " + digit();
+        break;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line, '\n');) out.push_back(line);
+  return out;
+}
+
+// The report's count of changed records is the number of lines the real conversion changes.
+TEST(CheckE2e, TheDrawingReportAgreesWithTheConversion) {
+  const std::string definitions = "7 1\r\n3 2\r\n2 3\r\n5 -1\r\n0 0\r\n8 9\r\n2 5\r\n";
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (int direction = 1; direction <= 2; ++direction) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", direction " + std::to_string(direction));
+      const std::string drawing = generated_drawing(seed, 400);
+      const std::string settings = "mine.def\r\n " + std::to_string(direction) + " \r\n";
+      Folder checked;
+      checked.write("Penmap.cfg", settings);
+      checked.write("mine.def", definitions);
+      checked.write("kuv_temp.pt", drawing);
+      const CheckRun run = run_check(checked, "--drawing --json");
+      ASSERT_FALSE(run.lines.empty());
+
+      Folder converted;
+      converted.write("Penmap.cfg", settings);
+      converted.write("mine.def", definitions);
+      converted.write("kuv_temp.pt", drawing);
+      converted.write("kuv_temp.txt", "header\r\n");
+      ASSERT_EQ(run_headless(converted, "click BUTTON1\n").status, 0);
+      const std::vector<std::string> before = lines_of(drawing);
+      std::vector<std::string> after = lines_of(converted.read("kuv_temp.pt"));
+      if (!after.empty() && after.back() == "\x1a") after.pop_back();
+      ASSERT_EQ(after.size(), before.size());
+      int changed = 0;
+      for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i] ? 1 : 0;
+      EXPECT_NE(run.lines.back().find(",\"changed\":" + std::to_string(changed) + ","),
+                std::string::npos)
+          << run.lines.back() << " against " << changed;
+    }
+  }
 }
 
 }  // namespace

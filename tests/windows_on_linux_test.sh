@@ -7,7 +7,8 @@
 # end the program through its end path.
 #
 # penmap-check.exe reads a definition file named in Japanese on its command line, whatever
-# the Windows code page, and its redirected output is UTF-8.
+# the Windows code page; its redirected text report is in the console's code page (932 in
+# the Japanese locale), its --json always UTF-8.
 #
 # usage: windows_on_linux_test.sh WINE PENMAP-HEADLESS.EXE EXAMPLES-FOLDER PENMAP-CHECK.EXE
 set -euo pipefail
@@ -40,10 +41,23 @@ printf '/\t 1 2 3 4 5 7 6 7 4\r\n\x1a' | cmp -s - "$work/names/kuv_temp.pt" ||
 # The same file, checked by its Japanese name.
 status=0
 (cd "$work/names" && "$wine" "$check" 定義.def >check.txt) || status=$?
-[ "$status" = 0 ] || fail "penmap-check.exe: exit status $status: $(cat "$work/names/check.txt")"
-grep -qx '定義ファイル: 定義.def（引数で指定）' "$work/names/check.txt" ||
-  fail "penmap-check.exe: $(head -1 "$work/names/check.txt")"
-grep -qx '組の数: 1' "$work/names/check.txt" || fail "penmap-check.exe: $(cat "$work/names/check.txt")"
+[ "$status" = 0 ] || fail "penmap-check.exe: exit status $status: $(od -c "$work/names/check.txt")"
+if [[ "${LANG:-}" == ja_JP* ]]; then
+  iconv -f CP932 -t UTF-8 <"$work/names/check.txt" >"$work/check.utf8" ||
+    fail "penmap-check.exe: the redirected report is not code page 932: $(od -c "$work/names/check.txt")"
+  grep -qx '定義ファイル: 定義.def（引数で指定）' "$work/check.utf8" ||
+    fail "penmap-check.exe: $(head -1 "$work/check.utf8")"
+  grep -qx '組の数: 1' "$work/check.utf8" || fail "penmap-check.exe: $(cat "$work/check.utf8")"
+  # Piped, as into more or findstr: the same bytes.
+  (cd "$work/names" && "$wine" "$check" 定義.def | cat >"$work/check-pipe.txt") || true
+  cmp -s "$work/names/check.txt" "$work/check-pipe.txt" ||
+    fail "penmap-check.exe: the piped report differs from the redirected one"
+fi
+status=0
+(cd "$work/names" && "$wine" "$check" --json 定義.def >"$work/check.json") || status=$?
+[ "$status" = 0 ] || fail "penmap-check.exe --json: exit status $status"
+grep -q '"name":"定義.def"' "$work/check.json" ||
+  fail "penmap-check.exe --json is not UTF-8: $(head -1 "$work/check.json")"
 
 # The sample drawing, converted by both programs.
 if [ -n "${PENMAP_LINUX_HEADLESS:-}" ]; then

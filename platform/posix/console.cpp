@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "platform/cp932.h"
@@ -9,10 +10,14 @@ namespace penmap::platform {
 // POSIX streams carry bytes unchanged already.
 void use_binary_standard_streams() {}
 
-void write_console(std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
+bool write_console(std::string_view utf8) {
+  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size();
+  return std::fflush(stdout) == 0 && written;
 }
+
+bool write_console_text(std::string_view utf8) { return write_console(utf8); }
+
+void keep_running_when_output_closes() { std::signal(SIGPIPE, SIG_IGN); }
 
 std::vector<std::optional<std::string>> program_arguments(int argc, char** argv) {
   std::vector<std::optional<std::string>> arguments;

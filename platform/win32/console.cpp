@@ -21,26 +21,74 @@ void use_binary_standard_streams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-void write_console(std::string_view utf8) {
+namespace {
+
+HANDLE standard_output() {
   std::fflush(stdout);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  // A console shows UTF-16 right whatever its code page; anything else gets the bytes.
-  if (out != INVALID_HANDLE_VALUE && out != nullptr && GetConsoleMode(out, &mode) &&
-      !utf8.empty() && utf8.size() < 0x7fffffff) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (n > 0) {
-      std::wstring wide(static_cast<std::size_t>(n), L'\0');
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-      DWORD written = 0;
-      WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-      return;
-    }
-  }
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
+  return out == INVALID_HANDLE_VALUE ? nullptr : out;
 }
+
+std::wstring wide_of(std::string_view utf8) {
+  if (utf8.empty() || utf8.size() >= 0x7fffffff) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
+  return wide;
+}
+
+bool is_console(HANDLE out) {
+  DWORD mode = 0;
+  return out != nullptr && GetConsoleMode(out, &mode);
+}
+
+// A console shows UTF-16 right whatever its code page.
+bool write_wide(HANDLE out, std::string_view utf8) {
+  const std::wstring wide = wide_of(utf8);
+  if (wide.empty()) return utf8.empty();
+  DWORD written = 0;
+  return WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+         written == wide.size();
+}
+
+bool write_bytes(std::string_view bytes) {
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  return std::fflush(stdout) == 0 && written;
+}
+
+}  // namespace
+
+bool write_console(std::string_view utf8) {
+  const HANDLE out = standard_output();
+  return is_console(out) ? write_wide(out, utf8) : write_bytes(utf8);
+}
+
+bool write_console_text(std::string_view utf8) {
+  const HANDLE out = standard_output();
+  if (is_console(out)) return write_wide(out, utf8);
+  UINT code_page = GetConsoleOutputCP();
+  if (code_page == 0) code_page = GetACP();
+  if (code_page == CP_UTF8) return write_bytes(utf8);
+  const std::wstring wide = wide_of(utf8);
+  if (wide.empty()) return write_bytes(utf8);
+  const int size = static_cast<int>(wide.size());
+  // "?" for what the code page cannot hold, not a look-alike; some code pages take no flags.
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  int n = WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, "?", nullptr);
+  if (n <= 0) {
+    flags = 0;
+    n = WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, "?", nullptr);
+  }
+  if (n <= 0) return write_bytes(utf8);
+  std::string bytes(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(code_page, flags, wide.data(), size, bytes.data(), n, "?", nullptr);
+  return write_bytes(bytes);
+}
+
+// Windows has no SIGPIPE: a write to a closed pipe fails.
+void keep_running_when_output_closes() {}
 
 std::vector<std::optional<std::string>> program_arguments(int, char**) {
   std::vector<std::optional<std::string>> arguments;

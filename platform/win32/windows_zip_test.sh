@@ -55,8 +55,9 @@ printf 'select RADIO2\nclick BUTTON1\n' >"$work/scenario"
 cmp -s "$examples/kuv_temp.pt" "$work/zipped/kuv_temp.pt" && fail "kuv_temp.pt was not converted"
 diff -r "$work/zipped" "$work/built" >/dev/null || fail "the zipped program's files differ from the built one's"
 check_status=0
-(cd "$work/zipped" && wine "$work/unpacked/$name/penmap-check.exe") >"$work/check.log" 2>&1 ||
+# --json: UTF-8 whatever the code page (the text report is in the console's code page).
+(cd "$work/zipped" && wine "$work/unpacked/$name/penmap-check.exe" --json) >"$work/check.log" 2>&1 ||
   check_status=$?
 [ "$check_status" -eq 0 ] || { cat "$work/check.log"; fail "the zipped penmap-check.exe: status $check_status"; }
-grep -q '組の数: 6' "$work/check.log" || { cat "$work/check.log"; fail "the zipped penmap-check.exe: no pair count"; }
+grep -q '"kind":"summary","pairs":6,' "$work/check.log" || { cat "$work/check.log"; fail "the zipped penmap-check.exe: no pair count"; }
 echo "PASS: $name.zip unpacks; its penmap-headless.exe converts the sample drawing"

@@ -1,0 +1,122 @@
+// The definition report as JSON lines: one object a line, in the order of the text report.
+#include "check/messages.h"
+#include "check/report.h"
+#include "platform/cp932.h"
+#include "platform/headless/json.h"
+
+namespace penmap::check {
+namespace {
+
+using platform::cp932_to_display;
+using platform::json::Object;
+
+std::string findings_json(const Line& line) {
+  std::vector<std::string> items;
+  for (const Finding& f : line.findings) {
+    Object o;
+    o.string("reason", key(f.note));
+    if (f.field > 0) o.number("field", f.field);
+    if (!f.text.empty()) o.string("text", cp932_to_display(f.text));
+    if (f.note == Note::kTrailing || f.note == Note::kRounded || f.note == Note::kNotANumber) {
+      o.number("number", f.number);
+    }
+    if (f.by_rounding) o.number("rounded", f.rounded);
+    if (f.line_applies > 0) o.number("line_applies", f.line_applies);
+    if (!f.lines.empty()) {
+      std::vector<std::string> lines;
+      for (int n : f.lines) lines.push_back(std::to_string(n));
+      o.raw("lines", platform::json::array(lines));
+    }
+    o.string("message", message(line, f));
+    items.push_back(o.str());
+  }
+  return platform::json::array(items);
+}
+
+class JsonReport : public ReportWriter {
+ public:
+  explicit JsonReport(Output& out) : out_(out) {}
+
+  void line(const Report& report, const Line& line) override {
+    begin(report);
+    Object o;
+    o.number("line", line.number);
+    switch (line.kind) {
+      case LineKind::kPair:
+        o.string("kind", "pair").number("colour", line.colour).number("width", line.width);
+        o.number("row", line.row);
+        break;
+      case LineKind::kError:
+        o.string("kind", "error").number("error", line.error);
+        break;
+      default:
+        o.string("kind", "ignored").string("reason", key(line.kind));
+        o.number("fields", line.field_count);
+        break;
+    }
+    o.string("text", cp932_to_display(line.text));
+    o.string("message", reading_text(line));
+    o.raw("findings", findings_json(line));
+    out_.line(o.str());
+  }
+
+  void end(const Report& report) override {
+    begin(report);
+    if (report.lines_passed_over > 0) {
+      out_.line(Object()
+                    .string("kind", "passed_over")
+                    .number("lines", report.lines_passed_over)
+                    .number("shown_per_kind", kShownPerKind)
+                    .str());
+    }
+    for (FileNote note : report.file_notes) {
+      Object o;
+      o.string("kind", "file_note").string("reason", key(note));
+      o.raw("finding", is_finding(note) ? "true" : "false");
+      o.string("message", message(note));
+      out_.line(o.str());
+    }
+    if (report.open_error == 0) {
+      for (int r = 1; r <= report.pairs_in_effect(); ++r) {
+        const auto& row = report.tables.PAIR_TABLE[static_cast<std::size_t>(r)];
+        out_.line(Object()
+                      .string("kind", "row")
+                      .number("row", r)
+                      .number("colour", row[1])
+                      .number("width", row[2])
+                      .str());
+      }
+    }
+    out_.line(Object()
+                  .string("kind", "summary")
+                  .number("pairs", report.pairs_in_effect())
+                  .number("findings", report.finding_count())
+                  .number("status", report.exit_status())
+                  .str());
+  }
+
+ private:
+  // The file object comes first.
+  void begin(const Report& report) {
+    if (begun_) return;
+    begun_ = true;
+    Object file;
+    file.string("kind", "file").string("name", cp932_to_display(report.file));
+    file.string("source", key(report.source));
+    if (report.source == Source::kFallback) {
+      file.string("named", cp932_to_display(report.named));
+      file.number("named_error", report.named_error);
+    }
+    if (report.open_error != 0) file.number("error", report.open_error);
+    out_.line(file.str());
+  }
+
+  Output& out_;
+  bool begun_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportWriter> json_report(Output& out) { return std::make_unique<JsonReport>(out); }
+
+}  // namespace penmap::check

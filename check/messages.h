@@ -1,0 +1,53 @@
+// What the definition-file check says, in UTF-8: the reading of each line, the notes, the
+// file read and why. Bytes of the file (its lines, fields, names) are shown so that every
+// byte stays visible and none can join the character after it.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "check/check.h"
+
+namespace penmap::check {
+
+// One value put into a text: UTF-8 text, or a number.
+class Value {
+ public:
+  Value(std::string_view text) : text_(text) {}  // NOLINT: values convert
+  Value(const std::string& text) : text_(text) {}
+  Value(long long number);
+  Value(int number) : Value(static_cast<long long>(number)) {}
+  std::string_view text() const { return size_ ? std::string_view(digits_, size_) : text_; }
+
+ private:
+  std::string_view text_;
+  char digits_[24] = {};
+  unsigned char size_ = 0;
+};
+
+// Appends pattern to out with each "$" replaced by the next value.
+void append_format(std::string& out, std::string_view pattern, std::initializer_list<Value> values);
+std::string format(std::string_view pattern, std::initializer_list<Value> values);
+
+// Code page 932 bytes as UTF-8 for the report: control bytes other than the tab, and every
+// byte that is no character of code page 932 (a lone lead byte too), as \xNN; cut after
+// limit bytes with "...".
+void append_shown(std::string& out, std::string_view cp932, std::size_t limit = std::string::npos);
+std::string shown(std::string_view cp932, std::size_t limit = std::string::npos);
+// A file name as shown: "（空）" for none.
+std::string shown_name(std::string_view cp932);
+// "エラー 63: ファイルが見つかりません": the number and its meaning.
+std::string error_text(int number);
+
+// The notes, UTF-8.
+void append_message(std::string& out, const Line& line, const Finding& finding);
+std::string message(const Line& line, const Finding& finding);
+std::string message(FileNote note);
+// A pair, the reason a line gives none, or what stops the tool.
+void append_reading(std::string& out, const Line& line);
+std::string reading_text(const Line& line);
+// Which file was read and why.
+std::string source_text(const Report& report);
+
+}  // namespace penmap::check

@@ -1,0 +1,105 @@
+// The definition report as text, UTF-8.
+#include "check/messages.h"
+#include "check/report.h"
+#include "definitions/overview.h"
+#include "platform/cp932.h"
+
+namespace penmap::check {
+namespace {
+
+constexpr std::string_view kLineHead = "$行目: ";
+constexpr std::string_view kReadingIndent = "    ";
+constexpr std::string_view kNoteIndent = "      ";
+constexpr std::string_view kOpenError = "$ を開けません（$）";
+constexpr std::string_view kOpenFallback = "Penmap は開けない定義ファイルの代わりに $ を読みます";
+constexpr std::string_view kSettingsError =
+    "$ を読めません（$）: Penmap は起動のときここで止まります";
+constexpr std::string_view kLaterLines = "これより後の行は読まれません";
+constexpr std::string_view kPassedOver =
+    "ほかに同じ読み方・同じ指摘の行が $ 行あります（それぞれ最初の $ 行だけを示しました）";
+constexpr std::string_view kFileHead = "ファイル全体: $";
+constexpr std::string_view kTableHead = "有効な設定一覧（設定確認の表示）:";
+constexpr std::string_view kPairCount = "組の数: $";
+constexpr std::string_view kClean = "指摘はありません（終了コード 0）";
+constexpr std::string_view kFindings = "指摘 $ 件（終了コード $）";
+constexpr std::string_view kUnusable = "Penmap はこのファイルを使えません（終了コード $）";
+
+// A line's text is cut after this many bytes.
+constexpr std::size_t kShownBytes = 160;
+
+class TextReport : public ReportWriter {
+ public:
+  explicit TextReport(Output& out) : out_(out) {}
+
+  void line(const Report& report, const Line& line) override {
+    begin(report);
+    std::string& text = out_.text();
+    append_format(text, kLineHead, {line.number});
+    append_shown(text, line.text, kShownBytes);
+    out_.end_line();
+    text += kReadingIndent;
+    append_reading(text, line);
+    out_.end_line();
+    for (const Finding& f : line.findings) {
+      text += kNoteIndent;
+      append_message(text, line, f);
+      out_.end_line();
+    }
+  }
+
+  void end(const Report& report) override {
+    if (report.open_error != 0 && report.file == kSettingsFile) {
+      out_.line(format(kSettingsError, {report.file, error_text(report.open_error)}));
+      return;
+    }
+    begin(report);
+    if (report.open_error != 0) {
+      out_.line(format(kOpenError, {shown_name(report.file), error_text(report.open_error)}));
+      if (report.source == Source::kArgument) {
+        out_.line(format(kOpenFallback, {shown_name(kDefaultDefFile)}));
+      }
+      out_.line(format(kUnusable, {report.exit_status()}));
+      return;
+    }
+    if (report.lines_passed_over > 0) {
+      out_.line(format(kPassedOver, {report.lines_passed_over, kShownPerKind}));
+    }
+    if (report.error != 0) out_.line(kLaterLines);
+    for (FileNote note : report.file_notes) out_.line(format(kFileHead, {message(note)}));
+    if (report.pairs_in_effect() > 0) {
+      out_.line(kTableHead);
+      out_.line(platform::cp932_to_display(overview_header()));
+      for (int i = 1; i <= report.tables.PAIR_COUNT; i += 4) {
+        std::string row = overview_row(report.tables, i);
+        row.erase(row.find_last_not_of(' ') + 1);  // as the window shows it
+        out_.line(row);
+      }
+    }
+    out_.line(format(kPairCount, {report.pairs_in_effect()}));
+    const int status = report.exit_status();
+    if (status == 0) {
+      out_.line(kClean);
+    } else if (status == kFindingsStatus) {
+      out_.line(format(kFindings, {report.finding_count(), status}));
+    } else {
+      out_.line(format(kUnusable, {status}));
+    }
+  }
+
+ private:
+  // Which file is read and why, before anything else.
+  void begin(const Report& report) {
+    if (begun_) return;
+    begun_ = true;
+    out_.line(source_text(report));
+  }
+
+  Output& out_;
+  bool begun_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportWriter> text_report(Output& out) { return std::make_unique<TextReport>(out); }
+
+}  // namespace penmap::check
