@@ -59,6 +59,10 @@ void begin_rewrite(Program& p, std::string_view name, std::string_view copy, Run
   p.phase = phase;
   p.made_identity.clear();
   p.made_whole = false;
+  // The whole file is on disk under its working copy's name before a new file takes its
+  // name: a file system that keeps folder changes in no order could keep the new, empty
+  // file and lose the rename.
+  p.files.sync_folder_of(name);
 }
 
 // Opens the working copy as file 1 and creates the new file under name as file 2; the new

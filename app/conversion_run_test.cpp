@@ -13,46 +13,52 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory_file_service.h"
+#include "testing/faulty_file_service.h"
 
 namespace penmap {
 namespace {
 
 // Runs the program on fs with one click of BUTTON1; returns the exit status.
-int convert(platform::MemoryFileService& fs) {
+int convert(platform::FileService& fs) {
   std::ostringstream transcript;
   platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, fs);
   return run_penmap(rt, fs);
 }
 
-// The calls made from the first one that touches an exchange file on.
-std::vector<std::string> run_calls(const platform::MemoryFileService& fs) {
-  const auto& calls = fs.calls();
+// The calls made from the first one that touches an exchange file on, up to the store of
+// the settings (settings_file_test.cpp follows that).
+std::vector<std::string> run_calls(const std::vector<std::string>& calls) {
   const auto first = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
     return call.find("kuv_temp") != std::string::npos;
   });
-  return {first, calls.end()};
+  const auto store = std::find_if(first, calls.end(), [](const std::string& call) {
+    return call.find("Penmap.cfg") != std::string::npos;
+  });
+  return {first, store};
 }
 
 TEST(ConversionRunFiles, ConvertedFilesAreOnDiskBeforeTheirWorkingCopiesGo) {
   platform::MemoryFileService fs;
+  platform::FaultyFileService logged(fs);
   fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
   fs.set_bytes("kuv_temp.txt", "h\r\nscale\r\n");
-  ASSERT_EQ(convert(fs), 0);
-  EXPECT_EQ(run_calls(fs), (std::vector<std::string>{
-                               "rename kuv_temp.pt kuv_temp.pt1",
-                               "open kuv_temp.pt1 read",
-                               "open kuv_temp.pt write-new",
-                               "sync kuv_temp.pt",
-                               "sync-folder kuv_temp.pt",
-                               "remove kuv_temp.pt1",
-                               "rename kuv_temp.txt kuv_temp.tmp",
-                               "open kuv_temp.tmp read",
-                               "open kuv_temp.txt write-new",
-                               "sync kuv_temp.txt",
-                               "sync-folder kuv_temp.txt",
-                               "remove kuv_temp.tmp",
-                               "open Penmap.cfg write-truncate",
-                           }));
+  ASSERT_EQ(convert(logged), 0);
+  EXPECT_EQ(run_calls(logged.calls()), (std::vector<std::string>{
+                                           "rename kuv_temp.pt kuv_temp.pt1",
+                                           "sync-folder kuv_temp.pt",
+                                           "open kuv_temp.pt1 read",
+                                           "open kuv_temp.pt write-new",
+                                           "sync kuv_temp.pt",
+                                           "sync-folder kuv_temp.pt",
+                                           "remove kuv_temp.pt1",
+                                           "rename kuv_temp.txt kuv_temp.tmp",
+                                           "sync-folder kuv_temp.txt",
+                                           "open kuv_temp.tmp read",
+                                           "open kuv_temp.txt write-new",
+                                           "sync kuv_temp.txt",
+                                           "sync-folder kuv_temp.txt",
+                                           "remove kuv_temp.tmp",
+                                       }));
   EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
   EXPECT_EQ(fs.bytes("kuv_temp.txt"), "hd\r\nscale\r\n\x1a");
 }
@@ -65,17 +71,19 @@ TEST(ConversionRunFiles, LeftOverWorkingCopyIsNeverTouched) {
   } cases[] = {
       {"kuv_temp.pt1", {}},
       {"kuv_temp.tmp",
-       {"rename kuv_temp.pt kuv_temp.pt1", "open kuv_temp.pt1 read", "open kuv_temp.pt write-new",
-        "sync kuv_temp.pt", "sync-folder kuv_temp.pt", "remove kuv_temp.pt1"}},
+       {"rename kuv_temp.pt kuv_temp.pt1", "sync-folder kuv_temp.pt", "open kuv_temp.pt1 read",
+        "open kuv_temp.pt write-new", "sync kuv_temp.pt", "sync-folder kuv_temp.pt",
+        "remove kuv_temp.pt1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.copy);
     platform::MemoryFileService fs;
+    platform::FaultyFileService logged(fs);
     fs.set_bytes("kuv_temp.pt", "x\r\n");
     fs.set_bytes("kuv_temp.txt", "h\r\n");
     fs.set_bytes(c.copy, "the whole file as it was");
-    EXPECT_EQ(convert(fs), 64);
-    EXPECT_EQ(run_calls(fs), c.calls);
+    EXPECT_EQ(convert(logged), 64);
+    EXPECT_EQ(run_calls(logged.calls()), c.calls);
     EXPECT_EQ(fs.bytes(c.copy), "the whole file as it was");
     EXPECT_EQ(fs.bytes("kuv_temp.txt"), "h\r\n");
   }
@@ -109,15 +117,17 @@ struct Ended {
   int status;
   RestoreResult result;
   std::string restored_file, error_file;
+  std::vector<std::string> calls;
 };
 
 // Runs the program on fs with one click of BUTTON1.
 Ended convert_on(FaultyFolder& fs) {
+  platform::FaultyFileService logged(fs);
   std::ostringstream transcript;
-  platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, fs);
-  Program p(rt, fs);
+  platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, logged);
+  Program p(rt, logged);
   const int status = run_penmap(p);
-  return {status, p.restore_result, p.restored_file, p.error_file};
+  return {status, p.restore_result, p.restored_file, p.error_file, logged.calls()};
 }
 
 void put_exchange_files(FaultyFolder& fs) {
@@ -159,7 +169,7 @@ TEST(ConversionRunRestore, FileTheRunDidNotMakeIsNeverRemoved) {
     EXPECT_EQ(end.restored_file, c.file);
     EXPECT_EQ(fs.bytes(c.file), "twin");
     EXPECT_EQ(fs.bytes(c.copy), before);
-    EXPECT_FALSE(removes_or_replaces(fs.calls(), c.file));
+    EXPECT_FALSE(removes_or_replaces(end.calls, c.file));
     if (c.drawing_after) {
       EXPECT_EQ(fs.bytes("kuv_temp.pt"), c.drawing_after);
     }
@@ -177,7 +187,7 @@ TEST(ConversionRunRestore, WorkingCopyIsMovedOverTheNewFile) {
   EXPECT_EQ(end.result, RestoreResult::kPutBack);
   EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 99999 6 7 9\r\n");
   EXPECT_FALSE(fs.exists("kuv_temp.pt1"));
-  const auto calls = run_calls(fs);
+  const auto calls = run_calls(end.calls);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "replace kuv_temp.pt1 kuv_temp.pt"), 1);
   EXPECT_FALSE(std::count(calls.begin(), calls.end(), "remove kuv_temp.pt"));
 }
@@ -224,7 +234,7 @@ TEST(ConversionRunRestore, ReadOnlyExchangeFileIsRefusedFirst) {
     EXPECT_EQ(end.status, 75);
     EXPECT_EQ(end.error_file, file);
     EXPECT_EQ(end.result, RestoreResult::kNothingCutShort);
-    EXPECT_EQ(run_calls(fs), std::vector<std::string>{});
+    EXPECT_EQ(run_calls(end.calls), std::vector<std::string>{});
   }
 }
 
@@ -243,7 +253,7 @@ TEST(ConversionRunRestore, DefinitionFileUnreadableAtTheConversion) {
   const Ended end = convert_on(fs);
   EXPECT_EQ(end.status, 75);
   EXPECT_EQ(end.error_file, "mine.def");
-  EXPECT_EQ(run_calls(fs), std::vector<std::string>{});
+  EXPECT_EQ(run_calls(end.calls), std::vector<std::string>{});
   EXPECT_EQ(fs.bytes("Penmap.cfg"), "mine.def\r\n 1 \r\n\x1a");
   EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n");
 }

@@ -11,13 +11,6 @@ constexpr const char* kModule = "MAIN";
 
 }  // namespace
 
-void store_settings(Program& p) {
-  p.files.open(p.CFG_FILE, text::Mode::kOutput, 1);
-  p.files.write_line(1, {text::Item{std::string_view{p.DEF_FILE}}});
-  p.files.write_line(1, {text::Item{p.CONV_MODE}});
-  p.files.close(1);
-}
-
 void MAIN(Program& p) {
   p.rt.step(kModule, 1);
   p.DEF_FILE = kDefaultDefFile;
@@ -45,9 +38,7 @@ void MAIN(Program& p) {
   p.rt.step(kModule, 5);
   if (p.files.at_end(1)) {
     p.files.close(1);
-    p.files.open(p.CFG_FILE, text::Mode::kOutput, 1);
-    p.files.write_line(1, {text::Item{std::string_view{p.DEF_FILE}}});
-    p.files.write_line(1, {text::Item{p.CONV_MODE}});
+    store_settings(p);
   } else {
     context.line = 1;
     p.DEF_FILE = p.files.read_line(1);

@@ -39,7 +39,9 @@ struct Program {
       : rt(runtime), fs(file_service), files(file_service) {}
 
   platform::Runtime& rt;
-  platform::FileService& fs;  // for what the error report tells of the folder and system
+  // The file services themselves: for the settings file's links and replace, and for what
+  // the error report tells of the folder and the system.
+  platform::FileService& fs;
   text::TextFiles files;
 
   // The three settings every handler shares.
@@ -69,7 +71,8 @@ struct Program {
 // Never returns normally: the program ends by ProgramEnd or an error.
 void MAIN(Program& p);
 
-// Writes the settings file: DEF_FILE, then CONV_MODE in integer form. Uses file number 1.
+// Writes the settings file: DEF_FILE, then CONV_MODE in integer form, replacing the file as
+// a whole (see settings_file.cpp). Uses file number 1, which is free again afterwards.
 void store_settings(Program& p);
 
 // Sets CONV_MODE from the option buttons RADIO1, RADIO2: the last selected one wins;

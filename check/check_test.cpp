@@ -18,6 +18,7 @@
 #include "platform/cp932.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"
+#include "testing/faulty_file_service.h"
 
 namespace penmap::check {
 namespace {
@@ -436,7 +437,8 @@ TEST(CheckCurrent, TheFileTheToolWouldLoad) {
     if (c.settings) fs.set_bytes(kSettingsFile, *c.settings);
     if (c.mine) fs.set_bytes("mine.def", *c.mine);
     if (c.held_default) fs.set_bytes(def, *c.held_default);
-    const Report report = check_current(fs);
+    platform::FaultyFileService logged(fs);
+    const Report report = check_current(logged);
     EXPECT_EQ(report.source, c.source);
     EXPECT_EQ(report.file, c.file);
     std::vector<std::string> notes;
@@ -444,7 +446,7 @@ TEST(CheckCurrent, TheFileTheToolWouldLoad) {
     EXPECT_EQ(notes, c.file_notes);
     EXPECT_EQ(report.exit_status(), c.status);
     EXPECT_EQ(report.tables.PAIR_COUNT, c.file == def ? 6 : 1);
-    for (const std::string& call : fs.calls()) EXPECT_TRUE(call.ends_with(" read")) << call;
+    for (const std::string& call : logged.calls()) EXPECT_TRUE(call.ends_with(" read")) << call;
     if (c.source == Source::kFallback) {
       EXPECT_EQ(report.named, c.settings->substr(0, c.settings->find('\r')));
       EXPECT_EQ(report.named_error, c.named_error);
@@ -487,17 +489,19 @@ TEST(CheckCurrent, TheSettingsAsTheStartReadsThem) {
 TEST(CheckCurrent, AnUnreadableSettingsFileStopsTheTool) {
   platform::MemoryFileService fs;
   fs.set_bytes(kSettingsFile, "mine.def\r\n");
-  fs.deny(kSettingsFile);
-  EXPECT_EQ(check_current(fs).exit_status(), err::kAccessDenied);
+  platform::FaultyFileService faulty(fs);
+  faulty.deny(kSettingsFile);
+  EXPECT_EQ(check_current(faulty).exit_status(), err::kAccessDenied);
 }
 
 TEST(CheckFile, AFileThatCannotBeOpened) {
   platform::MemoryFileService fs;
   fs.set_bytes("locked.def", "1 2\r\n");
-  fs.deny("locked.def");
-  EXPECT_EQ(check_file(fs, "missing.def").exit_status(), err::kFileNotFound);
-  EXPECT_EQ(check_file(fs, "locked.def").exit_status(), err::kAccessDenied);
-  EXPECT_EQ(check_file(fs, "bad*.def").exit_status(), err::kBadFileName);
+  platform::FaultyFileService faulty(fs);
+  faulty.deny("locked.def");
+  EXPECT_EQ(check_file(faulty, "missing.def").exit_status(), err::kFileNotFound);
+  EXPECT_EQ(check_file(faulty, "locked.def").exit_status(), err::kAccessDenied);
+  EXPECT_EQ(check_file(faulty, "bad*.def").exit_status(), err::kBadFileName);
 }
 
 // The check and the loader over the same files find the same pairs in the same rows, or

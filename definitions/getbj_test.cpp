@@ -10,6 +10,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/memory_file_service.h"
 #include "testing/error_of.h"
+#include "testing/faulty_file_service.h"
 
 namespace penmap {
 namespace {
@@ -93,7 +94,7 @@ TEST(StorePair, NextRowThenTheLastRowOverAndOver) {
 
 class GetbjTest : public ::testing::Test {
  protected:
-  GetbjTest() : rt_({}, transcript_, fs_), files_(fs_) {}
+  GetbjTest() : rt_({}, transcript_, fs_), files_(faulty_) {}
 
   // Loads name; returns the exit status when the load ended the program, else -1.
   int load(std::string name) {
@@ -117,6 +118,7 @@ class GetbjTest : public ::testing::Test {
 
   std::ostringstream transcript_;
   platform::MemoryFileService fs_;
+  platform::FaultyFileService faulty_{fs_};
   platform::HeadlessRuntime rt_;
   text::TextFiles files_;
   std::string def_file_;
@@ -165,7 +167,7 @@ TEST_F(GetbjTest, LineFeedsOnlyFileIsOneLine) {
 TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
   fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
   fs_.set_bytes("locked.def", "1 2\r\n");
-  fs_.deny("locked.def");
+  faulty_.deny("locked.def");
   const struct {
     std::string name;
     int error;
@@ -197,7 +199,7 @@ TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
   fs_.set_bytes("mine.def", "1 2\r\n");
   EXPECT_EQ(load("mine.def"), -1);
   fs_.set_bytes("locked.def", "3 4\r\n");
-  fs_.deny("locked.def");
+  faulty_.deny("locked.def");
   transcript_.str("");
   for (const auto& [name, error] : {std::pair<std::string, int>{"missing.def", err::kFileNotFound},
                                     {"locked.def", err::kAccessDenied}}) {
@@ -213,12 +215,13 @@ TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
 TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
   for (bool present : {false, true}) {
     platform::MemoryFileService fs;
+    platform::FaultyFileService faulty(fs);
     std::ostringstream out;
     platform::HeadlessRuntime rt({}, out, fs);
-    text::TextFiles files(fs);
+    text::TextFiles files(faulty);
     if (present) {
       fs.set_bytes(std::string(kDefaultDefFile), "1 2\r\n");
-      fs.deny(std::string(kDefaultDefFile));
+      faulty.deny(std::string(kDefaultDefFile));
     }
     std::string def = "other.def";
     try {

@@ -73,6 +73,13 @@ class FileService {
   // True when anything bears name: a file, a folder, a link (dangling or not; links are
   // not followed).
   virtual bool exists(std::string_view name) = 0;
+  // True when name is a symbolic link (dangling or not) or a file with more than one hard
+  // link: a new file moved onto name would part it from the other names of its file.
+  virtual bool is_linked(std::string_view name) = 0;
+  // Gives the file to the access rights of the file from: its permission bits on POSIX;
+  // nothing on Windows, where a new file takes the rights its folder hands down. A missing
+  // from or to is 63; a change the system refuses is 75.
+  virtual void copy_permissions(std::string_view from, std::string_view to) = 0;
   // Puts the folder entries of the folder that holds name (its creation, renames and
   // deletions) on stable storage; nothing where the system keeps them durable itself.
   virtual void sync_folder_of(std::string_view name) = 0;

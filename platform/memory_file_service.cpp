@@ -13,24 +13,9 @@ struct MemoryFileService::Node {
   int writers = 0;
 };
 
-// Shared by the service and its open files, which may outlive each other.
-struct MemoryFileService::Faults {
-  bool limited = false;
-  std::size_t write_budget = 0;
-  int write_error = 0;
-  std::size_t write_calls = 0;
-  std::size_t read_calls = 0;
-  std::vector<std::string> calls;
-};
-
 class MemoryFileService::MemoryFile : public File {
  public:
-  MemoryFile(std::string name, std::shared_ptr<Node> node, std::shared_ptr<Faults> faults,
-             bool writer)
-      : name_(std::move(name)),
-        node_(std::move(node)),
-        faults_(std::move(faults)),
-        writer_(writer) {
+  MemoryFile(std::shared_ptr<Node> node, bool writer) : node_(std::move(node)), writer_(writer) {
     if (writer_) ++node_->writers;
   }
   ~MemoryFile() override {
@@ -42,7 +27,6 @@ class MemoryFileService::MemoryFile : public File {
   std::uint64_t size() override { return node_->data.size(); }
 
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
-    ++faults_->read_calls;
     const std::string& d = node_->data;
     if (offset >= d.size()) return 0;
     const std::size_t from = static_cast<std::size_t>(offset);
@@ -52,30 +36,21 @@ class MemoryFileService::MemoryFile : public File {
   }
 
   void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
-    ++faults_->write_calls;
     if (!writer_) throw Error(err::kAccessDenied);
-    std::size_t k = n;
-    if (faults_->limited) {
-      k = std::min(n, faults_->write_budget);
-      faults_->write_budget -= k;
-    }
     std::string& d = node_->data;
     const std::size_t from = static_cast<std::size_t>(offset);
-    if (d.size() < from + k) d.resize(from + k, '\0');
-    d.replace(from, k, data, k);
-    if (k < n) throw Error(faults_->write_error);
+    if (d.size() < from + n) d.resize(from + n, '\0');
+    d.replace(from, n, data, n);
   }
 
-  void sync() override { faults_->calls.push_back("sync " + name_); }
+  void sync() override {}
 
  private:
-  std::string name_;
   std::shared_ptr<Node> node_;
-  std::shared_ptr<Faults> faults_;
   bool writer_;
 };
 
-MemoryFileService::MemoryFileService() : faults_(std::make_shared<Faults>()) {}
+MemoryFileService::MemoryFileService() = default;
 MemoryFileService::~MemoryFileService() = default;
 
 void MemoryFileService::set_bytes(std::string_view name, std::string bytes) {
@@ -90,30 +65,23 @@ std::optional<std::string> MemoryFileService::bytes(std::string_view name) const
   return it->second->data;
 }
 
+std::map<std::string, std::string> MemoryFileService::all_bytes() const {
+  std::map<std::string, std::string> all;
+  for (const auto& [name, node] : files_) all.emplace(name, node->data);
+  return all;
+}
+
 bool MemoryFileService::exists(std::string_view name) { return files_.contains(name); }
 
-void MemoryFileService::sync_folder_of(std::string_view name) {
-  faults_->calls.push_back("sync-folder " + std::string(name));
+bool MemoryFileService::is_linked(std::string_view) { return false; }
+
+void MemoryFileService::copy_permissions(std::string_view from, std::string_view to) {
+  if (!exists(from) || !exists(to)) throw Error(err::kFileNotFound);
 }
 
-void MemoryFileService::fail_writes_after(std::size_t bytes, int error_number) {
-  faults_->limited = true;
-  faults_->write_budget = bytes;
-  faults_->write_error = error_number;
-}
-
-void MemoryFileService::deny(std::string_view name) { denied_.emplace(name); }
-
-void MemoryFileService::fail_renames(int error_number) { rename_error_ = error_number; }
-
-std::size_t MemoryFileService::write_calls() const { return faults_->write_calls; }
-std::size_t MemoryFileService::read_calls() const { return faults_->read_calls; }
-const std::vector<std::string>& MemoryFileService::calls() const { return faults_->calls; }
+void MemoryFileService::sync_folder_of(std::string_view) {}
 
 std::unique_ptr<File> MemoryFileService::open(std::string_view name, OpenKind kind) {
-  static constexpr const char* kKindNames[] = {"read", "write-truncate", "read-write", "write-new"};
-  faults_->calls.push_back("open " + std::string(name) + " " + kKindNames[static_cast<int>(kind)]);
-  if (denied_.contains(name)) throw Error(err::kAccessDenied);
   auto it = files_.find(name);
   const bool writer = kind != OpenKind::kRead;
   if (it == files_.end()) {
@@ -124,19 +92,16 @@ std::unique_ptr<File> MemoryFileService::open(std::string_view name, OpenKind ki
     if (writer && it->second->writers > 0) throw Error(err::kAccessDenied);
     if (kind == OpenKind::kWriteTruncate) it->second->data.clear();
   }
-  return std::make_unique<MemoryFile>(std::string(name), it->second, faults_, writer);
+  return std::make_unique<MemoryFile>(it->second, writer);
 }
 
 void MemoryFileService::remove(std::string_view name) {
-  faults_->calls.push_back("remove " + std::string(name));
   const auto it = files_.find(name);
   if (it == files_.end()) throw Error(err::kFileNotFound);
   files_.erase(it);
 }
 
 void MemoryFileService::rename(std::string_view from, std::string_view to) {
-  faults_->calls.push_back("rename " + std::string(from) + " " + std::string(to));
-  if (rename_error_ != 0) throw Error(rename_error_);
   const auto it = files_.find(from);
   if (it == files_.end()) throw Error(err::kFileNotFound);
   if (from == to) return;
@@ -147,8 +112,6 @@ void MemoryFileService::rename(std::string_view from, std::string_view to) {
 }
 
 void MemoryFileService::replace(std::string_view from, std::string_view to) {
-  faults_->calls.push_back("replace " + std::string(from) + " " + std::string(to));
-  if (rename_error_ != 0) throw Error(rename_error_);
   const auto it = files_.find(from);
   if (it == files_.end()) throw Error(err::kFileNotFound);
   if (from == to) return;

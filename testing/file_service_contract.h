@@ -195,6 +195,49 @@ TYPED_TEST_P(FileServiceContract, RenameAndReplace) {
   }
 }
 
+// Links the system cannot make here (Wine without symbolic links) are left out, and said so.
+TYPED_TEST_P(FileServiceContract, LinkedNames) {
+  auto& files = this->files_;
+  this->put("plain", "p");
+  std::filesystem::create_directory("folder");
+  EXPECT_FALSE(files.is_linked("plain"));
+  EXPECT_FALSE(files.is_linked("folder"));
+  EXPECT_FALSE(files.is_linked("missing"));
+  EXPECT_FALSE(files.is_linked("\x81"));
+  std::string missing_kinds;
+  std::error_code error;
+  this->put("first", "f");
+  std::filesystem::create_hard_link("first", "second", error);
+  if (error) {
+    missing_kinds += " hard links (" + error.message() + ")";
+  } else {
+    EXPECT_TRUE(files.is_linked("first"));
+    EXPECT_TRUE(files.is_linked("second"));
+  }
+  std::filesystem::create_symlink("plain", "to-plain", error);
+  if (error) {
+    missing_kinds += " symbolic links (" + error.message() + ")";
+  } else {
+    std::filesystem::create_symlink("missing", "dangling");
+    EXPECT_TRUE(files.is_linked("to-plain"));
+    EXPECT_TRUE(files.is_linked("dangling"));
+    EXPECT_FALSE(files.is_linked("plain"));
+  }
+  if (!missing_kinds.empty()) GTEST_SKIP() << "no" << missing_kinds << " here";
+}
+
+TYPED_TEST_P(FileServiceContract, CopyPermissions) {
+  auto& files = this->files_;
+  this->put("a", "A");
+  this->put("b", "B");
+  files.copy_permissions("a", "b");
+  EXPECT_EQ(this->get("a"), "A");
+  EXPECT_EQ(this->get("b"), "B");
+  EXPECT_EQ(error_of([&] { files.copy_permissions("missing", "b"); }), 63);
+  EXPECT_EQ(error_of([&] { files.copy_permissions("a", "missing"); }), 63);
+  EXPECT_FALSE(files.exists("missing"));
+}
+
 // A file just written, a missing one and a folder bear no read-only mark.
 TYPED_TEST_P(FileServiceContract, OrdinaryFilesAreNotReadOnly) {
   this->put("f", "x");
@@ -214,6 +257,7 @@ TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
 REGISTER_TYPED_TEST_SUITE_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk,
                             NameNotInCodePage932, OpenKinds, ReadsAndWritesAtOffsets,
                             SecondWriterIsRefusedAndReaderAllowed, Remove, RenameAndReplace,
-                            OrdinaryFilesAreNotReadOnly, RenameKeepsCodePage932Names);
+                            LinkedNames, CopyPermissions, OrdinaryFilesAreNotReadOnly,
+                            RenameKeepsCodePage932Names);
 
 }  // namespace penmap::platform

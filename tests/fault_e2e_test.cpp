@@ -136,31 +136,54 @@ TEST(Fault, SettingsFileIsAFolderAtStart) {
   EXPECT_TRUE(fs::is_empty(dir.path() + "/Penmap.cfg"));
 }
 
-// The settings file read at the start cannot be stored at the end: the drawing and the header
-// stay converted, the settings are not stored.
+// The settings file read at the start cannot be stored at the end (it became a folder, or
+// read-only): the drawing and the header stay converted, the settings are not stored, and no
+// new file is left beside them.
 TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
-  Folder dir;
-  const Drawing drawing = make_drawing(100000);
-  dir.write("kuv_temp.pt", drawing.as_read);
-  dir.write("kuv_temp.txt", kHeader);
-  dir.write("Penmap.cfg", settings(sjis(kDefName), " 1 "));
-  std::atomic<bool> replaced{false};
-  RunOptions options;
-  // Once the whole drawing is the working copy, the settings file has long been read; it
-  // becomes a folder.
-  options.when = [&] { return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size(); };
-  options.then = [&](int) {
-    fs::remove(dir.path() + "/Penmap.cfg");
-    fs::create_directory(dir.path() + "/Penmap.cfg");
-    replaced = true;
-  };
-  const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
-  ASSERT_TRUE(replaced) << "the run ended before the settings file could be replaced";
-  expect_error_end(run, 75, "MAINFORM [16行]");
-  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.converted));
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
-  EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
-  EXPECT_TRUE(is_folder(dir, "Penmap.cfg"));
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only" : "folder");
+    Folder dir;
+    const Drawing drawing = make_drawing(100000);
+    const std::string cfg = settings(sjis(kDefName), " 1 ");
+    dir.write("kuv_temp.pt", drawing.as_read);
+    dir.write("kuv_temp.txt", kHeader);
+    dir.write("Penmap.cfg", cfg);
+    const auto user = read_only ? unprivileged_user() : std::nullopt;
+    if (user) {
+      if (const auto why = hand_over(dir, *user); !why.empty()) {
+        GTEST_SKIP() << "the folder cannot be given to another user: " << why;
+      }
+    }
+    std::atomic<bool> changed{false};
+    RunOptions options;
+    options.as_user = user;
+    // Once the whole drawing is the working copy, the settings file has long been read.
+    options.when = [&] { return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size(); };
+    options.then = [&](int) {
+      if (read_only) {
+        fs::permissions(dir.path() + "/Penmap.cfg", fs::perms(0444));
+      } else {
+        fs::remove(dir.path() + "/Penmap.cfg");
+        fs::create_directory(dir.path() + "/Penmap.cfg");
+      }
+      changed = true;
+    };
+    const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
+    ASSERT_TRUE(changed) << "the run ended before the settings file could be changed";
+    if (read_only && !permissions_problem(dir, "Penmap.cfg", W_OK, user).empty()) {
+      GTEST_SKIP() << "a read-only settings file cannot be made: "
+                   << permissions_problem(dir, "Penmap.cfg", W_OK, user);
+    }
+    expect_error_end(run, 75, "MAINFORM [16行]");
+    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.converted));
+    EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+    EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+    if (read_only) {
+      EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+    } else {
+      EXPECT_TRUE(is_folder(dir, "Penmap.cfg"));
+    }
+  }
 }
 
 // The settings file names a definition file that cannot be read (error number): the start

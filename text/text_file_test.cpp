@@ -15,6 +15,7 @@
 
 #include "errors/error.h"
 #include "platform/memory_file_service.h"
+#include "testing/faulty_file_service.h"
 #include "testing/temp_folder.h"
 
 namespace penmap::text {
@@ -51,7 +52,8 @@ class TextFilesTest : public ::testing::Test {
   }
 
   platform::MemoryFileService fs_;
-  TextFiles files_{fs_};
+  platform::FaultyFileService faulty_{fs_};
+  TextFiles files_{faulty_};
 };
 
 TEST_F(TextFilesTest, WriteLineForms) {
@@ -304,7 +306,7 @@ TEST_F(TextFilesTest, WritersExcludeEachOtherReadersDoNot) {
   EXPECT_EQ(files_.read_line(2), "a");
   files_.close_all();
 
-  fs_.deny("locked");
+  faulty_.deny("locked");
   EXPECT_EQ(error_of([&] { files_.open("locked", Mode::kInput, 1); }), err::kAccessDenied);
   EXPECT_FALSE(files_.is_open(1));
 }
@@ -338,17 +340,17 @@ TEST_F(TextFilesTest, NoCallToTheFilePerLine) {
   files_.open("f", Mode::kOutput, 1);
   for (int i = 0; i < 1000; ++i) files_.write_line(1, "line");
   files_.close(1);
-  EXPECT_EQ(fs_.write_calls(), 1u);
+  EXPECT_EQ(faulty_.write_calls(), 1u);
 
-  const std::size_t reads = fs_.read_calls();
+  const std::size_t reads = faulty_.read_calls();
   EXPECT_EQ(lines_of("f").size(), 1000u);
-  EXPECT_LE(fs_.read_calls() - reads, 2u);
+  EXPECT_LE(faulty_.read_calls() - reads, 2u);
 }
 
 TEST_F(TextFilesTest, DiskFullKeepsWhatFitAndFreesTheNumber) {
   files_.open("f", Mode::kOutput, 1);
   files_.write_line(1, "0123456789");
-  fs_.fail_writes_after(5, err::kDiskFull);
+  faulty_.fail_writes_after(5, err::kDiskFull);
   EXPECT_EQ(error_of([&] { files_.close(1); }), err::kDiskFull);
   EXPECT_EQ(bytes("f"), "01234");
   EXPECT_FALSE(files_.is_open(1));
@@ -361,7 +363,7 @@ TEST_F(TextFilesTest, CloseAllClosesEveryFileAndRaisesTheFirstError) {
   files_.open("c", Mode::kInput, 3);
   files_.write_line(1, "1");
   files_.write_line(2, "2");
-  fs_.fail_writes_after(4, err::kDiskFull);
+  faulty_.fail_writes_after(4, err::kDiskFull);
   EXPECT_EQ(error_of([&] { files_.close_all(); }), err::kDiskFull);
   for (int n = 1; n <= 3; ++n) EXPECT_FALSE(files_.is_open(n));
   EXPECT_EQ(bytes("a"), "1\r\n\x1a");
@@ -386,7 +388,8 @@ TEST_F(TextFilesTest, CloseAndSyncPutsTheWholeFileOnDisk) {
   EXPECT_FALSE(files_.is_open(2));
   files_.close_and_sync(2);  // not open: nothing
   files_.sync_folder_of("f");
-  EXPECT_EQ(fs_.calls(), (std::vector<std::string>{"open f write-new", "sync f", "sync-folder f"}));
+  EXPECT_EQ(faulty_.calls(),
+            (std::vector<std::string>{"open f write-new", "sync f", "sync-folder f"}));
   EXPECT_EQ(bytes("f"), "abc\r\n\x1a");
   EXPECT_TRUE(files_.exists("f"));
   EXPECT_FALSE(files_.exists("g"));

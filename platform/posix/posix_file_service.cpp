@@ -288,6 +288,20 @@ bool PosixFileService::exists(std::string_view name) {
   return path && ::lstat(path->c_str(), &st) == 0;
 }
 
+bool PosixFileService::is_linked(std::string_view name) {
+  const auto path = try_os_name(name);
+  struct stat st {};
+  if (!path || ::lstat(path->c_str(), &st) != 0) return false;
+  return S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+}
+
+void PosixFileService::copy_permissions(std::string_view from, std::string_view to) {
+  const std::string to_path = os_name(to);
+  struct stat st {};
+  if (::stat(os_name(from).c_str(), &st) != 0) raise_errno(errno);
+  if (::chmod(to_path.c_str(), st.st_mode & 07777) != 0) raise_errno(errno);
+}
+
 void PosixFileService::sync_folder_of(std::string_view name) {
   const std::string path = os_name(name);
   const std::size_t slash = path.rfind('/');

@@ -20,6 +20,8 @@ class PosixFileService : public FileService {
   bool is_file(std::string_view name) override;
   bool is_read_only(std::string_view name) override;
   bool exists(std::string_view name) override;
+  bool is_linked(std::string_view name) override;
+  void copy_permissions(std::string_view from, std::string_view to) override;
   void sync_folder_of(std::string_view name) override;
   std::optional<std::string> full_path(std::string_view name) override;
   std::string identity(std::string_view name) override;

@@ -90,6 +90,17 @@ TEST_F(PosixFileServiceTest, ExistsDoesNotFollowLinks) {
   EXPECT_FALSE(files_.exists("\x81"));  // not code page 932
 }
 
+TEST_F(PosixFileServiceTest, CopyPermissionsGivesThePermissionBits) {
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+    put("old", "o");
+    put("new", "n");
+    fs::permissions("old", mode);
+    fs::permissions("new", fs::perms(0644));
+    files_.copy_permissions("old", "new");
+    EXPECT_EQ(fs::status("new").permissions(), mode);
+  }
+}
+
 TEST_F(PosixFileServiceTest, SyncsFilesAndFolders) {
   auto file = files_.open("f", OpenKind::kWriteNew);
   file->write_at(0, "abc", 3);

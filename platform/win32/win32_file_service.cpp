@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -9,7 +10,20 @@
 #include "errors/error.h"
 #include "platform/win32/wide.h"
 
+// The status of the last failed system call, finer than its error code (ntdll).
+extern "C" __declspec(dllimport) LONG NTAPI RtlGetLastNtStatus();
+
 namespace penmap::platform {
+
+std::vector<std::chrono::milliseconds> held_file_waits(std::chrono::milliseconds patience) {
+  std::vector<std::chrono::milliseconds> waits;
+  std::chrono::milliseconds total{0};
+  for (auto wait = kHeldFileFirstWait; total < patience; wait *= 2) {
+    waits.push_back(std::min(wait, patience - total));
+    total += waits.back();
+  }
+  return waits;
+}
 
 int error_from_win32(unsigned long code) {
   switch (code) {
@@ -75,6 +89,33 @@ int error_from_win32(unsigned long code) {
 namespace {
 
 [[noreturn]] void raise_last_error() { throw Error(error_from_win32(GetLastError())); }
+
+constexpr LONG kStatusDeletePending = static_cast<LONG>(0xC0000056);
+
+// True when the call that just failed with error met a file another program holds for a
+// moment: without sharing it, with a part of it locked, or deleted while that program still
+// has it open (the name goes when it lets go). Nothing else is tried again.
+bool held_for_a_moment(DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+  return error == ERROR_ACCESS_DENIED && RtlGetLastNtStatus() == kStatusDeletePending;
+}
+
+// Calls attempt (true when it did its work) again while the file is held, after each of the
+// waits of patience. Returns ERROR_SUCCESS, or the error of the last try, as GetLastError()
+// has it too.
+template <typename Attempt>
+DWORD patiently(std::chrono::milliseconds patience, Attempt&& attempt) {
+  const std::vector<std::chrono::milliseconds> waits = held_file_waits(patience);
+  for (std::size_t i = 0;; ++i) {
+    if (attempt()) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    if (i == waits.size() || !held_for_a_moment(error)) {
+      SetLastError(error);
+      return error;
+    }
+    Sleep(static_cast<DWORD>(waits[i].count()));
+  }
+}
 
 // The wide name of a code page 932 name.
 std::optional<std::wstring> try_wide_name(std::string_view name) {
@@ -232,10 +273,14 @@ std::unique_ptr<File> Win32FileService::open(std::string_view name, OpenKind kin
       throw Error(err::kAccessDenied);
     }
   }
-  auto h = std::make_unique<Handle>(CreateFileW(path.c_str(), access, share, nullptr, disposition,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  HANDLE raw = INVALID_HANDLE_VALUE;
+  const DWORD error = patiently(patience_, [&] {
+    raw = CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+    return raw != INVALID_HANDLE_VALUE;
+  });
+  auto h = std::make_unique<Handle>(raw);
   if (!h->valid()) {
-    const DWORD error = GetLastError();
     // A folder is never opened as a file, whatever the kind.
     if (is_folder(path)) throw Error(err::kAccessDenied);
     throw Error(error_from_win32(error));
@@ -252,21 +297,32 @@ std::unique_ptr<File> Win32FileService::open(std::string_view name, OpenKind kin
 }
 
 void Win32FileService::remove(std::string_view name) {
-  if (!DeleteFileW(wide_name(name).c_str())) raise_last_error();
+  const std::wstring path = wide_name(name);
+  if (patiently(patience_, [&] { return DeleteFileW(path.c_str()) != 0; }) != ERROR_SUCCESS) {
+    raise_last_error();
+  }
 }
 
 void Win32FileService::rename(std::string_view from, std::string_view to) {
   const std::wstring old_path = wide_name(from);
   const std::wstring new_path = wide_name(to);
   // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
-  if (!MoveFileW(old_path.c_str(), new_path.c_str())) raise_last_error();
+  if (patiently(patience_, [&] { return MoveFileW(old_path.c_str(), new_path.c_str()) != 0; }) !=
+      ERROR_SUCCESS) {
+    raise_last_error();
+  }
 }
 
 void Win32FileService::replace(std::string_view from, std::string_view to) {
+  const std::wstring old_path = wide_name(from);
+  const std::wstring new_path = wide_name(to);
   // Write-through: the move is on disk when the call returns.
-  if (!MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (patiently(patience_, [&] {
+        return MoveFileExW(old_path.c_str(), new_path.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      }) != ERROR_SUCCESS) {
     raise_last_error();
+  }
 }
 
 bool Win32FileService::is_file(std::string_view name) {
@@ -291,6 +347,23 @@ bool Win32FileService::exists(std::string_view name) {
   // Reparse points (links) are not followed: their own attributes answer.
   const auto path = try_wide_name(name);
   return path && GetFileAttributesW(path->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32FileService::is_linked(std::string_view name) {
+  const auto path = try_wide_name(name);
+  if (!path || is_device(*path)) return false;
+  const DWORD attributes = GetFileAttributesW(path->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+  const Handle h = query_handle(*path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  return h.valid() && GetFileInformationByHandle(h.get(), &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks > 1;
+}
+
+void Win32FileService::copy_permissions(std::string_view from, std::string_view to) {
+  // A new file already has the rights its folder hands down, as the old one had.
+  if (!exists(from) || !exists(to)) throw Error(err::kFileNotFound);
 }
 
 void Win32FileService::sync_folder_of(std::string_view) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/other_program_testing.h"
 #include "testing/error_of.h"
@@ -17,10 +21,19 @@ namespace penmap::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileServiceContract, Win32FileService);
+// The services without patience for held files, so that the refusals the tests expect come
+// at once; the patience has tests of its own below.
+class PromptWin32FileService : public Win32FileService {
+ public:
+  PromptWin32FileService() : Win32FileService(milliseconds{0}) {}
+};
 
-class Win32FileServiceTest : public FileServiceContract<Win32FileService> {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileServiceContract, PromptWin32FileService);
+
+class Win32FileServiceTest : public FileServiceContract<PromptWin32FileService> {
  protected:
   // The folder's full path as the file service gives it, with a backslash at the end.
   static std::string cwd() { return fs::current_path().string() + "\\"; }
@@ -141,6 +154,81 @@ TEST_F(Win32FileServiceTest, OpenFileIsNotDeletedOrRenamedWhateverTheCase) {
   text_files.close(1);
   text_files.rename("KUV_TEMP.PT", "x");
   EXPECT_EQ(get("x"), "data");
+}
+
+TEST(HeldFileWaits, GrowUntilTheyAddUpToThePatience) {
+  EXPECT_EQ(held_file_waits(kHeldFilePatience),
+            (std::vector<milliseconds>{milliseconds{10}, milliseconds{20}, milliseconds{40},
+                                       milliseconds{80}, milliseconds{160}, milliseconds{320},
+                                       milliseconds{640}, milliseconds{730}}));
+  EXPECT_TRUE(held_file_waits(milliseconds{0}).empty());
+}
+
+// Each call that meets a file another program holds without sharing is tried again until
+// the file is let go, and then does its work.
+TEST_F(Win32FileServiceTest, HeldFileIsTriedAgainUntilItIsLetGo) {
+  Win32FileService patient;
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::optional<std::string> f_after, g_after;
+  } cases[] = {
+      {"open to read", [&] { patient.open("f", OpenKind::kRead); }, "F", "G"},
+      {"open to write", [&] { patient.open("f", OpenKind::kWriteTruncate); }, "", "G"},
+      {"rename", [&] { patient.rename("f", "h"); }, std::nullopt, "G"},
+      {"replace", [&] { patient.replace("f", "g"); }, std::nullopt, "F"},
+      {"remove", [&] { patient.remove("f"); }, std::nullopt, "G"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"f", "g", "h"}) fs::remove(name);
+    put("f", "F");
+    put("g", "G");
+    std::optional<OtherProgram> holder(std::in_place, L"f", GENERIC_READ, 0);
+    ASSERT_EQ(holder->error(), 0u);
+    std::thread release([&] {
+      std::this_thread::sleep_for(milliseconds{300});
+      holder.reset();
+    });
+    const auto start = steady_clock::now();
+    EXPECT_EQ(error_of(c.call), 0);
+    const auto waited = steady_clock::now() - start;
+    release.join();
+    EXPECT_GE(waited, milliseconds{250});
+    EXPECT_EQ(get("f"), c.f_after);
+    EXPECT_EQ(get("g"), c.g_after);
+  }
+}
+
+// Held for good: after the waits the call fails with the error it fails with at once
+// without them, and the file is as it was.
+TEST_F(Win32FileServiceTest, FileHeldForGoodFailsAfterTheWaits) {
+  Win32FileService patient;
+  put("f", "F");
+  {
+    const OtherProgram holder(L"f", GENERIC_READ, 0);
+    ASSERT_EQ(holder.error(), 0u);
+    const auto start = steady_clock::now();
+    EXPECT_EQ(error_of([&] { patient.open("f", OpenKind::kReadWrite); }), 75);
+    EXPECT_GE(steady_clock::now() - start, kHeldFilePatience - milliseconds{50});
+    EXPECT_EQ(error_of([&] { files_.remove("f"); }), error_of([&] { patient.remove("f"); }));
+  }
+  EXPECT_EQ(get("f"), "F");
+}
+
+// Other refusals are not waited for: a read-only file, a folder, a missing file.
+TEST_F(Win32FileServiceTest, OtherRefusalsAreNotTriedAgain) {
+  Win32FileService patient;
+  put("ro", "R");
+  ASSERT_TRUE(SetFileAttributesW(L"ro", FILE_ATTRIBUTE_READONLY));
+  fs::create_directory("folder");
+  const auto start = steady_clock::now();
+  EXPECT_EQ(error_of([&] { patient.remove("ro"); }), 75);
+  EXPECT_EQ(error_of([&] { patient.open("folder", OpenKind::kRead); }), 75);
+  EXPECT_EQ(error_of([&] { patient.open("missing", OpenKind::kRead); }), 63);
+  EXPECT_EQ(error_of([&] { patient.rename("missing", "x"); }), 63);
+  EXPECT_LT(steady_clock::now() - start, kHeldFilePatience);
+  SetFileAttributesW(L"ro", FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

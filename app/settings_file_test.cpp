@@ -1,0 +1,148 @@
+// How the settings file is written, on the file-service fake: its calls in order (which no
+// end-to-end test can see), and what a refused or left-over file does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/headless/headless_runtime.h"
+#include "platform/headless/scenario.h"
+#include "platform/memory_file_service.h"
+#include "testing/faulty_file_service.h"
+
+namespace penmap {
+namespace {
+
+const std::string kCfg(kSettingsFile);
+const std::string kDef(kDefaultDefFile);
+
+struct Outcome {
+  int status;
+  std::string transcript;
+};
+
+Outcome run(platform::FileService& fs, const std::string& scenario) {
+  std::ostringstream transcript;
+  platform::HeadlessRuntime rt(platform::parse_scenario(scenario), transcript, fs);
+  const int status = run_penmap(rt, fs);
+  return {status, transcript.str()};
+}
+
+void put_exchange_files(platform::MemoryFileService& fs) {
+  fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
+  fs.set_bytes("kuv_temp.txt", "h\r\n");
+  fs.set_bytes("mine.def", "7 3\r\n");
+}
+
+// The calls on the settings file and its new file, from the one that stores them on.
+std::vector<std::string> store_calls(const platform::FaultyFileService& fs) {
+  std::vector<std::string> calls = fs.calls();
+  const auto store = std::find(calls.rbegin(), calls.rend(), "open Penmap.cfg read-write");
+  std::vector<std::string> out;
+  for (auto it = store.base() - 1; it != calls.end(); ++it) {
+    if (it->find("Penmap.cfg") != std::string::npos) out.push_back(*it);
+  }
+  return out;
+}
+
+const std::vector<std::string> kReplaceCalls = {
+    "open Penmap.cfg read-write",
+    "open Penmap.cfg.new write-new",
+    "copy-permissions Penmap.cfg Penmap.cfg.new",
+    "sync Penmap.cfg.new",
+    "replace Penmap.cfg.new Penmap.cfg",
+    "sync-folder Penmap.cfg",
+};
+
+// At the first start, at the choice of a definition file and at the end of a conversion the
+// settings go to a new file, on disk before it takes the settings file's name.
+TEST(SettingsFile, IsReplacedAsAWholeWhereverItIsWritten) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> before;
+    std::string scenario;
+    std::string after;
+  } cases[] = {
+      {"first start", std::nullopt, "close\n", kDef + "\r\n 1 \r\n\x1a"},
+      {"empty settings file", "", "close\n", kDef + "\r\n 1 \r\n\x1a"},
+      {"choice", "mine.def\r\n1\r\n", "select RADIO2\nclick BUTTON2\nchoose other.def\nclose\n",
+       "/mem/other.def\r\n 2 \r\n\x1a"},
+      {"conversion", "mine.def\r\n1\r\n", "select RADIO2\nclick BUTTON1\n",
+       "mine.def\r\n 2 \r\n\x1a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileService fs;
+    put_exchange_files(fs);
+    fs.set_bytes("/mem/other.def", "7 5\r\n");
+    if (c.before) fs.set_bytes(kCfg, *c.before);
+    platform::FaultyFileService logged(fs);
+    EXPECT_EQ(run(logged, c.scenario).status, 0);
+    EXPECT_EQ(store_calls(logged), kReplaceCalls);
+    EXPECT_EQ(fs.bytes(kCfg), c.after);
+    EXPECT_FALSE(fs.exists("Penmap.cfg.new"));
+  }
+}
+
+// A new file left by a write cut short is never read and does not stop the next write.
+TEST(SettingsFile, LeftOverNewFileIsClearedFirst) {
+  platform::MemoryFileService fs;
+  put_exchange_files(fs);
+  fs.set_bytes(kCfg, "mine.def\r\n1\r\n");
+  fs.set_bytes("Penmap.cfg.new", "half.def\r\n");
+  platform::FaultyFileService logged(fs);
+  EXPECT_EQ(run(logged, "click BUTTON1\n").status, 0);
+  EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 3\r\n\x1a");  // mine.def's pair
+  EXPECT_EQ(fs.bytes(kCfg), "mine.def\r\n 1 \r\n\x1a");
+  EXPECT_FALSE(fs.exists("Penmap.cfg.new"));
+  const auto calls = logged.calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "remove Penmap.cfg.new"), calls.end());
+}
+
+// A settings file that cannot be written when it is stored (read-only, held, a folder)
+// stops the store with the open's error at its step, before any new file is made.
+TEST(SettingsFile, RefusedSettingsFileStopsTheStoreBeforeAnythingIsMade) {
+  struct Case {
+    std::string scenario;
+    std::string where;
+  } cases[] = {
+      {"click BUTTON2\nchoose other.def\nclose\n", "MAINFORM [5行]"},
+      {"click BUTTON1\n", "MAINFORM [16行]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    platform::MemoryFileService plain;
+    put_exchange_files(plain);
+    plain.set_bytes("/mem/other.def", "7 5\r\n");
+    plain.set_bytes(kCfg, "mine.def\r\n1\r\n\x1a");
+    platform::FaultyFileService logged(plain);
+    ASSERT_EQ(run(logged, c.scenario).status, 0);
+    const auto calls = logged.log();
+    const auto check =
+        std::find_if(calls.rbegin(), calls.rend(), [](const platform::FileCall& call) {
+          return call.kind == platform::FileCall::Kind::kOpen && call.name == kCfg &&
+                 call.open_kind == platform::OpenKind::kReadWrite;
+        });
+    ASSERT_NE(check, calls.rend());
+
+    platform::MemoryFileService fs;
+    put_exchange_files(fs);
+    fs.set_bytes("/mem/other.def", "7 5\r\n");
+    fs.set_bytes(kCfg, "mine.def\r\n1\r\n\x1a");
+    platform::FaultyFileService faulty(fs);
+    faulty.fail_call(static_cast<std::size_t>(calls.rend() - check - 1));
+    const Outcome outcome = run(faulty, c.scenario);
+    EXPECT_EQ(outcome.status, 75);
+    EXPECT_NE(outcome.transcript.find(c.where + ":エラー[75]"), std::string::npos)
+        << outcome.transcript;
+    EXPECT_EQ(fs.bytes(kCfg), "mine.def\r\n1\r\n\x1a");
+    EXPECT_FALSE(fs.exists("Penmap.cfg.new"));
+    EXPECT_EQ(store_calls(faulty), std::vector<std::string>{"open Penmap.cfg read-write"});
+  }
+}
+
+}  // namespace
+}  // namespace penmap
