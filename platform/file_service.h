@@ -15,6 +15,19 @@
 
 namespace penmap::platform {
 
+// The longest name the program's files are opened by, in code page 932 bytes.
+inline constexpr std::size_t kMaxNameBytes = 260;
+
+// What keeps the program's files from ever being opened by a name: it is longer than
+// kMaxNameBytes, or it holds "*" or "?" (as a "\\?\" prefix does). Such a name is refused
+// with 55.
+enum class NameFault { kNone, kTooLong, kWildcard };
+inline NameFault name_fault(std::string_view name) {
+  if (name.size() > kMaxNameBytes) return NameFault::kTooLong;
+  if (name.find_first_of("*?") != std::string_view::npos) return NameFault::kWildcard;
+  return NameFault::kNone;
+}
+
 // An open OS file. Reads and writes take absolute offsets: the caller keeps the position.
 // The destructor closes the file (and releases its lock).
 class File {

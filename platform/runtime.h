@@ -150,6 +150,7 @@ class Runtime {
   Control* find(std::string_view name);
   const Control* find(std::string_view name) const;
   std::vector<Control>& controls() { return controls_; }
+  const std::vector<Control>& controls() const { return controls_; }
   TextArea& area() { return area_; }
   void flush_files();
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "messages/platform_tests.h"
+
 namespace penmap::platform {
 namespace {
 
@@ -49,7 +51,7 @@ class FakeRuntime : public Runtime {
   std::string show_file_dialog(std::string_view title, std::string_view, std::string_view,
                                std::string_view) override {
     log.push_back("dialog " + std::string(title));
-    return "\x1b";
+    return std::string(kDialogCancelled);
   }
   void show_error(const ErrorReport& report) override {
     log.push_back("error " + std::to_string(report.number) + " " + report.caption);
@@ -256,7 +258,7 @@ TEST(Runtime, FilesAreFlushedBeforeTheUserCanLook) {
   rt.create_form(test_form(), {});
   rt.set_flush_hook([&] { rt.log.push_back("flush"); });
   rt.message_box("caption", "text");
-  EXPECT_EQ(rt.file_open_dialog("title", "*.def", "files", "*.def"), "\x1b");
+  EXPECT_EQ(rt.file_open_dialog("title", "*.def", "files", "*.def"), kDialogCancelled);
   rt.report_error(Error(63));
   rt.finish(0);
   EXPECT_EQ(rt.log,
@@ -279,7 +281,7 @@ TEST(Runtime, ErrorReportNamesModuleLineAndNumber) {
   rt.step("MAINFORM", 13);
   rt.report_error(Error(6));
   // "\r\nMAINFORM [13行]:エラー[6]"
-  EXPECT_EQ(rt.error_text, "\r\nMAINFORM [13\x8d\x73]:\x83\x47\x83\x89\x81\x5b[6]");
+  EXPECT_EQ(rt.error_text, messages::kReportOfLine13);
   EXPECT_EQ(rt.log.back(), "error 6 penmap.EXE");
 }
 
@@ -315,10 +317,10 @@ TEST(Runtime, OptionButtonsAndTexts) {
   rt.set_option_state("R2", 1);  // the program sets only the button it names
   EXPECT_EQ(rt.option_state("R1"), 1);
   EXPECT_EQ(rt.option_state("R2"), 1);
-  rt.set_text("L1", "\x95\xcf\x8a\xb7");  // 変換
-  EXPECT_EQ(rt.control_text("L1"), "\x95\xcf\x8a\xb7");
+  rt.set_text("L1", messages::kConvert);
+  EXPECT_EQ(rt.control_text("L1"), messages::kConvert);
   EXPECT_EQ(rt.log, (std::vector<std::string>{"form F", "check R3=1", "check R2=1",
-                                              "text L1=\x95\xcf\x8a\xb7"}));
+                                              "text L1=" + std::string(messages::kConvert)}));
 }
 
 TEST(Runtime, TextAreaServices) {

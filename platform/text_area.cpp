@@ -170,4 +170,23 @@ std::string format_using(std::string_view picture, const std::vector<int>& value
   return out;
 }
 
+ShownRows::ShownRows(const TextArea& area) : version_(area.version()) {
+  for (int r = 0; r < area.rows(); ++r) rows_.emplace_back(area.row(r));
+}
+
+std::vector<int> ShownRows::take_changes(const TextArea& area) {
+  std::vector<int> changed;
+  if (area.version() == version_) return changed;
+  version_ = area.version();
+  rows_.resize(static_cast<std::size_t>(area.rows()));
+  for (int r = 0; r < area.rows(); ++r) {
+    std::string& shown = rows_[static_cast<std::size_t>(r)];
+    const std::string_view now = area.row(r);
+    if (shown == now) continue;
+    shown.assign(now);
+    changed.push_back(r);
+  }
+  return changed;
+}
+
 }  // namespace penmap::platform

@@ -56,6 +56,22 @@ class TextArea {
   unsigned long long version_ = 0;
 };
 
+// The rows of a text area as a painter last showed them, so that it repaints only the rows
+// that changed.
+class ShownRows {
+ public:
+  // Nothing shown yet: every row counts as changed.
+  ShownRows() = default;
+  // The area as it is now counts as shown.
+  explicit ShownRows(const TextArea& area);
+  // The rows that differ from what was last shown, in order; they count as shown from now.
+  std::vector<int> take_changes(const TextArea& area);
+
+ private:
+  std::vector<std::string> rows_;
+  unsigned long long version_ = ~0ull;
+};
+
 // Formats integers through a picture such as "  ### --### ": each run of '#' is a field
 // with the number right-aligned in it; a number that does not fit is written whole after
 // a "%"; every other byte is copied. Values beyond the fields are ignored; when the values

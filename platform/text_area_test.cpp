@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "messages/platform_tests.h"
+
 namespace penmap::platform {
 namespace {
 
@@ -68,7 +70,7 @@ TEST(TextArea, ClearBlanksEverythingAndStartsAtTheWindow) {
 
 TEST(TextArea, PrintClipsAtTheLastColumn) {
   const std::string a79(79, 'a'), a78(78, 'a');
-  const std::string kanji = "\x8a\xbf";  // 漢
+  const std::string kanji(messages::kKan);
   struct Case {
     const char* name;
     std::vector<std::string> prints;  // printed in turn without a line end
@@ -82,10 +84,11 @@ TEST(TextArea, PrintClipsAtTheLastColumn) {
       {"and nothing after it", {a79, kanji, "c"}, a79},
       {"single byte on the last column", {a79, "cd"}, a79 + "c"},
       {"trail bytes are not leads",
-       {std::string(76, 'a') + "\x81\x81\x81\x81"
-                               "b"},
-       std::string(76, 'a') + "\x81\x81\x81\x81"},
-      {"half-width katakana is single", {a79 + "\xb1"}, a79 + "\xb1"},
+       {std::string(76, 'a') + std::string(messages::kFullWidthEquals) + "b"},
+       std::string(76, 'a') + std::string(messages::kFullWidthEquals)},
+      {"half-width katakana is single",
+       {a79 + std::string(messages::kHalfWidthA)},
+       a79 + std::string(messages::kHalfWidthA)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +109,26 @@ TEST(TextArea, ALongLineAfterAShortOneLeavesNoRest) {
   EXPECT_EQ(area.trimmed_row(1), "");
   area.print("c");
   EXPECT_EQ(area.row(1), "c         ");
+}
+
+TEST(ShownRows, TellsTheRowsThatChangedSinceTheyWereLastShown) {
+  TextArea area(10, 4);
+  ShownRows nothing_shown;
+  EXPECT_EQ(nothing_shown.take_changes(area), (std::vector<int>{0, 1, 2, 3}));
+  ShownRows shown(area);
+  EXPECT_TRUE(shown.take_changes(area).empty());
+  area.set_window(1, 2);
+  area.print("a");
+  area.end_line();
+  area.print("b");
+  EXPECT_EQ(shown.take_changes(area), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(shown.take_changes(area).empty());
+  area.end_line();  // the window scrolls: both its rows change
+  area.print("c");
+  EXPECT_EQ(shown.take_changes(area), (std::vector<int>{1, 2}));
+  area.clear();
+  area.print("b");  // row 1 as it was, row 2 blank again
+  EXPECT_EQ(shown.take_changes(area), (std::vector<int>{2}));
 }
 
 TEST(FormatUsing, Fields) {

@@ -162,7 +162,7 @@ bool TextFiles::is_open(int number) const {
 
 void TextFiles::open(std::string_view name, Mode mode, int number) {
   flushing_on_error(*this, [&] {
-    if (name.empty() || name.size() > kMaxName || has_wildcard(name)) {
+    if (name.empty() || platform::name_fault(name) != platform::NameFault::kNone) {
       throw Error(err::kBadFileName);
     }
     if (number < 1 || number > kMaxNumber) throw Error(err::kBadFileNumber);

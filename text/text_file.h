@@ -58,7 +58,7 @@ using Item = std::variant<std::string_view, std::int16_t>;
 class TextFiles {
  public:
   static constexpr int kMaxNumber = 255;
-  static constexpr std::size_t kMaxName = 260;
+  static constexpr std::size_t kMaxName = platform::kMaxNameBytes;
   static constexpr std::size_t kMaxLine = 32767;
 
   explicit TextFiles(platform::FileService& fs);

@@ -147,9 +147,9 @@ std::string HeadlessRuntime::show_file_dialog(std::string_view title, std::strin
     write_action(action);
     if (action.kind == Kind::kCancel) break;
     const std::optional<std::string> full = resolve(action.argument);
-    if (!full || !is_existing_file(*full)) {
+    if (!full || !is_existing_file(*full) || name_fault(*full) != NameFault::kNone) {
       // Only existing files can be chosen; a path that cannot be named in code page 932
-      // could not be handed to the program.
+      // could not be handed to the program, nor one its files could never be opened by.
       refused.push_back(full ? cp932_to_display(*full) : action.argument);
       continue;
     }

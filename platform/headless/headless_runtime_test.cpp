@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "messages/platform_tests.h"
 #include "platform/cp932.h"
 #include "platform/headless/json.h"
 #include "testing/temp_folder.h"
@@ -15,7 +17,7 @@
 namespace penmap::platform {
 namespace {
 
-const std::string kKan = "\x8a\xbf";  // 漢
+const std::string kKan(messages::kKan);
 
 // A fresh folder made the current directory for the test's life.
 class CurrentFolder {
@@ -112,14 +114,14 @@ std::map<std::string, Handler> handlers(Runtime& rt, bool fail) {
        }},
       {"BUTTON1_ON",
        [&rt] {
-         rt.print(kKan + "\xff   ");
+         rt.print(kKan + "\xff   ");  // 0xFF: a byte that is no character
          rt.message_box("caption", "text");
        }},
       {"BUTTON2_ON",
        [&rt] {
          const std::string answer =
-             rt.file_open_dialog("open", "*.def", "\x92\xe8\x8b`(*.def)", "*.def");  // 定義(*.def)
-         rt.set_text("TEXT1", answer == "\x1b" ? "cancelled" : answer);
+             rt.file_open_dialog("open", "*.def", messages::kDefinitionFilter, "*.def");
+         rt.set_text("TEXT1", answer == kDialogCancelled ? "cancelled" : answer);
        }},
       {"RADIO1_ON",
        [&rt] {
@@ -190,7 +192,7 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
           "click BUTTON2\n"
           "choose missing.def\n"
           "choose sub\n"
-          "choose \xf0\x9f\x98\x80.def\n"  // no code page 932 name
+          "choose 😀.def\n"  // no code page 932 name
           "choose a.def\n"
           "click BUTTON2\n"
           "cancel\n"
@@ -215,10 +217,10 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
       first,
       action("choose missing.def"),
       action("choose sub"),
-      action("choose \xf0\x9f\x98\x80.def"),
+      action("choose 😀.def"),
       action("choose a.def"),
-      dialog(folder.shown("a.def"), "\"" + folder.shown("missing.def") + "\",\"" +
-                                        folder.shown("sub") + "\",\"\xf0\x9f\x98\x80.def\""),
+      dialog(folder.shown("a.def"),
+             "\"" + folder.shown("missing.def") + "\",\"" + folder.shown("sub") + "\",\"😀.def\""),
       text1(folder.shown("a.def")),
       action("click BUTTON2"),
       first,
@@ -237,6 +239,31 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
       "{\"event\":\"end\",\"code\":0}",
   };
   EXPECT_EQ(lines, expected);
+}
+
+TEST(HeadlessRuntime, AChosenFileThePathOfWhichTheFilesCannotOpenIsRefused) {
+  CurrentFolder folder;
+  std::ofstream("a.def") << "1 2\r\n";
+  std::ofstream("a*b.def") << "1 2\r\n";
+  std::ofstream("a?.def") << "1 2\r\n";
+  // A folder deep enough that the file's full path is over 260 bytes.
+  std::string deep;
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  while (std::filesystem::absolute(deep + "x.def").string().size() <= 260) {
+    deep += std::string(40, 'd') + separator;
+  }
+  std::error_code ignored;  // where the system cannot make them, they are refused anyway
+  std::filesystem::create_directories(deep, ignored);
+  std::ofstream(deep + "x.def") << "1 2\r\n";
+  const auto lines =
+      run("click BUTTON2\nchoose a*b.def\nchoose a?.def\nchoose " + deep + "x.def\nchoose a.def\n",
+          false);
+  const auto at = std::find(lines.begin(), lines.end(), action("choose a.def"));
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at + 1, lines.end());
+  EXPECT_EQ(*(at + 1), dialog(folder.shown("a.def"), "\"" + folder.shown("a*b.def") + "\",\"" +
+                                                         folder.shown("a?.def") + "\",\"" +
+                                                         folder.shown(deep + "x.def") + "\""));
 }
 
 TEST(HeadlessRuntime, ADialogAtTheEndOfTheScenarioIsCancelled) {

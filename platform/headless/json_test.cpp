@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "messages/platform_tests.h"
+
 namespace penmap::platform::json {
 namespace {
 
@@ -18,15 +20,14 @@ TEST(Json, QuotesText) {
       {std::string("\x01\x1f\x00", 3), "\"\\u0001\\u001f\\u0000\""},
       {"\x7f", "\"\x7f\""},
       {"標準色太.def", "\"標準色太.def\""},
-      {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
-      // Not UTF-8: each such byte as \xNN.
-      {"a\x8a\xbf"
-       "b",
-       "\"a\\\\x8A\\\\xBFb\""},
-      {"\xe6\x97", "\"\\\\xE6\\\\x97\""},             // cut short
-      {"\xc0\xaf", "\"\\\\xC0\\\\xAF\""},             // overlong
-      {"\xed\xa0\x80", "\"\\\\xED\\\\xA0\\\\x80\""},  // a surrogate
-      {"\\x81", "\"\\\\x81\""},                       // what the display of code page 932 writes
+      {"😀", "\"😀\""},
+      // Not UTF-8 (code page 932 bytes, cut or wrong sequences: bytes, not text): each such
+      // byte as \xNN.
+      {"a" + std::string(messages::kKan) + "b", "\"a\\\\x8A\\\\xBFb\""},  // 漢 in code page 932
+      {"\xe6\x97", "\"\\\\xE6\\\\x97\""},                                 // cut short
+      {"\xc0\xaf", "\"\\\\xC0\\\\xAF\""},                                 // overlong
+      {"\xed\xa0\x80", "\"\\\\xED\\\\xA0\\\\x80\""},                      // a surrogate
+      {"\\x81", "\"\\\\x81\""},  // what the display of code page 932 writes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

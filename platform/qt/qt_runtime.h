@@ -2,13 +2,12 @@
 // This header names no Qt header, so the program's main sees the toolkit only through it.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/runtime.h"
+#include "platform/desktop_runtime.h"
 
 class QApplication;
 class QTranslator;
@@ -35,13 +34,11 @@ class QtApplication {
   std::unique_ptr<QTranslator> translator_;  // goes before the application
 };
 
-class QtRuntime : public Runtime {
- public:
-  // The window is serviced at most this often while a handler runs.
-  static constexpr auto kServiceInterval = std::chrono::milliseconds(30);
+class FormWindow;
 
-  // REQUIRES: a QApplication exists. When the environment variable PENMAP_AUTOCLICK names
-  // a control, that control is clicked once, after the form's start event has run.
+class QtRuntime : public DesktopRuntime {
+ public:
+  // REQUIRES: a QApplication exists.
   explicit QtRuntime(std::string program_name = "penmap");
   ~QtRuntime() override;
 
@@ -54,13 +51,9 @@ class QtRuntime : public Runtime {
   // answer (a QDialog::DialogCode, or for a message box the QMessageBox button pressed).
   using DialogSeam = std::function<int(QDialog& dialog)>;
   void set_dialog_seam(DialogSeam seam);
-  // True while the program waits for the user and nothing has happened yet.
-  bool waiting_for_user() const { return waiting_ && !woken_ && !closed(); }
 
  protected:
   void show_form(const FormDescription& form) override;
-  void wait_for_user() override;
-  void service_window() override;
   void show_message(std::string_view caption, std::string_view text) override;
   std::string show_file_dialog(std::string_view title, std::string_view default_name,
                                std::string_view filter_description,
@@ -69,23 +62,21 @@ class QtRuntime : public Runtime {
   void control_changed(const Control& control, bool text_changed) override;
   void close_form(int exit_status) override;
 
- private:
-  struct Widgets;
+  void refresh_text() override;
+  void pump() override;
+  void wait_for_input() override;
+  void show_option_states() override;
+  void show_refused_path(std::string_view title, std::string_view text,
+                         std::string_view path_utf8) override;
 
-  // A click on control number index, as the user makes it.
-  void clicked(std::size_t index);
-  // Shows the option buttons exactly as the controls' states say.
-  void show_option_states();
-  void repaint_text_if_changed();
+ private:
   // Runs a modal dialog (or hands it to the seam) and returns its result.
   int run_dialog(QDialog& dialog);
+  // The explanation the error report's Help button shows, in a box the report owns.
+  void show_help(QWidget& report, std::string_view help);
 
-  std::unique_ptr<Widgets> widgets_;
+  std::unique_ptr<FormWindow> form_;
   DialogSeam dialog_seam_;
-  std::string autoclick_;  // control to click once the form has started; empty when none
-  bool woken_ = false;     // the user did something since the event wait began
-  bool waiting_ = false;   // inside the event wait
-  std::chrono::steady_clock::time_point last_service_{};
 };
 
 }  // namespace penmap::platform

@@ -25,6 +25,9 @@
 #include <vector>
 
 #include "app/program.h"
+#include "messages/desktop.h"
+#include "messages/help.h"
+#include "messages/runtime.h"
 #include "platform/cp932.h"
 #include "platform/file_service.h"
 #include "platform/qt/cell_layout.h"
@@ -42,7 +45,7 @@ QByteArray sjis(const QString& text) {
 QByteArray crlf_file(const QList<QByteArray>& lines) {
   QByteArray out;
   for (const QByteArray& line : lines) out += line + "\r\n";
-  return out + "\x1a";
+  return out + "\x1a";  // 0x1A: the end-of-file byte the written files end with
 }
 
 // A fresh folder as the current directory for one test; the old one comes back after it.
@@ -86,12 +89,26 @@ struct Shown {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
   bool owned_by_form = false;
+  QString owner_title;  // the window that owns it
+  bool modal = false;
   bool help_left_it_open = false;
   // file dialogs
   QString directory, name_box;
   QStringList filters;
   QFileDialog::FileMode mode = QFileDialog::AnyFile;
   bool native = true;
+};
+
+// The real run-time, keeping the error report it was asked to show.
+class TestRuntime : public QtRuntime {
+ public:
+  ErrorReport report;
+
+ protected:
+  void show_error(const ErrorReport& shown_report) override {
+    report = shown_report;
+    QtRuntime::show_error(shown_report);
+  }
 };
 
 // The real program on a QtRuntime. Each step runs when the program waits for the user
@@ -125,7 +142,7 @@ class Session {
     QTest::mouseClick(button, Qt::LeftButton);
   }
 
-  QtRuntime rt;
+  TestRuntime rt;
   std::deque<std::function<void()>> steps;
   // The answers to the next dialogs; without one a message box gets OK, a file dialog Cancel.
   std::deque<std::function<int(QDialog&)>> answers;
@@ -148,6 +165,8 @@ class Session {
     Shown s;
     s.title = dialog.windowTitle();
     s.owned_by_form = dialog.parentWidget() == form() && form() != nullptr;
+    if (dialog.parentWidget() != nullptr) s.owner_title = dialog.parentWidget()->windowTitle();
+    s.modal = dialog.isModal();
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
       s.kind = QStringLiteral("message");
       s.text = box->text();
@@ -394,19 +413,61 @@ class QtRuntimeTest : public QObject {
     QVERIFY(s.shown[0].owned_by_form);
   }
 
+  // The form's frame lies inside its screen's available geometry, at its size: moved the
+  // least where its place would put part of it off a small screen (qt_runtime_test_small).
+  void formStaysOnTheScreen() {
+    const QRect wanted(487, 300, 562, 387);  // the form's own place
+    Session s;
+    s.steps.push_back([&] {
+      QWidget* form = s.form();
+      QVERIFY(form != nullptr);
+      QVERIFY(QTest::qWaitForWindowExposed(form));
+      const QRect work = form->screen()->availableGeometry();
+      if (work.contains(wanted)) QSKIP("the form fits this screen: nothing is moved");
+      const QRect frame = form->frameGeometry();
+      QVERIFY2(work.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())
+                                                    .arg(work.width())
+                                                    .arg(work.height())));
+      QCOMPARE(frame.size(), wanted.size());
+      QCOMPARE(frame.x(), std::min(wanted.x(), work.right() + 1 - wanted.width()));
+      QCOMPARE(frame.y(), std::min(wanted.y(), work.bottom() + 1 - wanted.height()));
+    });
+    QCOMPARE(s.run(), 0);
+  }
+
   void chooseDefinitionFile_data() {
     QTest::addColumn<QString>("file");  // "": the dialog is cancelled
     QTest::addColumn<bool>("taken");
-    QTest::newRow("chosen") << QStringLiteral("mine.def") << true;
-    QTest::newRow("cancelled") << QString() << false;
-    QTest::newRow("name not in code page 932") << QStringLiteral("é.def") << false;
+    QTest::addColumn<QString>("refusal");  // what the user is told when it is not taken
+    const QString none;
+    QTest::newRow("chosen") << QStringLiteral("mine.def") << true << none;
+    QTest::newRow("cancelled") << QString() << false << none;
+    QTest::newRow("name not in code page 932")
+        << QStringLiteral("é.def") << false << QString::fromUtf8(messages::kUnwritableNameTextUtf8);
+    // 160 characters of two bytes each in code page 932: over 260 bytes, though each part
+    // of the path is a name the system takes.
+    const QString half(80, QChar(u'図'));
+    QTest::newRow("path over 260 bytes in code page 932")
+        << half + QLatin1Char('/') + half + QStringLiteral(".def") << false
+        << QString::fromUtf8(messages::kNameTooLongTextUtf8);
+    QTest::newRow("name with a wildcard")
+        << QStringLiteral("a*b.def") << false << QString::fromUtf8(messages::kNameWildcardTextUtf8);
   }
   void chooseDefinitionFile() {
     QFETCH(QString, file);
     QFETCH(bool, taken);
+    QFETCH(QString, refusal);
     WorkFolder dir;
     QVERIFY(dir.valid());
-    if (!file.isEmpty()) dir.write(file, "9 4\r\n");
+    if (!file.isEmpty()) {
+      QVERIFY(QDir().mkpath(QFileInfo(dir.file(file)).absolutePath()));
+      dir.write(file, "9 4\r\n");
+      QVERIFY(QFileInfo::exists(dir.file(file)));
+    }
     const QByteArray start_settings = crlf_file({sjis(kDefName), " 1 "});
     Session s;
     if (!file.isEmpty()) s.answers.push_back(choose(dir.file(file)));
@@ -445,7 +506,7 @@ class QtRuntimeTest : public QObject {
       QCOMPARE(s.shown.size(), std::size_t{3});
       QCOMPARE(s.shown[1].kind, QStringLiteral("message"));
       QCOMPARE(s.shown[1].title, d.title);
-      QVERIFY2(s.shown[1].text.contains(dir.file(file)), qPrintable(s.shown[1].text));
+      QCOMPARE(s.shown[1].text, refusal + QLatin1Char('\n') + dir.file(file));
       QCOMPARE(s.shown[1].icon, QMessageBox::Warning);
     }
   }
@@ -507,7 +568,7 @@ class QtRuntimeTest : public QObject {
       drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
       converted += "/\t 1 2 3 4 5 7 6 7 1\r\n";
     }
-    converted += '\x1a';
+    converted += '\x1a';  // the end-of-file byte
     // On a busy machine the conversion may end before the close reaches it: then the drawing
     // is converted, and it is tried again; a few tries are enough to catch it running.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -545,19 +606,36 @@ class QtRuntimeTest : public QObject {
     QFAIL("every conversion ended before the window could be closed");
   }
 
+  // The report; its Help button shows the explanation in a box of its own, owned by the
+  // report and modal; closed, it leaves the report, whose OK ends the program with the
+  // error's number.
   void errorReport() {
     WorkFolder dir;
     QVERIFY(dir.valid());
     dir.write("Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
     Session s;
     QCOMPARE(s.run(), 6);
-    QCOMPARE(s.shown.size(), std::size_t{1});
-    QCOMPARE(s.shown[0].title, QStringLiteral("penmap.EXE"));
-    QVERIFY2(s.shown[0].text.endsWith(QStringLiteral("エラー[6]")), qPrintable(s.shown[0].text));
-    QVERIFY(s.shown[0].text.startsWith(QStringLiteral("\nMAIN [")));
-    QCOMPARE(s.shown[0].icon, QMessageBox::Warning);
-    QCOMPARE(s.shown[0].buttons, QMessageBox::Ok | QMessageBox::Help);
-    QVERIFY(s.shown[0].help_left_it_open);
+    QCOMPARE(s.shown.size(), std::size_t{2});
+    const Shown& report = s.shown[1];
+    QCOMPARE(report.title, QStringLiteral("penmap.EXE"));
+    QVERIFY2(report.text.endsWith(QStringLiteral("エラー[6]")), qPrintable(report.text));
+    QVERIFY(report.text.startsWith(QStringLiteral("\nMAIN [")));
+    QCOMPARE(report.icon, QMessageBox::Warning);
+    QCOMPARE(report.buttons, QMessageBox::Ok | QMessageBox::Help);
+    QVERIFY(report.owned_by_form);
+    QVERIFY(report.help_left_it_open);
+
+    const Shown& help = s.shown[0];  // met while the report was open
+    QVERIFY(!s.rt.report.help.empty());
+    QCOMPARE(help.kind, QStringLiteral("message"));
+    QCOMPARE(help.title, QString::fromUtf8(messages::kHelpCaptionUtf8));
+    QString explanation = QString::fromStdString(cp932_to_display(s.rt.report.help));
+    explanation.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(help.text, explanation);
+    QCOMPARE(help.icon, QMessageBox::Information);
+    QCOMPARE(help.buttons, QMessageBox::Ok);
+    QCOMPARE(help.owner_title, QStringLiteral("penmap.EXE"));
+    QVERIFY(help.modal);
   }
 
   // Qt's own texts in the language of the system's locale; the program's stay as they are.
@@ -595,11 +673,11 @@ class QtRuntimeTest : public QObject {
     QTest::newRow("double-byte characters take two cells")
         << sjis(QStringLiteral("x標準y")) << QStringLiteral("0:1:x 1:2:標 3:2:準 5:1:y");
     QTest::newRow("half-width katakana take one")
-        << QByteArray("\xb1\xb2") << QStringLiteral("0:1:ｱ 1:1:ｲ");
+        << sjis(QStringLiteral("ｱｲ")) << QStringLiteral("0:1:ｱ 1:1:ｲ");
     QTest::newRow("a lead byte at the end stands alone")
-        << QByteArray("a\x81") << QStringLiteral("0:1:a 1:1:\\x81");
+        << QByteArray("a\x81") << QStringLiteral("0:1:a 1:1:\\x81");  // a lone lead byte
     QTest::newRow("a byte that does not decode")
-        << QByteArray("\x80z") << QStringLiteral("0:1:\\x80 1:1:z");
+        << QByteArray("\x80z") << QStringLiteral("0:1:\\x80 1:1:z");  // 0x80: no character
   }
   void cellLayout() {
     QFETCH(QByteArray, row);

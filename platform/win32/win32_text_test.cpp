@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "messages/platform_tests.h"
+#include "messages/samples.h"
+
 namespace penmap::platform {
 namespace {
 
@@ -16,10 +19,19 @@ TEST(RowText, EachCharacterTakesItsCells) {
     std::vector<int> cells;
   } cases[] = {
       {"ASCII, a blank and a tab", "ab c\td", L"ab c d", {1, 1, 1, 1, 1, 1}},
-      {"double-byte characters take two cells", "x\x95W\x8f\x80y", L"x\u6a19\u6e96y", {1, 2, 2, 1}},
-      {"half-width katakana take one", "\xb1\xb2", L"\uff71\uff72", {1, 1}},
-      {"a lead byte at the end stands alone", "a\x81", L"a\ufffd", {1, 1}},
-      {"a backslash byte inside a character is its trail byte", "\x95\x5c", L"\u8868", {2}},
+      {"double-byte characters take two cells",
+       "x" + std::string(messages::kSampleHyoujun) + "y",
+       L"x\u6a19\u6e96y",
+       {1, 2, 2, 1}},
+      {"half-width katakana take one",
+       std::string(messages::kHalfWidthAI),
+       L"\uff71\uff72",
+       {1, 1}},
+      {"a lead byte at the end stands alone", "a\x81", L"a\ufffd", {1, 1}},  // a lone byte
+      {"a backslash byte inside a character is its trail byte",
+       std::string(messages::kBackslashSecondByte),
+       L"\u8868",
+       {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -21,6 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/program.h"
+#include "messages/desktop.h"
+#include "messages/help.h"
+#include "messages/runtime.h"
+#include "platform/file_service.h"
 #include "platform/icon.h"
 #include "platform/win32/win32_runtime.h"
 #include "platform/win32/win32_text.h"
@@ -72,7 +77,7 @@ std::string utf8_of_sjis(const std::string& bytes) {
 std::string crlf_file(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += line + "\r\n";
-  return out + "\x1a";
+  return out + "\x1a";  // 0x1A: the end-of-file byte the written files end with
 }
 
 std::string window_text(HWND hwnd) {
@@ -148,6 +153,28 @@ class Folder {
  private:
   fs::path path_;
 };
+
+// The dialogs the test seam in folder has met so far, each as its fields.
+std::vector<std::vector<std::string>> seam_dialogs(const fs::path& folder) {
+  std::vector<std::vector<std::string>> out;
+  if (!fs::exists(folder / L"dialogs.txt")) return out;
+  std::istringstream text(read_file(folder / L"dialogs.txt"));
+  for (std::string line; std::getline(text, line);) {
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\t') {
+        fields.emplace_back();
+      } else if (line[i] == '\\' && i + 1 < line.size()) {
+        const char c = line[++i];
+        fields.back() += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+      } else {
+        fields.back() += line[i];
+      }
+    }
+    out.push_back(fields);
+  }
+  return out;
+}
 
 // One run of penmap.exe in a folder, with the seam's files in a folder beside it.
 class Penmap {
@@ -253,26 +280,7 @@ class Penmap {
     return utf8_of_sjis(line);
   }
   // The dialogs met so far, each as its fields.
-  std::vector<std::vector<std::string>> dialogs() const {
-    std::vector<std::vector<std::string>> out;
-    if (!fs::exists(seam_.path() / L"dialogs.txt")) return out;
-    std::istringstream text(read_file(seam_.path() / L"dialogs.txt"));
-    for (std::string line; std::getline(text, line);) {
-      std::vector<std::string> fields(1);
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\t') {
-          fields.emplace_back();
-        } else if (line[i] == '\\' && i + 1 < line.size()) {
-          const char c = line[++i];
-          fields.back() += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-        } else {
-          fields.back() += line[i];
-        }
-      }
-      out.push_back(fields);
-    }
-    return out;
-  }
+  std::vector<std::vector<std::string>> dialogs() const { return seam_dialogs(seam_.path()); }
   // Clicks a control whose handler brings up a modal dialog; returns the dialog once it is
   // up (nullptr when none came) and in waits the event waits begun before the click.
   HWND click_into_dialog(int index, unsigned* waits) const {
@@ -534,18 +542,29 @@ TEST(Window, ChooseADefinitionFile) {
     const char* name;
     std::string file;  // in the folder "defs"; empty: the dialog is cancelled
     bool taken;
-  } cases[] = {
+    std::string_view refusal = {};  // what the user is told when it is not taken (UTF-8)
+    bool verbatim = false;          // the dialog gives the path with a "\\?\" prefix
+  };
+  std::string long_name;  // 130 characters, 260 bytes in code page 932
+  for (int i = 0; i < 130; ++i) long_name += "図";
+  const Case cases[] = {
       {"chosen", "mine.def", true},
       {"cancelled", "", false},
-      {"name not in code page 932", "\xc3\xa9.def", false},  // é.def
+      {"name not in code page 932", "é.def", false, messages::kUnwritableNameTextUtf8},
+      {"path over 260 bytes in code page 932", long_name + ".def", false,
+       messages::kNameTooLongTextUtf8},
+      {"path with a \\\\?\\ prefix", "mine.def", false, messages::kNameWildcardTextUtf8, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder dir;
     fs::create_directories(dir / L"defs");
     const fs::path chosen = dir / L"defs" / utf8_to_utf16(c.file);
-    if (!c.file.empty()) write_file(chosen, "9 4\r\n");
-    const std::string chosen_utf8 = utf16_to_utf8(chosen.wstring());
+    if (!c.file.empty()) {
+      write_file(chosen, "9 4\r\n");
+      ASSERT_TRUE(fs::exists(chosen));
+    }
+    const std::string chosen_utf8 = (c.verbatim ? "\\\\?\\" : "") + utf16_to_utf8(chosen.wstring());
     const std::string start_settings = crlf_file({sjis(kDefName), " 1 "});
     Penmap p(dir, {c.file.empty() ? "cancel" : "choose\t" + chosen_utf8});
     ASSERT_NE(p.form(), nullptr);
@@ -583,7 +602,7 @@ TEST(Window, ChooseADefinitionFile) {
       // The name cannot be handed to the program: the user is told, and nothing is taken.
       EXPECT_EQ(dialogs[1][0], "message");
       EXPECT_EQ(dialogs[1][1], d[1]);
-      EXPECT_NE(dialogs[1][2].find(chosen_utf8), std::string::npos) << dialogs[1][2];
+      EXPECT_EQ(dialogs[1][2], std::string(c.refusal) + "\r\n" + chosen_utf8);
       EXPECT_EQ(dialogs[1][3], "30");
     }
   }
@@ -706,7 +725,7 @@ TEST(Window, ClosingEndsAtOnceAndPutsACutShortDrawingBack) {
     drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
     converted += "/\t 1 2 3 4 5 7 6 7 1\r\n";
   }
-  converted += '\x1a';
+  converted += '\x1a';  // the end-of-file byte
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // On a busy machine the conversion may end before the close reaches it: then the files
@@ -763,6 +782,155 @@ TEST(Window, ErrorReport) {
   EXPECT_EQ(dialogs[0][2].substr(dialogs[0][2].size() - tail.size()), tail);
   EXPECT_EQ(dialogs[0][3], "4030");  // MB_OK | MB_HELP | MB_ICONWARNING
   EXPECT_EQ(dialogs[0][4], "1");
+}
+
+// The run-time of penmap.exe, in this process, keeping the explanation of the error report
+// it was asked to show (UTF-8).
+class ReportingRuntime : public Win32Runtime {
+ public:
+  explicit ReportingRuntime(std::string* help) : Win32Runtime("penmap"), help_(help) {}
+
+ protected:
+  void show_error(const ErrorReport& report) override {
+    *help_ = utf8_of_sjis(report.help);
+    Win32Runtime::show_error(report);
+  }
+
+ private:
+  std::string* help_;
+};
+
+// The program of penmap.exe, run in this process in folder; returns its exit status and
+// in help the explanation of its error report.
+int run_here(const Folder& folder, std::string* help) {
+  const fs::path old = fs::current_path();
+  fs::current_path(folder.path());
+  int status = -1;
+  {
+    ReportingRuntime rt(help);
+    auto files = make_system_file_service();
+    status = run_penmap(rt, *files);
+  }
+  fs::current_path(old);
+  return status;
+}
+
+// A message box of this process with the caption, owned by owner when one is given, once it
+// is up; nullptr when none came.
+HWND message_box_of_this_process(const std::wstring& caption, HWND owner = nullptr) {
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < until) {
+    struct Search {
+      const std::wstring& caption;
+      HWND owner, found;
+    } search{caption, owner, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(lp);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(hwnd, &pid);
+          wchar_t text[256] = {};
+          GetWindowTextW(hwnd, text, 256);
+          if (pid != GetCurrentProcessId() || class_of(hwnd) != "#32770" || text != s->caption ||
+              !IsWindowVisible(hwnd) ||
+              (s->owner != nullptr && GetWindow(hwnd, GW_OWNER) != s->owner)) {
+            return TRUE;
+          }
+          s->found = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
+    std::this_thread::sleep_for(10ms);
+  }
+  return nullptr;
+}
+
+// The longest text of a message box's static controls: its message.
+std::string message_text(HWND box) {
+  std::string longest;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (class_of(child) != "Static") continue;
+    const std::string text = window_text(child);
+    if (text.size() > longest.size()) longest = text;
+  }
+  return longest;
+}
+
+// The user presses a button of a message box (posted: the box's answer may be modal).
+void press(HWND box, int button) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+}
+
+// In the real error report, Help opens the explanation in a box of its own, owned by the
+// report and modal to it; closing it returns to the report, whose OK ends the program
+// with the error's number.
+TEST(Window, TheErrorReportsHelpExplainsTheError) {
+  Folder dir;
+  write_file(dir / L"Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
+  struct Seen {
+    bool report = false, help_button = false, explained = false, report_disabled = false,
+         report_back = false;
+    std::string help_text;
+  } seen;
+  std::thread user([&seen] {
+    const HWND report = message_box_of_this_process(L"penmap.EXE");
+    seen.report = report != nullptr;
+    if (report == nullptr) return;
+    seen.help_button = GetDlgItem(report, IDHELP) != nullptr;
+    press(report, IDHELP);
+    const HWND help =
+        message_box_of_this_process(utf8_to_utf16(messages::kHelpCaptionUtf8), report);
+    seen.explained = help != nullptr;
+    if (help != nullptr) {
+      seen.help_text = message_text(help);
+      seen.report_disabled = !IsWindowEnabled(report);
+      press(help, IDOK);
+      const auto until = std::chrono::steady_clock::now() + kPatience;
+      while (IsWindow(help) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+      }
+      seen.report_back = IsWindow(report) && IsWindowVisible(report) && IsWindowEnabled(report);
+    }
+    press(report, IDOK);
+  });
+  std::string help;
+  const int status = run_here(dir, &help);
+  user.join();
+  EXPECT_EQ(status, 6);
+  EXPECT_FALSE(help.empty());
+  EXPECT_TRUE(seen.report);
+  EXPECT_TRUE(seen.help_button);
+  ASSERT_TRUE(seen.explained) << "no explanation owned by the report";
+  EXPECT_EQ(seen.help_text, help);
+  EXPECT_TRUE(seen.report_disabled) << "the explanation is not modal";
+  EXPECT_TRUE(seen.report_back);
+}
+
+// Through the test seam, the press of Help writes the explanation as a dialog of its own.
+TEST(Window, TheSeamWritesTheExplanationAsADialog) {
+  Folder dir, seam;
+  write_file(dir / L"Penmap.cfg", crlf_file({"x.def", "99999"}));  // overflow
+  // Help twice, each explanation answered OK, then OK to the report.
+  write_file(seam / L"answers.txt", "help\nok\nhelp\nok\nok\n");
+  _wputenv_s(L"PENMAP_TEST_SEAM", seam.path().c_str());
+  std::string help;
+  const int status = run_here(dir, &help);
+  _wputenv_s(L"PENMAP_TEST_SEAM", L"");
+  EXPECT_EQ(status, 6);
+  EXPECT_FALSE(help.empty());
+  const auto dialogs = seam_dialogs(seam.path());
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[0][1], "penmap.EXE");
+  EXPECT_EQ(dialogs[0][3], "4030");  // MB_OK | MB_HELP | MB_ICONWARNING
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dialogs[i],
+              (std::vector<std::string>{"message", std::string(messages::kHelpCaptionUtf8), help,
+                                        "40", "1"}));
+  }
 }
 
 // The test sees every window in its real pixels, whatever the DPI.
@@ -882,8 +1050,14 @@ class ScreenDpi {
   }
 };
 
+RECT window_rect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
 TEST(Window, At144DpiTheFormIsScaledOneAndAHalfTimes) {
-  RECT client96{};
+  RECT client96{}, frame96{};
   {
     Folder dir;
     Penmap p(dir);
@@ -891,6 +1065,7 @@ TEST(Window, At144DpiTheFormIsScaledOneAndAHalfTimes) {
     p.wait_idle();
     ASSERT_EQ(text_cell(p), std::make_pair(8, 18)) << "not at 96 DPI";
     client96 = p.client_rect();
+    frame96 = window_rect(p.form());
     PostMessageW(p.form(), WM_CLOSE, 0, 0);
     EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
   }
@@ -905,6 +1080,24 @@ TEST(Window, At144DpiTheFormIsScaledOneAndAHalfTimes) {
   EXPECT_EQ(client.bottom, MulDiv(client96.bottom, 144, 96));
   expect_controls(p, 144);
   expect_font_fits(p);
+  // Scaled, the form's place would put its right edge beyond the screen's 1280 columns and
+  // its bottom edge below its 1024 rows: it stands inside the work area of its monitor
+  // instead, moved the least, at its size.
+  const RECT frame = window_rect(p.form());
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(p.form(), MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& work = monitor.rcWork;
+  ASSERT_GT(MulDiv(frame96.bottom, 144, 96), work.bottom) << "the form fits: nothing is tested";
+  ASSERT_GT(MulDiv(frame96.right, 144, 96), work.right) << "the form fits: nothing is tested";
+  EXPECT_TRUE(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
+              frame.bottom <= work.bottom)
+      << rect_text(frame) << " outside " << rect_text(work);
+  EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right <= GetSystemMetrics(SM_CXSCREEN) &&
+              frame.bottom <= GetSystemMetrics(SM_CYSCREEN))
+      << rect_text(frame);
+  EXPECT_EQ(frame.right, work.right);
+  EXPECT_EQ(frame.bottom, work.bottom);
   EXPECT_EQ(p.row(6).rfind("JW(色)--Ku(太)    JW(色)", 0), 0u) << p.row(6);
   PostMessageW(p.form(), WM_CLOSE, 0, 0);
   EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));

@@ -1,11 +1,17 @@
-#include "platform/cp932.h"
+// For tests: what code page 932 conversion does on every system. Included by one test
+// file of each system's penmap_files, which it tests through platform/cp932.h.
+#pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "messages/platform_tests.h"
+#include "messages/samples.h"
+#include "platform/cp932.h"
+
 namespace penmap::platform {
-namespace {
+namespace cp932_contract {
 
 struct RoundTrip {
   std::string cp932;
@@ -13,14 +19,15 @@ struct RoundTrip {
 };
 
 TEST(Cp932Test, ConvertsBothWays) {
+  using namespace messages;
   const RoundTrip cases[] = {
-      {"\x95\x57\x8f\x80\x90\x46\x91\xbe.def", "標準色太.def"},  // 標準色太.def
+      {std::string(kStandardDefName), std::string(kStandardDefNameUtf8)},
       {"Penmap.cfg", "Penmap.cfg"},
       {"", ""},
-      {"\x95\x5c", "表"},  // 表: the second byte is the backslash byte
-      {"\xb6\xc5", "ｶﾅ"},  // ｶﾅ: half-width katakana, one byte each
-      {"\x87\x54", "Ⅰ"},   // Ⅰ
-      {"a\\b", "a\\b"},    // 0x5C stays a backslash
+      {std::string(kBackslashSecondByte), std::string(kBackslashSecondByteUtf8)},
+      {std::string(kHalfWidthKana), std::string(kHalfWidthKanaUtf8)},
+      {std::string(kRomanNumeralOne), std::string(kRomanNumeralOneUtf8)},
+      {"a\\b", "a\\b"},  // 0x5C stays a backslash
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cp932_to_utf8(c.cp932), c.utf8) << c.utf8;
@@ -29,6 +36,8 @@ TEST(Cp932Test, ConvertsBothWays) {
   }
 }
 
+// The escapes below are bytes that are no text: lead bytes without their second byte,
+// bytes that begin no character, and UTF-8 that is cut or not UTF-8 at all.
 TEST(Cp932Test, InvalidCodePage932IsNullopt) {
   const std::string cases[] = {
       "\x81",      // a lead byte at the end
@@ -52,14 +61,15 @@ TEST(Cp932Test, TextNotWritableInCodePage932IsNullopt) {
 }
 
 TEST(Cp932Test, DisplayShowsUndecodableBytesInHex) {
+  using namespace messages;
   const RoundTrip cases[] = {
       {"a\x80z", "a\\x80z"},
-      {"\x95\x57\x81", "標\\x81"},  // 標, then a lone lead byte
-      {"\x81\x20x", "\\x81 x"},     // the byte after a bad lead byte is read on its own
+      {std::string(kSampleHyou) + "\x81", std::string(kSampleHyouUtf8) + "\\x81"},  // then a lone lead byte
+      {"\x81\x20x", "\\x81 x"},  // the byte after a bad lead byte is read on its own
       {"\xfd\xfe", "\\xFD\\xFE"},
   };
   for (const auto& c : cases) EXPECT_EQ(cp932_to_display(c.cp932), c.utf8);
 }
 
-}  // namespace
+}  // namespace cp932_contract
 }  // namespace penmap::platform

@@ -1,5 +1,5 @@
 // penmap-icon FILE: writes the tool's icon as a Windows icon file (platform/win32/penmap.ico
-// is made with it and checked against it by platform_icon_test).
+// is made with it and checked against it by tools_icon_test).
 #include <fstream>
 #include <iostream>
 
