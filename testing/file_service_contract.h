@@ -14,13 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "messages/platform_tests.h"
 #include "platform/file_service.h"
 #include "testing/error_of.h"
 #include "testing/temp_folder.h"
 
 namespace penmap::platform {
 
-inline constexpr char kStandardDefName[] = "\x95\x57\x8f\x80\x90\x46\x91\xbe.def";  // 標準色太.def
+inline const std::string kStandardDefName(messages::kStandardDefName);
 
 // A path given in UTF-8, on every system.
 inline std::filesystem::path utf8_path(std::string_view utf8) {
@@ -60,7 +61,7 @@ TYPED_TEST_SUITE_P(FileServiceContract);
 
 TYPED_TEST_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk) {
   this->files_.open(kStandardDefName, OpenKind::kWriteNew);
-  this->files_.open("\x95\x5c.txt", OpenKind::kWriteNew);  // 表.txt: its second byte is 0x5C
+  this->files_.open(std::string(messages::kBackslashSecondByte) + ".txt", OpenKind::kWriteNew);
   std::set<std::string> listed;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     listed.insert(utf8_of(entry.path().filename()));
