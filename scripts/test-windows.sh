@@ -52,7 +52,13 @@ if [ -x build/ci/app/penmap-headless ]; then
   export PENMAP_LINUX_HEADLESS=$PWD/build/ci/app/penmap-headless
 fi
 
+# A test that fails is run once more on its own: under a loaded machine Wine now and then
+# fails to start a process at all (the test then prints nothing). A test that fails twice
+# fails the stage; each second try is named in the log.
 for lang in ja_JP.UTF-8 C.UTF-8; do
   echo "== windows: tests under Wine, LANG=$lang =="
-  LANG=$lang LC_ALL=$lang ctest --preset windows
+  if ! LANG=$lang LC_ALL=$lang ctest --preset windows; then
+    echo "== windows: the failed tests once more, LANG=$lang =="
+    LANG=$lang LC_ALL=$lang ctest --preset windows --rerun-failed
+  fi
 done
