@@ -46,15 +46,22 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-# A window manager, as on a desktop: frames, title bars, placement.
-HOME="$work" XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended"
-  sleep 0.1
+# A window manager, as on a desktop: frames, title bars, placement. On a loaded machine
+# openbox now and then fails to open a display that has just come up: it gets three tries.
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in 1 2 3; do
+  HOME="$work" XDG_CONFIG_HOME="$work/config" openbox --sm-disable >>"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    wm_up && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wm_up && break
+  kill "$wm_pid" 2>/dev/null || true
+  sleep 0.5
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+wm_up || fail "openbox did not start"
 
 (cd "$work/run" && PENMAP_AUTOCLICK=BUTTON3 exec "$penmap") >"$work/penmap.log" 2>&1 &
 penmap_pid=$!
