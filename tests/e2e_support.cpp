@@ -194,4 +194,8 @@ std::string json_text(std::string_view text) {
   return out;
 }
 
+std::wstring wide(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
 }  // namespace penmap::e2e

@@ -24,10 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> listing(std::initializer_list<const char*> list) {
-  return {list.begin(), list.end()};
-}
-
 // Sets mode on name in dir ("" for dir itself), dir first given to the user the program runs
 // as; tells why the program would still get the access how, or "" when it is denied.
 std::string lock_down(const Folder& dir, std::optional<unsigned> user, std::string_view name,
@@ -145,9 +141,7 @@ TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
     Folder dir;
     const Drawing drawing = make_drawing(100000);
     const std::string cfg = settings(sjis(kDefName), " 1 ");
-    dir.write("kuv_temp.pt", drawing.as_read);
-    dir.write("kuv_temp.txt", kHeader);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, drawing.as_read, kHeader, cfg);
     const auto user = read_only ? unprivileged_user() : std::nullopt;
     if (user) {
       if (const auto why = hand_over(dir, *user); !why.empty()) {
@@ -286,9 +280,7 @@ TEST(Fault, DiskFull) {
     Folder dir;
     const Mount tmpfs(Mount::Kind::kTmpfs, dir.path(), "size=1m,mode=0700");
     if (!tmpfs.problem().empty()) GTEST_SKIP() << "no tmpfs: " << tmpfs.problem();
-    dir.write("kuv_temp.pt", c.drawing.as_read);
-    dir.write("kuv_temp.txt", c.header);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, c.drawing.as_read, c.header, cfg);
     // Room for the default definition file and the small files, not for the big one.
     ASSERT_NO_FATAL_FAILURE(fill_up(dir, 96 * 1024));
     const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
@@ -307,9 +299,7 @@ TEST(Fault, SigtermInTheRecordLoop) {
   Folder dir;
   const std::string drawing = make_drawing(300000).as_read;  // about 14 MB
   const std::string cfg = settings(sjis(kDefName), " 2 ");
-  dir.write("kuv_temp.pt", drawing);
-  dir.write("kuv_temp.txt", kHeader);
-  dir.write("Penmap.cfg", cfg);
+  put_exchange(dir, drawing, kHeader, cfg);
   std::atomic<bool> sent{false};
   RunOptions options;
   options.when = [&] { return record_loop_running(dir, drawing); };
@@ -384,9 +374,7 @@ TEST(Fault, WorkingCopyNameAlreadyTaken) {
     SCOPED_TRACE(c.name);
     Folder dir, outside;
     outside.write("victim", "not the program's");
-    dir.write("kuv_temp.pt", drawing.as_read);
-    dir.write("kuv_temp.txt", kHeader);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, drawing.as_read, kHeader, cfg);
     dir.write(kDefName, default_definition());
     const std::string copy = dir.path() + "/" + c.copy;
     std::string target = c.target;
@@ -441,9 +429,7 @@ TEST(Fault, WorkingCopyShortenedDuringTheRun) {
   Folder dir;
   const Drawing drawing = make_drawing(300000);
   const std::string cfg = settings(sjis(kDefName), " 2 ");
-  dir.write("kuv_temp.pt", drawing.as_read);
-  dir.write("kuv_temp.txt", kHeader);
-  dir.write("Penmap.cfg", cfg);
+  put_exchange(dir, drawing.as_read, kHeader, cfg);
   const std::size_t half = drawing.as_read.size() / 2;
   bool shortened = false;
   RunOptions options;

@@ -22,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names, sorted as Folder::names() gives them.
-std::vector<std::string> listing(std::initializer_list<const char*> list) {
-  std::vector<std::string> names(list.begin(), list.end());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The program of process pid holds file open (seen in /proc).
 bool holds_open(int pid, const std::string& file) {
   std::error_code ec;
@@ -73,9 +66,7 @@ TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder dir;
-    dir.write("kuv_temp.pt", c.drawing.as_read);
-    dir.write("kuv_temp.txt", c.header);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, c.drawing.as_read, c.header, cfg);
     if (user) {
       if (const auto why = hand_over(dir, *user); !why.empty()) GTEST_SKIP() << why;
     }
@@ -133,9 +124,7 @@ TEST(Restore, DefinitionFileGoneBeforeTheConversion) {
       Folder dir;
       const std::string drawing = make_drawing(20).as_read;
       const std::string cfg = settings("mine.def", " 1 ");
-      dir.write("kuv_temp.pt", drawing);
-      dir.write("kuv_temp.txt", kHeader);
-      dir.write("Penmap.cfg", cfg);
+      put_exchange(dir, drawing, kHeader, cfg);
       dir.write("mine.def", def);
       if (user) {
         if (const auto why = hand_over(dir, *user); !why.empty()) GTEST_SKIP() << why;

@@ -23,10 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::OtherProgram;
 
-std::wstring wide(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
-
 // The folder's files after a run that changed none of them: the start writes the default
 // definition file, whatever it held.
 std::map<std::string, std::string> unchanged(std::map<std::string, std::string> before) {
@@ -40,9 +36,7 @@ TEST(WindowsRestore, ReadOnlyExchangeFileIsRefusedFirst) {
   for (const char* file : {"kuv_temp.pt", "kuv_temp.txt"}) {
     SCOPED_TRACE(file);
     Folder dir;
-    dir.write("kuv_temp.pt", drawing_of(3).as_read);
-    dir.write("kuv_temp.txt", kHeader);
-    dir.write("Penmap.cfg", settings(sjis(kDefName), " 2 "));
+    put_exchange(dir, drawing_of(3).as_read, kHeader, settings(sjis(kDefName), " 2 "));
     const std::wstring path = wide(dir.full(file));
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
     const auto before = snapshot(dir);
@@ -67,9 +61,7 @@ TEST(WindowsRestore, DrawingHeldByAnotherProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder dir;
-    dir.write("kuv_temp.pt", drawing_of(3).as_read);
-    dir.write("kuv_temp.txt", kHeader);
-    dir.write("Penmap.cfg", settings(sjis(kDefName), " 1 "));
+    put_exchange(dir, drawing_of(3).as_read, kHeader, settings(sjis(kDefName), " 1 "));
     const auto before = snapshot(dir);
     e2e::Run run;
     {
@@ -100,9 +92,7 @@ TEST(WindowsRestore, WorkingCopyHeldWhenItShouldGo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.copy);
     Folder dir;
-    dir.write("kuv_temp.pt", c.drawing.as_read);
-    dir.write("kuv_temp.txt", c.header);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, c.drawing.as_read, c.header, cfg);
     const bool drawing = c.copy == "kuv_temp.pt1";
     std::unique_ptr<OtherProgram> holder;
     std::atomic<bool> held{false};
@@ -138,9 +128,7 @@ TEST(WindowsRestore, WorkingCopyHeldWhenItShouldGo) {
 TEST(WindowsRestore, DefinitionFileHeldAtTheStartIsShown) {
   Folder dir;
   dir.write("mine.def", "7 4\r\n");
-  dir.write("kuv_temp.pt", drawing_of(3).as_read);
-  dir.write("kuv_temp.txt", kHeader);
-  dir.write("Penmap.cfg", settings("mine.def", " 1 "));
+  put_exchange(dir, drawing_of(3).as_read, kHeader, settings("mine.def", " 1 "));
   const auto before = snapshot(dir);
   e2e::Run run;
   {
