@@ -79,10 +79,7 @@ TEST(Fault, ReadOnlyFolderWithWritableFiles) {
   expect_help_holds(run, {"ファイル: kuv_temp.pt", "書き込めないフォルダー", "chmod u+w",
                           "何も変更していません"});
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
-  EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-  EXPECT_EQ(dir.read(kDefName), default_definition());
+  expect_exchange_left(dir, drawing, kHeader, cfg);
 }
 
 TEST(Fault, ReadOnlyFileSystem) {
@@ -192,10 +189,7 @@ void expect_shown_fallback(const Folder& dir, std::optional<unsigned> user, int 
   EXPECT_EQ(start.events("text"),
             (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" +
                                       std::string(kDefName) + "\"}"}));
-  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-  EXPECT_EQ(dir.read("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 0\r\n");
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-  EXPECT_EQ(dir.read(kDefName), default_definition());
+  expect_exchange_left(dir, "/ 1 2 3 4 5 7 6 7 0\r\n", kHeader, cfg);
 
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -286,10 +280,7 @@ TEST(Fault, DiskFull) {
     const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
     expect_error_end(run, 67, c.where);
     expect_help_holds(run, {"ディスクがいっぱい", "空きを作って", "変換前のとおりに戻しました"});
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.pt_after));
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), c.txt_after));
-    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-    EXPECT_EQ(dir.read(kDefName), default_definition());
+    expect_exchange_left(dir, c.pt_after, c.txt_after, cfg);
     EXPECT_EQ(dir.names(),
               listing({"Penmap.cfg", "ballast", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   }

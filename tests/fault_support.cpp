@@ -163,6 +163,14 @@ void put_exchange(const Folder& dir, std::string_view drawing, std::string_view 
   dir.write("Penmap.cfg", cfg);
 }
 
+void expect_exchange_left(const Folder& dir, const std::string& pt, const std::string& txt,
+                          const std::string& cfg) {
+  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), pt));
+  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), txt));
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+  EXPECT_EQ(dir.read(kDefName), default_definition());
+}
+
 std::vector<std::string> listing(std::initializer_list<const char*> list) {
   std::vector<std::string> names(list.begin(), list.end());
   std::sort(names.begin(), names.end());

@@ -52,6 +52,11 @@ std::map<std::string, std::string> snapshot(const Folder& dir);
 void put_exchange(const Folder& dir, std::string_view drawing, std::string_view header,
                   std::string_view cfg);
 
+// The drawing, the header and the settings file in dir hold pt, txt and cfg, and the default
+// definition file is as the start writes it.
+void expect_exchange_left(const Folder& dir, const std::string& pt, const std::string& txt,
+                          const std::string& cfg);
+
 // The names, sorted as Folder::names() gives them.
 std::vector<std::string> listing(std::initializer_list<const char*> list);
 

@@ -92,11 +92,8 @@ TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
     expect_error_end(run, 75, c.where);
     expect_help_holds(
         run, {"変換済みで、そのまま使えます", std::string(c.copy) + " は削除してかまいません"});
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.drawing.converted));
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), c.txt_after));
+    expect_exchange_left(dir, c.drawing.converted, c.txt_after, cfg);
     EXPECT_TRUE(same_bytes(dir.read(c.copy), drawing ? c.drawing.as_read : c.header));
-    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-    EXPECT_EQ(dir.read(kDefName), default_definition());
     EXPECT_EQ(dir.names(),
               listing({"Penmap.cfg", c.copy, "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   }
@@ -159,10 +156,7 @@ TEST(Restore, DefinitionFileGoneBeforeTheConversion) {
       EXPECT_EQ(run.events("message").size(), 0u);
       const char* def_name = c.lock ? "mine.def" : "moved.def";
       EXPECT_EQ(dir.read(def_name), def);
-      EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
-      EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-      EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-      EXPECT_EQ(dir.read(kDefName), default_definition());
+      expect_exchange_left(dir, drawing, kHeader, cfg);
       EXPECT_EQ(dir.names(),
                 listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", def_name, kDefName}));
     }
@@ -197,11 +191,8 @@ TEST(Restore, ChosenDefinitionFileThatCannotBeRead) {
   EXPECT_EQ(run.events("text"),
             (std::vector<std::string>{text_of(kDefName), text_of(dir.full("locked.def")),
                                       text_of(kDefName)}));
-  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(dir.full("locked.def")), " 2 "));
+  expect_exchange_left(dir, drawing, kHeader, settings(sjis(dir.full("locked.def")), " 2 "));
   EXPECT_EQ(dir.read("locked.def"), "7 9\r\n");
-  EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-  EXPECT_EQ(dir.read(kDefName), default_definition());
   EXPECT_EQ(dir.names(),
             listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", "locked.def", kDefName}));
 }
@@ -221,12 +212,9 @@ TEST(Restore, ReadOnlyExchangeFilesAndTwinsInAnotherCase) {
   }
   const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), d.converted));
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+  expect_exchange_left(dir, d.converted, kHeaderConverted, settings(sjis(kDefName), " 1 "));
   EXPECT_EQ(dir.read("KUV_TEMP.PT"), "twin drawing\r\n");
   EXPECT_EQ(dir.read("KUV_TEMP.TXT"), "twin header\r\n");
-  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
-  EXPECT_EQ(dir.read(kDefName), default_definition());
   EXPECT_EQ(dir.names(), listing({"KUV_TEMP.PT", "KUV_TEMP.TXT", "Penmap.cfg", "kuv_temp.pt",
                                   "kuv_temp.txt", kDefName}));
 }

@@ -111,12 +111,9 @@ TEST(WindowsRestore, WorkingCopyHeldWhenItShouldGo) {
     holder.reset();
     ASSERT_TRUE(held) << "the run ended before another program could hold the working copy";
     expect_error_end(run, 75, c.where);
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.drawing.converted));
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"),
-                           drawing ? c.header : "hd" + c.header.substr(1) + '\x1a'));
+    expect_exchange_left(dir, c.drawing.converted,
+                         drawing ? c.header : "hd" + c.header.substr(1) + '\x1a', cfg);
     EXPECT_TRUE(same_bytes(dir.read(c.copy), drawing ? c.drawing.as_read : c.header));
-    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-    EXPECT_EQ(dir.read(kDefName), default_definition());
     std::vector<std::string> names{"Penmap.cfg", c.copy, "kuv_temp.pt", "kuv_temp.txt", kDefName};
     std::sort(names.begin(), names.end());
     EXPECT_EQ(dir.names(), names);
