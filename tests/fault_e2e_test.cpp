@@ -186,9 +186,7 @@ void expect_shown_fallback(const Folder& dir, std::optional<unsigned> user, int 
   EXPECT_EQ(start.status, 0) << start.err;
   EXPECT_EQ(start.events("error").size(), 0u);
   expect_fallback_shown(start, "locked.def", number);
-  EXPECT_EQ(start.events("text"),
-            (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" +
-                                      std::string(kDefName) + "\"}"}));
+  EXPECT_EQ(start.events("text"), std::vector<std::string>{label_event(kDefName)});
   expect_exchange_left(dir, "/ 1 2 3 4 5 7 6 7 0\r\n", kHeader, cfg);
 
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});

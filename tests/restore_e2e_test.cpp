@@ -185,12 +185,9 @@ TEST(Restore, ChosenDefinitionFileThatCannotBeRead) {
   fs::permissions(dir.path() + "/locked.def", fs::perms(0644));
   EXPECT_EQ(run.status, 0) << run.err;
   expect_fallback_shown(run, dir.full("locked.def"), 75);
-  const auto text_of = [](std::string_view shown) {
-    return "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" + json_text(shown) + "\"}";
-  };
   EXPECT_EQ(run.events("text"),
-            (std::vector<std::string>{text_of(kDefName), text_of(dir.full("locked.def")),
-                                      text_of(kDefName)}));
+            (std::vector<std::string>{label_event(kDefName), label_event(dir.full("locked.def")),
+                                      label_event(kDefName)}));
   expect_exchange_left(dir, drawing, kHeader, settings(sjis(dir.full("locked.def")), " 2 "));
   EXPECT_EQ(dir.read("locked.def"), "7 9\r\n");
   EXPECT_EQ(dir.names(),

@@ -135,9 +135,7 @@ TEST(WindowsRestore, DefinitionFileHeldAtTheStartIsShown) {
   }
   EXPECT_EQ(run.status, 0) << run.err;
   expect_fallback_shown(run, "mine.def", 75);
-  EXPECT_EQ(run.events("text"),
-            (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" +
-                                      std::string(kDefName) + "\"}"}));
+  EXPECT_EQ(run.events("text"), std::vector<std::string>{label_event(kDefName)});
   EXPECT_EQ(snapshot(dir), unchanged(before));
 }
 
