@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "check/input_file.h"
 #include "check/line_notes.h"
 #include "definitions/default_file.h"
 #include "errors/error.h"
@@ -13,8 +14,6 @@
 
 namespace penmap::check {
 namespace {
-
-constexpr int kFile = 1;
 
 // What the first reading keeps for the notes that need later lines: the rows in effect
 // with the line of each, the last pair, and where the load stops.
@@ -206,10 +205,8 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
   // The second reading, for the report. A file that is no Shift-JIS text gets its one note
   // and no line but the one the load stops at.
   text::TextFiles files(fs);
-  try {
-    files.open(name, text::Mode::kInput, kFile);
-  } catch (const Error& e) {
-    report.open_error = e.number();
+  if (const int error = open_input(files, name)) {
+    report.open_error = error;
     return report;
   }
   PairTables stored;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "check/input_file.h"
 #include "conversion/line_converter.h"
 #include "conversion/records.h"
 #include "errors/error.h"
@@ -12,7 +13,6 @@
 namespace penmap::check {
 namespace {
 
-constexpr int kFile = 1;
 // Read as the record loop reads: a batch of lines at a time.
 constexpr std::size_t kBatchLines = 8192;
 constexpr std::size_t kBatchBytes = 512 * 1024;
@@ -155,10 +155,8 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
   }
   if (!report.definitions_usable()) return report;
   text::TextFiles files(fs);
-  try {
-    files.open(drawing, text::Mode::kInput, kFile);
-  } catch (const Error& e) {
-    report.open_error = e.number();
+  if (const int error = open_input(files, drawing)) {
+    report.open_error = error;
     return report;
   }
   read_drawing(report, files);

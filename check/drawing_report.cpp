@@ -21,7 +21,6 @@ constexpr std::string_view kDirectionSource[] = {
 constexpr std::string_view kUnusable =
     "Penmap はこの定義ファイルで止まるので、変換できません（終了コード $）: "
     "penmap-check で定義ファイルを確かめてください";
-constexpr std::string_view kOpenError = "$ を開けません（$）";
 constexpr std::string_view kCounts = "行: $、レコード: $";
 constexpr std::string_view kChanged[] = {"", "変換で太さが変わるレコード: $",
                                          "変換で色が変わるレコード: $"};
@@ -93,7 +92,7 @@ void write_drawing_text(const DrawingReport& report, Output& out) {
     return;
   }
   if (report.open_error != 0) {
-    out.line(format(kOpenError, {shown_name(report.drawing), error_text(report.open_error)}));
+    out.line(open_error_text(report.drawing, report.open_error));
     return;
   }
   out.line(format(kCounts, {count(report.lines), count(report.records)}));

@@ -16,6 +16,7 @@ constexpr std::string_view kColour = "色";
 constexpr std::string_view kWidth = "太さ";
 constexpr std::string_view kEmptyName = "（空）";
 constexpr std::string_view kError = "エラー $: $";
+constexpr std::string_view kOpenError = "$ を開けません（$）";
 
 constexpr std::string_view kSourceArgument = "定義ファイル: $（引数で指定）";
 constexpr std::string_view kSourceSettings = "定義ファイル: $（Penmap.cfg の 1 行目）";
@@ -203,6 +204,10 @@ std::string shown_name(std::string_view cp932) {
 }
 
 std::string error_text(int number) { return format(kError, {number, error_meaning_utf8(number)}); }
+
+std::string open_error_text(std::string_view cp932_name, int number) {
+  return format(kOpenError, {shown_name(cp932_name), error_text(number)});
+}
 
 std::string source_text(const Report& report) {
   const std::string file = shown_name(report.file);

@@ -39,6 +39,8 @@ std::string shown(std::string_view cp932, std::size_t limit = std::string::npos)
 std::string shown_name(std::string_view cp932);
 // "エラー 63: ファイルが見つかりません": the number and its meaning.
 std::string error_text(int number);
+// "NAME を開けません（エラー N: …）": the file (code page 932) that could not be opened.
+std::string open_error_text(std::string_view cp932_name, int number);
 
 // The notes, UTF-8.
 void append_message(std::string& out, const Line& line, const Finding& finding);

@@ -10,7 +10,6 @@ namespace {
 constexpr std::string_view kLineHead = "$行目: ";
 constexpr std::string_view kReadingIndent = "    ";
 constexpr std::string_view kNoteIndent = "      ";
-constexpr std::string_view kOpenError = "$ を開けません（$）";
 constexpr std::string_view kOpenFallback = "Penmap は開けない定義ファイルの代わりに $ を読みます";
 constexpr std::string_view kSettingsError =
     "$ を読めません（$）: Penmap は起動のときここで止まります";
@@ -54,7 +53,7 @@ class TextReport : public ReportWriter {
     }
     begin(report);
     if (report.open_error != 0) {
-      out_.line(format(kOpenError, {shown_name(report.file), error_text(report.open_error)}));
+      out_.line(open_error_text(report.file, report.open_error));
       if (report.source == Source::kArgument) {
         out_.line(format(kOpenFallback, {shown_name(kDefaultDefFile)}));
       }

@@ -255,10 +255,22 @@ TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
   EXPECT_EQ(this->get("標準色太.def"), "data");
 }
 
+// One file has one identity by every name, none another file's; a missing file has none.
+TYPED_TEST_P(FileServiceContract, Identity) {
+  this->put("a", "x");
+  this->put("b", "x");
+  std::filesystem::create_directory("sub");
+  auto& files = this->files_;
+  EXPECT_NE(files.identity("a"), "");
+  EXPECT_EQ(files.identity("a"), files.identity("sub/../a"));
+  EXPECT_NE(files.identity("a"), files.identity("b"));
+  EXPECT_EQ(files.identity("missing"), "");
+}
+
 REGISTER_TYPED_TEST_SUITE_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk,
                             NameNotInCodePage932, OpenKinds, ReadsAndWritesAtOffsets,
                             SecondWriterIsRefusedAndReaderAllowed, Remove, RenameAndReplace,
                             LinkedNames, CopyPermissions, OrdinaryFilesAreNotReadOnly,
-                            RenameKeepsCodePage932Names);
+                            RenameKeepsCodePage932Names, Identity);
 
 }  // namespace penmap::platform

@@ -20,22 +20,6 @@ struct CheckRun {
   std::vector<std::string> lines;  // standard output
 };
 
-CheckRun run_check(const Folder& folder, const std::string& args) {
-  const std::string command =
-      "cd '" + folder.path() + "' && exec '" PENMAP_CHECK_PATH "' " + args + " 2>/dev/null";
-  CheckRun run;
-  FILE* out = ::popen(command.c_str(), "r");
-  if (!out) return run;
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
-  const int wait_status = ::pclose(out);
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-  return run;
-}
-
 // Runs a shell command in folder; its standard output, and its exit status.
 CheckRun run_shell(const Folder& folder, const std::string& command) {
   const std::string full = "cd '" + folder.path() + "' && " + command;
@@ -50,6 +34,11 @@ CheckRun run_shell(const Folder& folder, const std::string& command) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) run.lines.push_back(line);
   return run;
+}
+
+// Runs penmap-check in folder with args; its standard error is dropped.
+CheckRun run_check(const Folder& folder, const std::string& args) {
+  return run_shell(folder, "exec '" PENMAP_CHECK_PATH "' " + args + " 2>/dev/null");
 }
 
 // A definition file in code page 932 with a few typical mistakes: 8,2 and 1.5 4.

@@ -165,5 +165,10 @@ std::string settings(std::string_view def_file, std::string_view mode);
 
 // text as the transcript writes it inside a JSON string (backslashes and quotes escaped).
 std::string json_text(std::string_view text);
+// The transcript line of the label TEXT1 showing shown (UTF-8).
+std::string label_event(std::string_view shown);
+
+// The UTF-16 of UTF-8 text (for the Windows calls).
+std::wstring wide(const std::string& utf8);
 
 }  // namespace penmap::e2e

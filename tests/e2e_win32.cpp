@@ -9,11 +9,6 @@
 namespace penmap::e2e {
 namespace {
 
-// UTF-16 of UTF-8 text.
-std::wstring wide(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
-
 class Handle {
  public:
   Handle() = default;

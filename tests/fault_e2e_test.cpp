@@ -24,10 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> listing(std::initializer_list<const char*> list) {
-  return {list.begin(), list.end()};
-}
-
 // Sets mode on name in dir ("" for dir itself), dir first given to the user the program runs
 // as; tells why the program would still get the access how, or "" when it is denied.
 std::string lock_down(const Folder& dir, std::optional<unsigned> user, std::string_view name,
@@ -83,10 +79,7 @@ TEST(Fault, ReadOnlyFolderWithWritableFiles) {
   expect_help_holds(run, {"ファイル: kuv_temp.pt", "書き込めないフォルダー", "chmod u+w",
                           "何も変更していません"});
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
-  EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-  EXPECT_EQ(dir.read(kDefName), default_definition());
+  expect_exchange_left(dir, drawing, kHeader, cfg);
 }
 
 TEST(Fault, ReadOnlyFileSystem) {
@@ -145,9 +138,7 @@ TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
     Folder dir;
     const Drawing drawing = make_drawing(100000);
     const std::string cfg = settings(sjis(kDefName), " 1 ");
-    dir.write("kuv_temp.pt", drawing.as_read);
-    dir.write("kuv_temp.txt", kHeader);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, drawing.as_read, kHeader, cfg);
     const auto user = read_only ? unprivileged_user() : std::nullopt;
     if (user) {
       if (const auto why = hand_over(dir, *user); !why.empty()) {
@@ -195,13 +186,8 @@ void expect_shown_fallback(const Folder& dir, std::optional<unsigned> user, int 
   EXPECT_EQ(start.status, 0) << start.err;
   EXPECT_EQ(start.events("error").size(), 0u);
   expect_fallback_shown(start, "locked.def", number);
-  EXPECT_EQ(start.events("text"),
-            (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" +
-                                      std::string(kDefName) + "\"}"}));
-  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-  EXPECT_EQ(dir.read("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 0\r\n");
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-  EXPECT_EQ(dir.read(kDefName), default_definition());
+  EXPECT_EQ(start.events("text"), std::vector<std::string>{label_event(kDefName)});
+  expect_exchange_left(dir, "/ 1 2 3 4 5 7 6 7 0\r\n", kHeader, cfg);
 
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -286,18 +272,13 @@ TEST(Fault, DiskFull) {
     Folder dir;
     const Mount tmpfs(Mount::Kind::kTmpfs, dir.path(), "size=1m,mode=0700");
     if (!tmpfs.problem().empty()) GTEST_SKIP() << "no tmpfs: " << tmpfs.problem();
-    dir.write("kuv_temp.pt", c.drawing.as_read);
-    dir.write("kuv_temp.txt", c.header);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, c.drawing.as_read, c.header, cfg);
     // Room for the default definition file and the small files, not for the big one.
     ASSERT_NO_FATAL_FAILURE(fill_up(dir, 96 * 1024));
     const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
     expect_error_end(run, 67, c.where);
     expect_help_holds(run, {"ディスクがいっぱい", "空きを作って", "変換前のとおりに戻しました"});
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.pt_after));
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), c.txt_after));
-    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-    EXPECT_EQ(dir.read(kDefName), default_definition());
+    expect_exchange_left(dir, c.pt_after, c.txt_after, cfg);
     EXPECT_EQ(dir.names(),
               listing({"Penmap.cfg", "ballast", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   }
@@ -307,9 +288,7 @@ TEST(Fault, SigtermInTheRecordLoop) {
   Folder dir;
   const std::string drawing = make_drawing(300000).as_read;  // about 14 MB
   const std::string cfg = settings(sjis(kDefName), " 2 ");
-  dir.write("kuv_temp.pt", drawing);
-  dir.write("kuv_temp.txt", kHeader);
-  dir.write("Penmap.cfg", cfg);
+  put_exchange(dir, drawing, kHeader, cfg);
   std::atomic<bool> sent{false};
   RunOptions options;
   options.when = [&] { return record_loop_running(dir, drawing); };
@@ -384,9 +363,7 @@ TEST(Fault, WorkingCopyNameAlreadyTaken) {
     SCOPED_TRACE(c.name);
     Folder dir, outside;
     outside.write("victim", "not the program's");
-    dir.write("kuv_temp.pt", drawing.as_read);
-    dir.write("kuv_temp.txt", kHeader);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, drawing.as_read, kHeader, cfg);
     dir.write(kDefName, default_definition());
     const std::string copy = dir.path() + "/" + c.copy;
     std::string target = c.target;
@@ -441,9 +418,7 @@ TEST(Fault, WorkingCopyShortenedDuringTheRun) {
   Folder dir;
   const Drawing drawing = make_drawing(300000);
   const std::string cfg = settings(sjis(kDefName), " 2 ");
-  dir.write("kuv_temp.pt", drawing.as_read);
-  dir.write("kuv_temp.txt", kHeader);
-  dir.write("Penmap.cfg", cfg);
+  put_exchange(dir, drawing.as_read, kHeader, cfg);
   const std::size_t half = drawing.as_read.size() / 2;
   bool shortened = false;
   RunOptions options;

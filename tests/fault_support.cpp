@@ -156,4 +156,25 @@ void expect_help_holds(const Run& run, std::initializer_list<std::string_view> w
   }
 }
 
+void put_exchange(const Folder& dir, std::string_view drawing, std::string_view header,
+                  std::string_view cfg) {
+  dir.write("kuv_temp.pt", drawing);
+  dir.write("kuv_temp.txt", header);
+  dir.write("Penmap.cfg", cfg);
+}
+
+void expect_exchange_left(const Folder& dir, const std::string& pt, const std::string& txt,
+                          const std::string& cfg) {
+  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), pt));
+  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), txt));
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+  EXPECT_EQ(dir.read(kDefName), default_definition());
+}
+
+std::vector<std::string> listing(std::initializer_list<const char*> list) {
+  std::vector<std::string> names(list.begin(), list.end());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace penmap::e2e

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/e2e_support.h"
 
@@ -46,6 +47,18 @@ bool record_loop_running(const Folder& dir, const std::string& drawing);
 // Everything in dir by name: a file's bytes, "link to TARGET" for a symbolic link (not
 // followed), "folder" for a folder.
 std::map<std::string, std::string> snapshot(const Folder& dir);
+
+// The drawing, the header and the settings file in dir.
+void put_exchange(const Folder& dir, std::string_view drawing, std::string_view header,
+                  std::string_view cfg);
+
+// The drawing, the header and the settings file in dir hold pt, txt and cfg, and the default
+// definition file is as the start writes it.
+void expect_exchange_left(const Folder& dir, const std::string& pt, const std::string& txt,
+                          const std::string& cfg);
+
+// The names, sorted as Folder::names() gives them.
+std::vector<std::string> listing(std::initializer_list<const char*> list);
 
 std::string end_object(int code);
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e_support.h"
@@ -38,9 +39,18 @@ std::string fields(int n) {
 
 const std::string kRecord = "/ 1 2 3 4 5 7 6 7 9\r\n";
 
+using Setup = std::function<void(const Folder&)>;
+
+// A setup that writes each file (name, bytes) into the folder.
+Setup files(std::vector<std::pair<std::string, std::string>> named) {
+  return [named = std::move(named)](const Folder& d) {
+    for (const auto& [name, bytes] : named) d.write(name, bytes);
+  };
+}
+
 struct Situation {
   const char* name;
-  std::function<void(const Folder&)> setup;
+  Setup setup;
   const char* scenario;
   int number;
   const char* where;               // the module and the step of the report
@@ -61,11 +71,7 @@ std::string expand(const std::string& word, const Folder& dir) {
 const std::vector<Situation>& situations() {
   static const std::vector<Situation> all = {
       {"64: the drawing's working copy is left",
-       [](const Folder& d) {
-         d.write("kuv_temp.pt", kRecord);
-         d.write("kuv_temp.txt", kHeader);
-         d.write("kuv_temp.pt1", kRecord);
-       },
+       files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", kHeader}, {"kuv_temp.pt1", kRecord}}),
        "click BUTTON1\n",
        64,
        "MAINFORM [3行]",
@@ -73,11 +79,7 @@ const std::vector<Situation>& situations() {
         "何も変更していません", "書き出し直し",
         on_system("move /y kuv_temp.pt1 kuv_temp.pt", "mv kuv_temp.pt1 kuv_temp.pt")}},
       {"64: the header's working copy is left",
-       [](const Folder& d) {
-         d.write("kuv_temp.pt", kRecord);
-         d.write("kuv_temp.txt", kHeader);
-         d.write("kuv_temp.tmp", kHeader);
-       },
+       files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", kHeader}, {"kuv_temp.tmp", kHeader}}),
        "click BUTTON1\n",
        64,
        "MAINFORM [9行]",
@@ -172,10 +174,7 @@ const std::vector<Situation>& situations() {
        "MAIN [5行]",
        {"設定ファイル Penmap.cfg の 2 行目", "Penmap.cfg を削除", "何も変更していません"}},
       {"54: the header is empty",
-       [](const Folder& d) {
-         d.write("kuv_temp.pt", kRecord);
-         d.write("kuv_temp.txt", "");
-       },
+       files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", ""}}),
        "click BUTTON1\n",
        54,
        "MAINFORM [12行]",

@@ -48,11 +48,7 @@ struct Fixture {
     header = "h\r\n" + rest;
     header_converted = "hd\r\n" + rest + "\x1a";
   }
-  void put(const Folder& dir) const {
-    dir.write("kuv_temp.pt", drawing.as_read);
-    dir.write("kuv_temp.txt", header);
-    dir.write("Penmap.cfg", cfg);
-  }
+  void put(const Folder& dir) const { put_exchange(dir, drawing.as_read, header, cfg); }
 };
 
 // Where the killed run stood, told by the files it left.

@@ -22,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names, sorted as Folder::names() gives them.
-std::vector<std::string> listing(std::initializer_list<const char*> list) {
-  std::vector<std::string> names(list.begin(), list.end());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The program of process pid holds file open (seen in /proc).
 bool holds_open(int pid, const std::string& file) {
   std::error_code ec;
@@ -73,9 +66,7 @@ TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder dir;
-    dir.write("kuv_temp.pt", c.drawing.as_read);
-    dir.write("kuv_temp.txt", c.header);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, c.drawing.as_read, c.header, cfg);
     if (user) {
       if (const auto why = hand_over(dir, *user); !why.empty()) GTEST_SKIP() << why;
     }
@@ -101,11 +92,8 @@ TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
     expect_error_end(run, 75, c.where);
     expect_help_holds(
         run, {"変換済みで、そのまま使えます", std::string(c.copy) + " は削除してかまいません"});
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.drawing.converted));
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), c.txt_after));
+    expect_exchange_left(dir, c.drawing.converted, c.txt_after, cfg);
     EXPECT_TRUE(same_bytes(dir.read(c.copy), drawing ? c.drawing.as_read : c.header));
-    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-    EXPECT_EQ(dir.read(kDefName), default_definition());
     EXPECT_EQ(dir.names(),
               listing({"Penmap.cfg", c.copy, "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   }
@@ -133,9 +121,7 @@ TEST(Restore, DefinitionFileGoneBeforeTheConversion) {
       Folder dir;
       const std::string drawing = make_drawing(20).as_read;
       const std::string cfg = settings("mine.def", " 1 ");
-      dir.write("kuv_temp.pt", drawing);
-      dir.write("kuv_temp.txt", kHeader);
-      dir.write("Penmap.cfg", cfg);
+      put_exchange(dir, drawing, kHeader, cfg);
       dir.write("mine.def", def);
       if (user) {
         if (const auto why = hand_over(dir, *user); !why.empty()) GTEST_SKIP() << why;
@@ -170,10 +156,7 @@ TEST(Restore, DefinitionFileGoneBeforeTheConversion) {
       EXPECT_EQ(run.events("message").size(), 0u);
       const char* def_name = c.lock ? "mine.def" : "moved.def";
       EXPECT_EQ(dir.read(def_name), def);
-      EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
-      EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-      EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-      EXPECT_EQ(dir.read(kDefName), default_definition());
+      expect_exchange_left(dir, drawing, kHeader, cfg);
       EXPECT_EQ(dir.names(),
                 listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", def_name, kDefName}));
     }
@@ -202,17 +185,11 @@ TEST(Restore, ChosenDefinitionFileThatCannotBeRead) {
   fs::permissions(dir.path() + "/locked.def", fs::perms(0644));
   EXPECT_EQ(run.status, 0) << run.err;
   expect_fallback_shown(run, dir.full("locked.def"), 75);
-  const auto text_of = [](std::string_view shown) {
-    return "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" + json_text(shown) + "\"}";
-  };
   EXPECT_EQ(run.events("text"),
-            (std::vector<std::string>{text_of(kDefName), text_of(dir.full("locked.def")),
-                                      text_of(kDefName)}));
-  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(dir.full("locked.def")), " 2 "));
+            (std::vector<std::string>{label_event(kDefName), label_event(dir.full("locked.def")),
+                                      label_event(kDefName)}));
+  expect_exchange_left(dir, drawing, kHeader, settings(sjis(dir.full("locked.def")), " 2 "));
   EXPECT_EQ(dir.read("locked.def"), "7 9\r\n");
-  EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-  EXPECT_EQ(dir.read(kDefName), default_definition());
   EXPECT_EQ(dir.names(),
             listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", "locked.def", kDefName}));
 }
@@ -232,12 +209,9 @@ TEST(Restore, ReadOnlyExchangeFilesAndTwinsInAnotherCase) {
   }
   const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), d.converted));
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+  expect_exchange_left(dir, d.converted, kHeaderConverted, settings(sjis(kDefName), " 1 "));
   EXPECT_EQ(dir.read("KUV_TEMP.PT"), "twin drawing\r\n");
   EXPECT_EQ(dir.read("KUV_TEMP.TXT"), "twin header\r\n");
-  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
-  EXPECT_EQ(dir.read(kDefName), default_definition());
   EXPECT_EQ(dir.names(), listing({"KUV_TEMP.PT", "KUV_TEMP.TXT", "Penmap.cfg", "kuv_temp.pt",
                                   "kuv_temp.txt", kDefName}));
 }

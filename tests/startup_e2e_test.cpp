@@ -29,9 +29,7 @@ TEST(Startup, FirstStartInAnEmptyFolder) {
   EXPECT_EQ(run.transcript.front().rfind("{\"event\":\"form\"", 0), 0u);
   EXPECT_EQ(run.transcript.back(), "{\"event\":\"end\",\"code\":0}");
   EXPECT_EQ(run.last_screen(), empty_screen());
-  EXPECT_EQ(run.events("text"),
-            (std::vector<std::string>{
-                "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"標準色太.def\"}"}));
+  EXPECT_EQ(run.events("text"), std::vector<std::string>{label_event(kDefName)});
   EXPECT_EQ(run.events("check"),
             (std::vector<std::string>{"{\"event\":\"check\",\"control\":\"RADIO1\",\"state\":1}"}));
 }
@@ -93,9 +91,7 @@ TEST(Startup, RememberedSettings) {
     dir.write("Penmap.cfg", c.cfg);
     const auto run = run_headless(dir, "close\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.events("text"),
-              (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" +
-                                        c.label + "\"}"}));
+    EXPECT_EQ(run.events("text"), std::vector<std::string>{label_event(c.label)});
     EXPECT_EQ(run.events("check"), (std::vector<std::string>{"{\"event\":\"check\",\"control\":\"" +
                                                              c.radio + "\",\"state\":1}"}));
     EXPECT_EQ(dir.read("Penmap.cfg"), c.cfg_after.empty() ? c.cfg : c.cfg_after);
@@ -125,8 +121,7 @@ TEST(ChooseDefinition, WithRadio2StoresFullPathAndMode) {
                 json_text(full) + "\",\"refused\":[]}");
   const auto texts = run.events("text");
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1],
-            "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" + json_text(full) + "\"}");
+  EXPECT_EQ(texts[1], label_event(full));
   const auto messages = run.events("message");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],

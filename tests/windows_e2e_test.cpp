@@ -19,10 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::OtherProgram;
 
-std::wstring wide(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
-
 // Records enough (about 36 MB) that another program has time to act while the record loop
 // runs, even on a busy machine.
 constexpr int kLongDrawing = 1500000;
@@ -145,9 +141,7 @@ TEST(Windows, CtrlCInTheRecordLoop) {
   bool cut_short = false;
   for (int attempt = 0; attempt < 5 && !cut_short; ++attempt) {
     Folder dir;
-    dir.write("kuv_temp.pt", drawing.as_read);
-    dir.write("kuv_temp.txt", kHeader);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, drawing.as_read, kHeader, cfg);
     std::atomic<bool> sent{false};
     RunOptions options;
     options.when = [&] { return record_loop_running(dir, drawing.as_read); };

@@ -23,10 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::OtherProgram;
 
-std::wstring wide(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
-
 // The folder's files after a run that changed none of them: the start writes the default
 // definition file, whatever it held.
 std::map<std::string, std::string> unchanged(std::map<std::string, std::string> before) {
@@ -40,9 +36,7 @@ TEST(WindowsRestore, ReadOnlyExchangeFileIsRefusedFirst) {
   for (const char* file : {"kuv_temp.pt", "kuv_temp.txt"}) {
     SCOPED_TRACE(file);
     Folder dir;
-    dir.write("kuv_temp.pt", drawing_of(3).as_read);
-    dir.write("kuv_temp.txt", kHeader);
-    dir.write("Penmap.cfg", settings(sjis(kDefName), " 2 "));
+    put_exchange(dir, drawing_of(3).as_read, kHeader, settings(sjis(kDefName), " 2 "));
     const std::wstring path = wide(dir.full(file));
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
     const auto before = snapshot(dir);
@@ -67,9 +61,7 @@ TEST(WindowsRestore, DrawingHeldByAnotherProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder dir;
-    dir.write("kuv_temp.pt", drawing_of(3).as_read);
-    dir.write("kuv_temp.txt", kHeader);
-    dir.write("Penmap.cfg", settings(sjis(kDefName), " 1 "));
+    put_exchange(dir, drawing_of(3).as_read, kHeader, settings(sjis(kDefName), " 1 "));
     const auto before = snapshot(dir);
     e2e::Run run;
     {
@@ -100,9 +92,7 @@ TEST(WindowsRestore, WorkingCopyHeldWhenItShouldGo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.copy);
     Folder dir;
-    dir.write("kuv_temp.pt", c.drawing.as_read);
-    dir.write("kuv_temp.txt", c.header);
-    dir.write("Penmap.cfg", cfg);
+    put_exchange(dir, c.drawing.as_read, c.header, cfg);
     const bool drawing = c.copy == "kuv_temp.pt1";
     std::unique_ptr<OtherProgram> holder;
     std::atomic<bool> held{false};
@@ -121,12 +111,9 @@ TEST(WindowsRestore, WorkingCopyHeldWhenItShouldGo) {
     holder.reset();
     ASSERT_TRUE(held) << "the run ended before another program could hold the working copy";
     expect_error_end(run, 75, c.where);
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), c.drawing.converted));
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"),
-                           drawing ? c.header : "hd" + c.header.substr(1) + '\x1a'));
+    expect_exchange_left(dir, c.drawing.converted,
+                         drawing ? c.header : "hd" + c.header.substr(1) + '\x1a', cfg);
     EXPECT_TRUE(same_bytes(dir.read(c.copy), drawing ? c.drawing.as_read : c.header));
-    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
-    EXPECT_EQ(dir.read(kDefName), default_definition());
     std::vector<std::string> names{"Penmap.cfg", c.copy, "kuv_temp.pt", "kuv_temp.txt", kDefName};
     std::sort(names.begin(), names.end());
     EXPECT_EQ(dir.names(), names);
@@ -138,9 +125,7 @@ TEST(WindowsRestore, WorkingCopyHeldWhenItShouldGo) {
 TEST(WindowsRestore, DefinitionFileHeldAtTheStartIsShown) {
   Folder dir;
   dir.write("mine.def", "7 4\r\n");
-  dir.write("kuv_temp.pt", drawing_of(3).as_read);
-  dir.write("kuv_temp.txt", kHeader);
-  dir.write("Penmap.cfg", settings("mine.def", " 1 "));
+  put_exchange(dir, drawing_of(3).as_read, kHeader, settings("mine.def", " 1 "));
   const auto before = snapshot(dir);
   e2e::Run run;
   {
@@ -150,9 +135,7 @@ TEST(WindowsRestore, DefinitionFileHeldAtTheStartIsShown) {
   }
   EXPECT_EQ(run.status, 0) << run.err;
   expect_fallback_shown(run, "mine.def", 75);
-  EXPECT_EQ(run.events("text"),
-            (std::vector<std::string>{"{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" +
-                                      std::string(kDefName) + "\"}"}));
+  EXPECT_EQ(run.events("text"), std::vector<std::string>{label_event(kDefName)});
   EXPECT_EQ(snapshot(dir), unchanged(before));
 }
 

@@ -146,16 +146,6 @@ TEST_F(PosixFileServiceTest, FullPathOfFolderNotInCodePage932) {
   EXPECT_EQ(files_.full_path("/tmp/f"), "/tmp/f");
 }
 
-TEST_F(PosixFileServiceTest, Identity) {
-  put("a", "x");
-  put("b", "x");
-  fs::create_directory("sub");
-  EXPECT_NE(files_.identity("a"), "");
-  EXPECT_EQ(files_.identity("a"), files_.identity("sub/../a"));
-  EXPECT_NE(files_.identity("a"), files_.identity("b"));
-  EXPECT_EQ(files_.identity("missing"), "");
-}
-
 // Unmounts the file system mounted on a folder when it goes.
 struct Unmount {
   std::string folder;

@@ -129,16 +129,15 @@ TEST_F(Win32FileServiceTest, FullPath) {
   for (const auto& [name, full] : cases) EXPECT_EQ(files_.full_path(name), full) << name;
 }
 
+// Beside the contract's identities: the letter case, the Windows separator and the full path
+// name the same file.
 TEST_F(Win32FileServiceTest, IdentityIgnoresLetterCase) {
   put("a", "x");
-  put("b", "x");
   fs::create_directory("sub");
   EXPECT_NE(files_.identity("a"), "");
   EXPECT_EQ(files_.identity("a"), files_.identity("A"));
   EXPECT_EQ(files_.identity("a"), files_.identity("sub\\..\\a"));
   EXPECT_EQ(files_.identity("a"), files_.identity(*files_.full_path("a")));
-  EXPECT_NE(files_.identity("a"), files_.identity("b"));
-  EXPECT_EQ(files_.identity("missing"), "");
 }
 
 // The text layer on these services: a file open under a number is neither deleted nor
