@@ -10,7 +10,7 @@
 #include "app/program.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
-#include "platform/memory_file_service.h"
+#include "platform/memory/memory_file_service.h"
 #include "testing/faulty_file_service.h"
 
 namespace penmap {

@@ -20,7 +20,7 @@
 #include "conversion/line_converter.h"
 #include "definitions/tables_testing.h"
 #include "platform/headless/headless_runtime.h"
-#include "platform/memory_file_service.h"
+#include "platform/memory/memory_file_service.h"
 #include "platform/posix/posix_file_service.h"
 #include "platform/text_area.h"
 #include "text/dat_get.h"

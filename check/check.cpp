@@ -8,7 +8,7 @@
 #include "check/line_notes.h"
 #include "definitions/default_file.h"
 #include "errors/error.h"
-#include "platform/memory_file_service.h"
+#include "platform/memory/memory_file_service.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 

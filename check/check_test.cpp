@@ -17,7 +17,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/cp932.h"
 #include "platform/headless/headless_runtime.h"
-#include "platform/memory_file_service.h"
+#include "platform/memory/memory_file_service.h"
 #include "testing/faulty_file_service.h"
 
 namespace penmap::check {

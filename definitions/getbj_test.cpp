@@ -8,7 +8,7 @@
 #include "errors/error_meaning.h"
 #include "messages/samples.h"
 #include "platform/headless/headless_runtime.h"
-#include "platform/memory_file_service.h"
+#include "platform/memory/memory_file_service.h"
 #include "testing/error_of.h"
 #include "testing/faulty_file_service.h"
 

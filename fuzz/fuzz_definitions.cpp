@@ -17,7 +17,7 @@
 #include "fuzz/reference.h"
 #include "errors/error.h"
 #include "platform/headless/headless_runtime.h"
-#include "platform/memory_file_service.h"
+#include "platform/memory/memory_file_service.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 

@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
 #include "errors/error.h"
-#include "platform/memory_file_service.h"
+#include "platform/memory/memory_file_service.h"
 #include "text/text_file.h"
 
 namespace {

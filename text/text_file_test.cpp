@@ -14,7 +14,7 @@
 #include "testing/error_of.h"
 
 #include "errors/error.h"
-#include "platform/memory_file_service.h"
+#include "platform/memory/memory_file_service.h"
 #include "testing/faulty_file_service.h"
 #include "testing/temp_folder.h"
 

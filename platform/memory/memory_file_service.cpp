@@ -1,4 +1,4 @@
-#include "platform/memory_file_service.h"
+#include "platform/memory/memory_file_service.h"
 
 #include <algorithm>
 #include <cstring>
