@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,10 +22,6 @@ namespace {
 using platform::OtherProgram;
 using std::chrono::duration;
 using std::chrono::steady_clock;
-
-std::wstring wide(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
 
 void put_run_files(const Folder& dir) {
   dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 3 6 7 9\r\n");
