@@ -59,12 +59,11 @@ bool settings_old_or_new(const Occasion& occasion, const platform::FolderFiles& 
 }
 
 // A conversion over the whole files of state, alone in a clean folder: what it leaves.
-Outcome clean_conversion(const Occasion& occasion, const platform::FolderFiles& state) {
+Outcome clean_conversion(const platform::FolderFiles& state) {
   platform::FolderFiles clean = exchange_files();
   clean[kDrawing] = state.at(kDrawing);
   clean[kHeader] = state.at(kHeader);
   if (const auto cfg = file(state, kCfg)) clean[kCfg] = *cfg;
-  (void)occasion;
   return run_over(clean, "click BUTTON1\n");
 }
 
@@ -85,7 +84,7 @@ void expect_converted(const Occasion& occasion, const platform::FolderFiles& sta
   const auto drawing = file(state, kDrawing);
   EXPECT_TRUE(drawing == file(occasion.before, kDrawing) || drawing == file(first.after, kDrawing))
       << "a run converted a drawing that is not whole";
-  const Outcome clean = clean_conversion(occasion, state);
+  const Outcome clean = clean_conversion(state);
   ASSERT_EQ(clean.status, 0) << clean.transcript;
   EXPECT_EQ(run.after, clean.after);
 }

@@ -26,7 +26,6 @@ struct FaultyFileService::State {
   int write_error = 0;
   int rename_error = 0;
   std::optional<std::size_t> failing_call;
-  std::size_t write_calls = 0;
   std::size_t read_calls = 0;
 
   // Logs call; raises when it is the one to fail. Returns its index in the log.
@@ -62,7 +61,6 @@ class FaultyFileService::FaultyFile : public File {
   }
 
   void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
-    ++state_->write_calls;
     State& s = *state_;
     std::size_t k = n;
     if (s.writes_limited) k = std::min(n, s.write_budget);
@@ -119,7 +117,12 @@ int FaultyFileService::error_for(FileCall::Kind kind) {
   }
 }
 
-std::size_t FaultyFileService::write_calls() const { return state_->write_calls; }
+// Every write_at is logged, failed ones too.
+std::size_t FaultyFileService::write_calls() const {
+  return static_cast<std::size_t>(
+      std::count_if(state_->log.begin(), state_->log.end(),
+                    [](const FileCall& c) { return c.kind == FileCall::Kind::kWrite; }));
+}
 std::size_t FaultyFileService::read_calls() const { return state_->read_calls; }
 const std::vector<FileCall>& FaultyFileService::log() const { return state_->log; }
 

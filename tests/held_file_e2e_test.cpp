@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -24,15 +23,10 @@ using platform::OtherProgram;
 using std::chrono::duration;
 using std::chrono::steady_clock;
 
-std::wstring wide(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
-
 void put_run_files(const Folder& dir) {
-  dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 3 6 7 9\r\n");
-  dir.write("kuv_temp.txt", kHeader);
+  put_exchange(dir, "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 3 6 7 9\r\n", kHeader,
+               settings("mine.def", " 1 "));
   dir.write("mine.def", "7 4\r\n3 8\r\n");
-  dir.write("Penmap.cfg", settings("mine.def", " 1 "));
   dir.write(kDefName, default_definition());
 }
 

@@ -26,9 +26,7 @@ std::string on_system(const char* windows, const char* linux) { return kWindows 
 
 // A drawing of lines records that the default pairs convert, then the line last.
 std::string drawing_then(int lines, std::string_view last) {
-  std::string out;
-  for (int i = 0; i < lines; ++i) out += "/ " + std::to_string(i % 1000) + " 2 3 4 5 7 6 7 9\r\n";
-  return out + std::string(last) + "\r\n";
+  return drawing_of(lines).as_read + std::string(last) + "\r\n";
 }
 
 std::string fields(int n) {
