@@ -36,20 +36,13 @@ void check_no_working_copy(Program& p, std::string_view name) {
 // whole conversion, at the deletion of its working copy. It is refused before anything is
 // renamed or written.
 void refuse_read_only(Program& p, std::string_view name) {
-  if (!p.files.is_read_only(name)) return;
-  p.error_file = name;
-  throw Error(err::kAccessDenied);
+  if (p.files.is_read_only(name)) throw Error(err::kAccessDenied);
 }
 
 // The table of the user's definition file, never another: a file that cannot be read stops
 // the run before any exchange file is touched, and the report names it.
 void load_chosen_table(Program& p) {
-  try {
-    GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, Unreadable::kRaise);
-  } catch (const Error&) {
-    p.error_file = p.DEF_FILE;
-    throw;
-  }
+  GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, Unreadable::kRaise);
 }
 
 // The exchange file name becomes its working copy copy; from here until end_rewrite the end
@@ -276,31 +269,16 @@ void restore_exchange_files(Program& p) {
   }
   const bool drawing = p.phase == RunPhase::kDrawing;
   p.phase = RunPhase::kNone;
-  p.restored_file = file;
-  p.restored_copy = copy;
   // The working copy is the whole file as it was. Until it is back, what the run wrote
   // stays: when that is whole and on disk, the file is converted and the copy is left over.
-  if (put_back(p, file, copy)) {
-    p.restore_result = RestoreResult::kPutBack;
-  } else if (p.made_whole && is_made(p, file)) {
-    p.restore_result = RestoreResult::kConvertedKept;
-  } else {
-    p.restore_result = RestoreResult::kCopyLeft;
-  }
   // The error report's Help tells what stands in the folder now.
   ExchangeFiles& told = p.rt.error_context().exchange;
-  switch (p.restore_result) {
-    case RestoreResult::kNothingCutShort:
-      break;
-    case RestoreResult::kPutBack:
-      told = drawing ? ExchangeFiles::kDrawingPutBack : ExchangeFiles::kHeaderPutBack;
-      break;
-    case RestoreResult::kConvertedKept:
-      told = drawing ? ExchangeFiles::kDrawingKept : ExchangeFiles::kHeaderKept;
-      break;
-    case RestoreResult::kCopyLeft:
-      told = drawing ? ExchangeFiles::kDrawingCopyLeft : ExchangeFiles::kHeaderCopyLeft;
-      break;
+  if (put_back(p, file, copy)) {
+    told = drawing ? ExchangeFiles::kDrawingPutBack : ExchangeFiles::kHeaderPutBack;
+  } else if (p.made_whole && is_made(p, file)) {
+    told = drawing ? ExchangeFiles::kDrawingKept : ExchangeFiles::kHeaderKept;
+  } else {
+    told = drawing ? ExchangeFiles::kDrawingCopyLeft : ExchangeFiles::kHeaderCopyLeft;
   }
 }
 

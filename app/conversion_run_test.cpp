@@ -113,12 +113,36 @@ class FaultyFolder : public platform::MemoryFileService {
   bool is_read_only(std::string_view name) override { return read_only.contains(name); }
 };
 
+// What the end path did to the exchange file of a run cut short.
+enum class RestoreResult { kNothingCutShort, kPutBack, kConvertedKept, kCopyLeft };
+
 struct Ended {
   int status;
   RestoreResult result;
   std::string restored_file, error_file;
   std::vector<std::string> calls;
 };
+
+// The end path's doing and its file, as the error report is told them.
+std::pair<RestoreResult, std::string> restored(platform::ExchangeFiles told) {
+  using platform::ExchangeFiles;
+  switch (told) {
+    case ExchangeFiles::kDrawingPutBack:
+      return {RestoreResult::kPutBack, "kuv_temp.pt"};
+    case ExchangeFiles::kHeaderPutBack:
+      return {RestoreResult::kPutBack, "kuv_temp.txt"};
+    case ExchangeFiles::kDrawingKept:
+      return {RestoreResult::kConvertedKept, "kuv_temp.pt"};
+    case ExchangeFiles::kHeaderKept:
+      return {RestoreResult::kConvertedKept, "kuv_temp.txt"};
+    case ExchangeFiles::kDrawingCopyLeft:
+      return {RestoreResult::kCopyLeft, "kuv_temp.pt"};
+    case ExchangeFiles::kHeaderCopyLeft:
+      return {RestoreResult::kCopyLeft, "kuv_temp.txt"};
+    default:
+      return {RestoreResult::kNothingCutShort, ""};
+  }
+}
 
 // Runs the program on fs with one click of BUTTON1.
 Ended convert_on(FaultyFolder& fs) {
@@ -127,7 +151,8 @@ Ended convert_on(FaultyFolder& fs) {
   platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, logged);
   Program p(rt, logged);
   const int status = run_penmap(p);
-  return {status, p.restore_result, p.restored_file, p.error_file, logged.calls()};
+  const auto [result, file] = restored(rt.error_context().exchange);
+  return {status, result, file, rt.error_context().file, logged.calls()};
 }
 
 void put_exchange_files(FaultyFolder& fs) {

@@ -21,19 +21,6 @@ enum class RunPhase {
   kHeader,   // "kuv_temp.txt" renamed to "kuv_temp.tmp", which is not yet deleted
 };
 
-// What the end path did to the exchange file of a run cut short; the error report's Help
-// tells the user from it what stands in the folder.
-enum class RestoreResult {
-  kNothingCutShort,  // no exchange file was half-way: the end path touched none
-  kPutBack,          // the working copy was moved back over what the run had written: the
-                     // file is as it was before the run
-  kConvertedKept,    // the working copy could not be put back and the new file is whole and
-                     // on disk: the file stays converted under its own name, and the working
-                     // copy is left over beside it (it may be deleted)
-  kCopyLeft,         // the working copy could not be put back: it holds the file as it was,
-                     // and what bears the file's name is not whole or not this run's
-};
-
 struct Program {
   Program(platform::Runtime& runtime, platform::FileService& file_service)
       : rt(runtime), fs(file_service), files(file_service) {}
@@ -56,15 +43,6 @@ struct Program {
   // ever moved over or kept by the end path.
   std::string made_identity;
   bool made_whole = false;
-
-  // For the error report's Help: what the end path did, to which exchange file and its
-  // working copy ("kuv_temp.pt" and "kuv_temp.pt1", or the header's, when the drawing is
-  // converted already; empty when no run was cut short), and the file the error is about (the
-  // definition file that could not be read, a read-only exchange file; empty when the error names
-  // none).
-  RestoreResult restore_result = RestoreResult::kNothingCutShort;
-  std::string restored_file, restored_copy;
-  std::string error_file;
 };
 
 // The main routine: settings, default definition file, settings file, then the event wait.
@@ -92,8 +70,8 @@ void convert_records(Program& p);
 // The form's description, which every back end builds its window from.
 platform::FormDescription MAINFORM_description();
 
-// Puts back the exchange file of a run that ended half-way, and records what it did in
-// restore_result. REQUIRES: no file is open.
+// Puts back the exchange file of a run that ended half-way, and tells the error report what
+// it did (the error context's exchange). REQUIRES: no file is open.
 void restore_exchange_files(Program& p);
 
 // Runs the whole program on a run-time and file services; returns the exit status.

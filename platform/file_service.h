@@ -22,9 +22,13 @@ inline constexpr std::size_t kMaxNameBytes = 260;
 // kMaxNameBytes, or it holds "*" or "?" (as a "\\?\" prefix does). Such a name is refused
 // with 55.
 enum class NameFault { kNone, kTooLong, kWildcard };
+// A "*" or "?" in name: no file can bear it.
+inline bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 inline NameFault name_fault(std::string_view name) {
   if (name.size() > kMaxNameBytes) return NameFault::kTooLong;
-  if (name.find_first_of("*?") != std::string_view::npos) return NameFault::kWildcard;
+  if (has_wildcard(name)) return NameFault::kWildcard;
   return NameFault::kNone;
 }
 

@@ -1,8 +1,5 @@
-// Shared by the text-file layer's sources: how an error leaves the layer, and the name rule
-// the layer checks itself.
+// Shared by the text-file layer's sources: how an error leaves the layer.
 #pragma once
-
-#include <string_view>
 
 #include "text/text_file.h"
 
@@ -19,8 +16,5 @@ decltype(auto) flushing_on_error(TextFiles& files, Body&& body) {
     throw;
   }
 }
-
-// A "*" or "?" in a name: no file can bear it.
-inline bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
 
 }  // namespace penmap::text

@@ -19,7 +19,7 @@ void TextFiles::remove(std::string_view name) {
 void TextFiles::rename(std::string_view old_name, std::string_view new_name) {
   flushing_on_error(*this, [&] {
     const char separators[] = {'\\', ':', fs_.separator(), '\0'};
-    if (has_wildcard(old_name) || new_name.empty() || has_wildcard(new_name) ||
+    if (platform::has_wildcard(old_name) || new_name.empty() || platform::has_wildcard(new_name) ||
         new_name.find_first_of(separators) != new_name.npos) {
       throw Error(err::kBadFileName);
     }
