@@ -204,6 +204,7 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
   report.error = rows.error;
   // The second reading, for the report. A file that is no Shift-JIS text gets its one note
   // and no line but the one the load stops at.
+  const bool unreadable = bytes.unreadable();
   text::TextFiles files(fs);
   if (const int error = open_input(files, name)) {
     report.open_error = error;
@@ -216,7 +217,7 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
   read_lines(files, [&](int number, std::string_view text, const LineReading& reading,
                         const text::FieldArray& fields) {
     report.line_count = number;
-    if (bytes.unreadable() && reading.kind != LineKind::kError) return;
+    if (unreadable && reading.kind != LineKind::kError) return;
     line.number = number;
     line.text = text;
     line.kind = reading.kind;

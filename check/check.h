@@ -1,9 +1,10 @@
 // The definition-file check: reads a definition file line by line with the loader's own
 // line reading and row storing, and tells for each line what the loader makes of it and
 // what in it is probably not what its writer meant; then the table in effect.
-// The file is read twice: first as the loader reads it, keeping only the rows in effect and
-// counts, then line by line for the report, which gets each line as it is read. Memory
-// does not grow with the file. It never writes a file.
+// The file is read three times: first as the loader reads it, keeping only the rows in
+// effect and counts, then its bytes as a whole (line ends, how it was saved), then line by
+// line for the report, which gets each line as it is read. Memory does not grow with the
+// file. It never writes a file.
 #pragma once
 
 #include <cstdint>

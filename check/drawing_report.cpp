@@ -46,11 +46,9 @@ constexpr std::string_view kUnpaired[] = {
 constexpr std::string_view kStops = "変換は $ 行目で止まります（終了コード $）";
 constexpr std::string_view kFieldKeys[] = {"line", "colour", "width"};
 
-std::string line_list(const LineSample& sample) {
-  std::string out;
-  for (std::uint64_t n : sample.first) {
-    append_format(out, out.empty() ? "$" : ", $", {static_cast<long long>(n)});
-  }
+// The first lines of the sample, and "…" when there are more.
+std::string sample_lines(const LineSample& sample) {
+  std::string out = line_list(sample.first);
   if (sample.count > sample.first.size()) out += " …";
   return out;
 }
@@ -104,12 +102,13 @@ void write_drawing_text(const DrawingReport& report, Output& out) {
                              : format(kKey[d], {key, count(records), counterpart}));
   });
   if (report.wrong_count.count > 0) {
-    out.line(format(kWrongCount, {count(report.wrong_count.count), line_list(report.wrong_count)}));
+    out.line(
+        format(kWrongCount, {count(report.wrong_count.count), sample_lines(report.wrong_count)}));
   }
   for (int field = 1; field <= 2; ++field) {
     const LineSample& sample = report.not_a_number[field];
     if (sample.count > 0) {
-      out.line(format(kNotANumber[field], {count(sample.count), line_list(sample)}));
+      out.line(format(kNotANumber[field], {count(sample.count), sample_lines(sample)}));
     }
   }
   if (report.stop.error != 0) {

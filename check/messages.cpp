@@ -94,12 +94,6 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 std::string_view field_name(int field) { return field == 1 ? kColour : kWidth; }
 
-std::string line_list(const std::vector<int>& lines) {
-  std::string out;
-  for (int n : lines) append_format(out, out.empty() ? "$" : ", $", {n});
-  return out;
-}
-
 void append_hex(std::string& out, unsigned char b) {
   out += "\\x";
   out += kHex[b >> 4];

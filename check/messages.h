@@ -29,6 +29,15 @@ class Value {
 // Appends pattern to out with each "$" replaced by the next value.
 void append_format(std::string& out, std::string_view pattern, std::initializer_list<Value> values);
 std::string format(std::string_view pattern, std::initializer_list<Value> values);
+// "3, 7, 12": line numbers for a text.
+template <typename Numbers>
+std::string line_list(const Numbers& lines) {
+  std::string out;
+  for (const auto n : lines) {
+    append_format(out, out.empty() ? "$" : ", $", {static_cast<long long>(n)});
+  }
+  return out;
+}
 
 // Code page 932 bytes as UTF-8 for the report: control bytes other than the tab, and every
 // byte that is no character of code page 932 (a lone lead byte too), as \xNN; cut after

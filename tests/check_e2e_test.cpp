@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp932.h"
 #include "tests/e2e_support.h"
 
 namespace penmap::e2e {
@@ -42,7 +41,7 @@ CheckRun run_check(const Folder& folder, const std::string& args) {
 }
 
 // A definition file in code page 932 with a few typical mistakes: 8,2 and 1.5 4.
-const std::string kMine = platform::utf8_to_cp932("! 取引先 A\r\n7 1\r\n8,2\r\n1.5 4\r\n").value();
+const std::string kMine = sjis("! 取引先 A\r\n7 1\r\n8,2\r\n1.5 4\r\n");
 
 TEST(CheckE2e, TheFileTheSettingsNameInUtf8) {
   Folder dir;
@@ -105,9 +104,9 @@ TEST(CheckE2e, ExitStatuses) {
 // by its full path: an edited copy is told, the default pairs are checked.
 TEST(CheckE2e, TheDefaultFileByItsFullPath) {
   Folder dir;
-  const std::string def = "標準色太.def";
+  const std::string def = kDefName;
   dir.write(def, "7 1\r\n");
-  const std::string cp932_def = platform::utf8_to_cp932(def).value();
+  const std::string cp932_def = sjis(def);
   dir.write("Penmap.cfg", cp932_def + "\r\n");
   const CheckRun relative = run_check(dir, "--json");
   dir.write("Penmap.cfg", dir.path() + "/" + cp932_def + "\r\n");
@@ -188,8 +187,7 @@ TEST(CheckE2e, TheDrawingAgainstTheTable) {
         "{\"kind\":\"summary\",\"lines\":2,\"records\":2,\"changed\":1,\"unpaired\":0,"
         "\"status\":0}"}},
       {"an unpaired colour and text lines",
-       platform::utf8_to_cp932("hd\r\nch 1 2 字\r\n/\t 1 2 3 4 1 9 0 0 5\r\nN\t 1 2 7 1 0  5\r\n")
-           .value(),
+       sjis("hd\r\nch 1 2 字\r\n/\t 1 2 3 4 1 9 0 0 5\r\nN\t 1 2 7 1 0  5\r\n"),
        "",
        3,
        {"{\"kind\":\"key\",\"colour\":7,\"records\":1,\"width\":1}",
@@ -283,7 +281,7 @@ std::string generated_drawing(unsigned seed, int records) {
         out += "N\t 1 2 " + digit() + " 1 0  " + digit();
         break;
       case 3:
-        out += platform::utf8_to_cp932("ch 1 2 字").value();
+        out += sjis("ch 1 2 字");
         break;
       default:
         out += "/\t 10.5 20 30 -40 1 " + digit() + " 0 0 " + digit();
