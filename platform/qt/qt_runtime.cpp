@@ -70,11 +70,14 @@ int QtRuntime::run_dialog(QDialog& dialog) {
   return dialog.exec();
 }
 
-void QtRuntime::show_message(std::string_view caption, std::string_view text) {
-  QMessageBox box(QMessageBox::Warning, shown(caption), shown_lines(text), QMessageBox::Ok,
-                  window());
+void QtRuntime::warn(const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, window());
   box.setTextFormat(Qt::PlainText);
   run_dialog(box);
+}
+
+void QtRuntime::show_message(std::string_view caption, std::string_view text) {
+  warn(shown(caption), shown_lines(text));
 }
 
 void QtRuntime::show_error(const ErrorReport& report) {
@@ -126,11 +129,7 @@ std::string QtRuntime::show_file_dialog(std::string_view title, std::string_view
 
 void QtRuntime::show_refused_path(std::string_view title, std::string_view text,
                                   std::string_view path_utf8) {
-  QMessageBox box(QMessageBox::Warning, shown(title),
-                  shown(text) + QStringLiteral("\n") + QString::fromUtf8(path_utf8),
-                  QMessageBox::Ok, window());
-  box.setTextFormat(Qt::PlainText);
-  run_dialog(box);
+  warn(shown(title), shown(text) + QStringLiteral("\n") + QString::fromUtf8(path_utf8));
 }
 
 void QtRuntime::control_changed(const Control& control, bool text_changed) {

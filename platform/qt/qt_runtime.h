@@ -12,6 +12,7 @@
 class QApplication;
 class QTranslator;
 class QDialog;
+class QString;
 class QWidget;
 
 namespace penmap::platform {
@@ -72,6 +73,8 @@ class QtRuntime : public DesktopRuntime {
  private:
   // Runs a modal dialog (or hands it to the seam) and returns its result.
   int run_dialog(QDialog& dialog);
+  // A warning box with an OK button, owned by the form.
+  void warn(const QString& caption, const QString& text);
   // The explanation the error report's Help button shows, in a box the report owns.
   void show_help(QWidget& report, std::string_view help);
 

@@ -118,15 +118,14 @@ void Win32Runtime::show_error(const ErrorReport& report) {
     return;
   }
   // Help shows the explanation, when there is one; the report stays open.
-  help_ = report.help;
-  show_report_box(window_->handle(), caption, text, kFlags, [this](HWND box) { explain(box); });
-  help_.clear();
+  show_report_box(window_->handle(), caption, text, kFlags,
+                  [this, &report](HWND box) { explain(box, report.help); });
 }
 
-void Win32Runtime::explain(HWND report) {
-  if (help_.empty() || explaining_) return;
+void Win32Runtime::explain(HWND report, std::string_view help) {
+  if (help.empty() || explaining_) return;
   explaining_ = true;
-  MessageBoxW(report, cp932_to_shown(help_).c_str(), cp932_to_shown(messages::kHelpCaption).c_str(),
+  MessageBoxW(report, cp932_to_shown(help).c_str(), cp932_to_shown(messages::kHelpCaption).c_str(),
               kHelpFlags);
   explaining_ = false;
 }

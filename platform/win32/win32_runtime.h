@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,14 +56,13 @@ class Win32Runtime : public DesktopRuntime {
  private:
   friend class FormWindow;
 
-  // The Help button of the error report that is open: its explanation, in a message box
-  // owned by the report. Nothing when there is none.
-  void explain(HWND__* report);
+  // The Help button of the error report that is open: its explanation help (code page 932),
+  // in a message box owned by the report. Nothing when there is none.
+  void explain(HWND__* report, std::string_view help);
 
   std::unique_ptr<FormWindow> window_;
   std::unique_ptr<TestSeam> seam_;  // nullptr when the test seam is off
-  std::string help_;         // the explanation of the error report that is open (code page 932)
-  bool explaining_ = false;  // its box is open
+  bool explaining_ = false;         // the explanation's box is open
 };
 
 }  // namespace penmap::platform
