@@ -29,16 +29,6 @@ HANDLE standard_output() {
   return out == INVALID_HANDLE_VALUE ? nullptr : out;
 }
 
-std::wstring wide_of(std::string_view utf8) {
-  if (utf8.empty() || utf8.size() >= 0x7fffffff) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
-  return wide;
-}
-
 bool is_console(HANDLE out) {
   DWORD mode = 0;
   return out != nullptr && GetConsoleMode(out, &mode);
@@ -46,7 +36,7 @@ bool is_console(HANDLE out) {
 
 // A console shows UTF-16 right whatever its code page.
 bool write_wide(HANDLE out, std::string_view utf8) {
-  const std::wstring wide = wide_of(utf8);
+  const std::wstring wide = utf8_to_utf16(utf8);
   if (wide.empty()) return utf8.empty();
   DWORD written = 0;
   return WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
@@ -71,7 +61,7 @@ bool write_console_text(std::string_view utf8) {
   UINT code_page = GetConsoleOutputCP();
   if (code_page == 0) code_page = GetACP();
   if (code_page == CP_UTF8) return write_bytes(utf8);
-  const std::wstring wide = wide_of(utf8);
+  const std::wstring wide = utf8_to_utf16(utf8);
   if (wide.empty()) return write_bytes(utf8);
   const int size = static_cast<int>(wide.size());
   // "?" for what the code page cannot hold, not a look-alike; some code pages take no flags.

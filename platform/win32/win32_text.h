@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/wide.h"
+
 namespace penmap::platform {
 
-std::wstring utf8_to_utf16(std::string_view utf8);
-std::string utf16_to_utf8(std::wstring_view utf16);
 // Code page 932 bytes as the user reads them; a byte that does not decode shows as "\xNN".
 std::wstring cp932_to_shown(std::string_view bytes);
 
