@@ -2,6 +2,7 @@
 
 #include "check/messages.h"
 #include "conversion/line_converter.h"
+#include "messages/check_report.h"
 #include "platform/cp932.h"
 #include "platform/headless/json.h"
 
@@ -11,45 +12,12 @@ namespace {
 using platform::cp932_to_display;
 using platform::json::Object;
 
-constexpr std::string_view kDrawing = "図面: $";
-constexpr std::string_view kDirection[] = {"", "JW(色)->Ku(太)", "Ku(太)->JW(色)"};
-constexpr std::string_view kDirectionSource[] = {
-    "変換の向き: $ $（--direction で指定）",
-    "変換の向き: $ $（Penmap.cfg の 2 行目）",
-    "変換の向き: $ $（Penmap.cfg に向きがないので 1）",
-};
-constexpr std::string_view kUnusable =
-    "Penmap はこの定義ファイルで止まるので、変換できません（終了コード $）: "
-    "penmap-check で定義ファイルを確かめてください";
-constexpr std::string_view kCounts = "行: $、レコード: $";
-constexpr std::string_view kChanged[] = {"", "変換で太さが変わるレコード: $",
-                                         "変換で色が変わるレコード: $"};
-constexpr std::string_view kKeysHead[] = {"", "色ごとのレコード:", "太さごとのレコード:"};
-constexpr std::string_view kKey[] = {"", "  色 $: $ レコード → 太さ $",
-                                     "  太さ $: $ レコード → 色 $"};
-constexpr std::string_view kKeyUnpaired[] = {"", "  色 $: $ レコード → 対応なし: そのまま",
-                                             "  太さ $: $ レコード → 対応なし: そのまま"};
-constexpr std::string_view kWrongCount =
-    "欄の数がレコードの形と合わないので、そのまま写される行: $（$ 行目）";
-constexpr std::string_view kNotANumber[] = {
-    "", "色が数ではないので 0 と読まれるレコード: $（$ 行目）",
-    "太さが数ではないので 0 と読まれるレコード: $（$ 行目）"};
-constexpr std::string_view kStopField[] = {"", "$ 行目の色「$」: $", "$ 行目の太さ「$」: $"};
-constexpr std::string_view kStopLine = "$ 行目: $";
-constexpr std::string_view kStopNote =
-    "    変換はここで止まり、図面（kuv_temp.pt）は変換の前のとおりに戻されます";
-constexpr std::string_view kClean[] = {"", "どの色にも対応があります（終了コード 0）",
-                                       "どの太さにも対応があります（終了コード 0）"};
-constexpr std::string_view kUnpaired[] = {
-    "", "対応のない色のレコードが $ 個あり、太さはそのままです（終了コード 3）",
-    "対応のない太さのレコードが $ 個あり、色はそのままです（終了コード 3）"};
-constexpr std::string_view kStops = "変換は $ 行目で止まります（終了コード $）";
 constexpr std::string_view kFieldKeys[] = {"line", "colour", "width"};
 
-// The first lines of the sample, and "…" when there are more.
+// The first lines of the sample, and " …" when there are more.
 std::string sample_lines(const LineSample& sample) {
   std::string out = line_list(sample.first);
-  if (sample.count > sample.first.size()) out += " …";
+  if (sample.count > sample.first.size()) out += messages::kDrawingMoreLinesUtf8;
   return out;
 }
 
@@ -72,53 +40,57 @@ void for_each_key(const DrawingReport& report, F f) {
 std::string stop_message(const DrawingReport& report) {
   const DrawingReport::Stop& s = report.stop;
   if (s.field > 0) {
-    return format(kStopField[s.field], {count(s.line), shown(s.text, 40), error_text(s.error)});
+    return format(messages::kDrawingStopFieldUtf8[s.field - 1],
+                  {count(s.line), shown(s.text, 40), error_text(s.error)});
   }
-  return format(kStopLine, {count(s.line), error_text(s.error)});
+  return format(messages::kDrawingStopLineUtf8, {count(s.line), error_text(s.error)});
 }
 
 }  // namespace
 
 void write_drawing_text(const DrawingReport& report, Output& out) {
   const int d = report.direction;
-  out.line(format(kDrawing, {shown_name(report.drawing)}));
+  out.line(format(messages::kDrawingHeadUtf8, {shown_name(report.drawing)}));
   out.line(source_text(report.definitions));
-  out.line(format(kDirectionSource[static_cast<int>(report.direction_source)], {d, kDirection[d]}));
+  out.line(format(messages::kDrawingDirectionSourceUtf8[static_cast<int>(report.direction_source)],
+                  {d, messages::kDrawingDirectionUtf8[d - 1]}));
   const int status = report.exit_status();
   if (!report.definitions_usable()) {
-    out.line(format(kUnusable, {status}));
+    out.line(format(messages::kDrawingDefinitionUnusableUtf8, {status}));
     return;
   }
   if (report.open_error != 0) {
     out.line(open_error_text(report.drawing, report.open_error));
     return;
   }
-  out.line(format(kCounts, {count(report.lines), count(report.records)}));
-  out.line(format(kChanged[d], {count(report.changed)}));
-  if (report.records > 0) out.line(kKeysHead[d]);
+  out.line(format(messages::kDrawingCountsUtf8, {count(report.lines), count(report.records)}));
+  out.line(format(messages::kDrawingChangedUtf8[d - 1], {count(report.changed)}));
+  if (report.records > 0) out.line(messages::kDrawingKeysHeadUtf8[d - 1]);
   for_each_key(report, [&](std::int16_t key, std::uint64_t records) {
     const std::int16_t counterpart = counterpart_of(report, key);
-    out.line(counterpart < 0 ? format(kKeyUnpaired[d], {key, count(records)})
-                             : format(kKey[d], {key, count(records), counterpart}));
+    out.line(counterpart < 0
+                 ? format(messages::kDrawingKeyUnpairedUtf8[d - 1], {key, count(records)})
+                 : format(messages::kDrawingKeyUtf8[d - 1], {key, count(records), counterpart}));
   });
   if (report.wrong_count.count > 0) {
-    out.line(
-        format(kWrongCount, {count(report.wrong_count.count), sample_lines(report.wrong_count)}));
+    out.line(format(messages::kDrawingWrongCountUtf8,
+                    {count(report.wrong_count.count), sample_lines(report.wrong_count)}));
   }
   for (int field = 1; field <= 2; ++field) {
     const LineSample& sample = report.not_a_number[field];
     if (sample.count > 0) {
-      out.line(format(kNotANumber[field], {count(sample.count), sample_lines(sample)}));
+      out.line(format(messages::kDrawingNotANumberUtf8[field - 1],
+                      {count(sample.count), sample_lines(sample)}));
     }
   }
   if (report.stop.error != 0) {
     out.line(stop_message(report));
-    out.line(kStopNote);
-    out.line(format(kStops, {count(report.stop.line), status}));
+    out.line(messages::kDrawingStopNoteUtf8);
+    out.line(format(messages::kDrawingStopsUtf8, {count(report.stop.line), status}));
   } else if (report.unpaired > 0) {
-    out.line(format(kUnpaired[d], {count(report.unpaired)}));
+    out.line(format(messages::kDrawingUnpairedUtf8[d - 1], {count(report.unpaired)}));
   } else {
-    out.line(kClean[d]);
+    out.line(messages::kDrawingCleanUtf8[d - 1]);
   }
 }
 

@@ -1,6 +1,7 @@
 // What the definition-file check says, in UTF-8: the reading of each line, the notes, the
-// file read and why. Bytes of the file (its lines, fields, names) are shown so that every
-// byte stays visible and none can join the character after it.
+// file read and why, from the texts of messages/check_report.txt. Bytes of the file (its
+// lines, fields, names) are shown so that every byte stays visible and none can join the
+// character after it.
 #pragma once
 
 #include <initializer_list>

@@ -2,27 +2,14 @@
 #include "check/messages.h"
 #include "check/report.h"
 #include "definitions/overview.h"
+#include "messages/check_report.h"
 #include "platform/cp932.h"
 
 namespace penmap::check {
 namespace {
 
-constexpr std::string_view kLineHead = "$行目: ";
 constexpr std::string_view kReadingIndent = "    ";
 constexpr std::string_view kNoteIndent = "      ";
-constexpr std::string_view kOpenFallback = "Penmap は開けない定義ファイルの代わりに $ を読みます";
-constexpr std::string_view kSettingsError =
-    "$ を読めません（$）: Penmap は起動のときここで止まります";
-constexpr std::string_view kLaterLines = "これより後の行は読まれません";
-constexpr std::string_view kPassedOver =
-    "ほかに同じ読み方・同じ指摘の行が $ 行あります（それぞれ最初の $ 行だけを示しました）";
-constexpr std::string_view kFileHead = "ファイル全体: $";
-constexpr std::string_view kTableHead = "有効な設定一覧（設定確認の表示）:";
-constexpr std::string_view kPairCount = "組の数: $";
-constexpr std::string_view kClean = "指摘はありません（終了コード 0）";
-constexpr std::string_view kFindings = "指摘 $ 件（終了コード $）";
-constexpr std::string_view kUnusable = "Penmap はこのファイルを使えません（終了コード $）";
-
 // A line's text is cut after this many bytes.
 constexpr std::size_t kShownBytes = 160;
 
@@ -33,7 +20,7 @@ class TextReport : public ReportWriter {
   void line(const Report& report, const Line& line) override {
     begin(report);
     std::string& text = out_.text();
-    append_format(text, kLineHead, {line.number});
+    append_format(text, messages::kLineHeadUtf8, {line.number});
     append_shown(text, line.text, kShownBytes);
     out_.end_line();
     text += kReadingIndent;
@@ -48,25 +35,27 @@ class TextReport : public ReportWriter {
 
   void end(const Report& report) override {
     if (report.open_error != 0 && report.file == kSettingsFile) {
-      out_.line(format(kSettingsError, {report.file, error_text(report.open_error)}));
+      out_.line(format(messages::kSettingsErrorUtf8, {report.file, error_text(report.open_error)}));
       return;
     }
     begin(report);
     if (report.open_error != 0) {
       out_.line(open_error_text(report.file, report.open_error));
       if (report.source == Source::kArgument) {
-        out_.line(format(kOpenFallback, {shown_name(kDefaultDefFile)}));
+        out_.line(format(messages::kOpenFallbackUtf8, {shown_name(kDefaultDefFile)}));
       }
-      out_.line(format(kUnusable, {report.exit_status()}));
+      out_.line(format(messages::kDefinitionUnusableUtf8, {report.exit_status()}));
       return;
     }
     if (report.lines_passed_over > 0) {
-      out_.line(format(kPassedOver, {report.lines_passed_over, kShownPerKind}));
+      out_.line(format(messages::kPassedOverUtf8, {report.lines_passed_over, kShownPerKind}));
     }
-    if (report.error != 0) out_.line(kLaterLines);
-    for (FileNote note : report.file_notes) out_.line(format(kFileHead, {message(note)}));
+    if (report.error != 0) out_.line(messages::kLaterLinesUtf8);
+    for (FileNote note : report.file_notes) {
+      out_.line(format(messages::kWholeFileHeadUtf8, {message(note)}));
+    }
     if (report.pairs_in_effect() > 0) {
-      out_.line(kTableHead);
+      out_.line(messages::kTableHeadUtf8);
       out_.line(platform::cp932_to_display(overview_header()));
       for (int i = 1; i <= report.tables.PAIR_COUNT; i += 4) {
         std::string row = overview_row(report.tables, i);
@@ -74,14 +63,14 @@ class TextReport : public ReportWriter {
         out_.line(row);
       }
     }
-    out_.line(format(kPairCount, {report.pairs_in_effect()}));
+    out_.line(format(messages::kPairCountUtf8, {report.pairs_in_effect()}));
     const int status = report.exit_status();
     if (status == 0) {
-      out_.line(kClean);
+      out_.line(messages::kNoFindingUtf8);
     } else if (status == kFindingsStatus) {
-      out_.line(format(kFindings, {report.finding_count(), status}));
+      out_.line(format(messages::kFindingsUtf8, {report.finding_count(), status}));
     } else {
-      out_.line(format(kUnusable, {status}));
+      out_.line(format(messages::kDefinitionUnusableUtf8, {status}));
     }
   }
 
