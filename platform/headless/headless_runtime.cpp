@@ -132,9 +132,7 @@ void HeadlessRuntime::show_message(std::string_view caption, std::string_view te
             .str());
 }
 
-std::string HeadlessRuntime::show_file_dialog(std::string_view title, std::string_view default_name,
-                                              std::string_view filter_description,
-                                              std::string_view pattern) {
+std::string HeadlessRuntime::show_file_dialog(const FileDialogRequest& request) {
   write_screen();
   std::string answer(kDialogCancelled);
   std::string shown_answer = "cancel";
@@ -159,10 +157,10 @@ std::string HeadlessRuntime::show_file_dialog(std::string_view title, std::strin
   }
   write(json::Object()
             .string("event", "dialog")
-            .string("title", cp932_to_display(title))
-            .string("filter", cp932_to_display(filter_description))
-            .string("pattern", cp932_to_display(pattern))
-            .string("name", cp932_to_display(default_name))
+            .string("title", cp932_to_display(request.title))
+            .string("filter", cp932_to_display(request.filter_description))
+            .string("pattern", cp932_to_display(request.pattern))
+            .string("name", cp932_to_display(request.default_name))
             .string("answer", shown_answer)
             .raw("refused", json::string_array(refused))
             .str());
