@@ -81,6 +81,36 @@ void end_rewrite(Program& p, std::string_view copy) {
   p.phase = RunPhase::kNone;
 }
 
+// An exchange file and its working copy.
+struct ExchangeFile {
+  std::string_view name, copy;
+  FileRole role;
+  RunPhase phase;  // while the file stands under its working copy's name
+};
+constexpr ExchangeFile kDrawingFile{kDrawing, kDrawingCopy, FileRole::kDrawing, RunPhase::kDrawing};
+constexpr ExchangeFile kHeaderFile{kHeader, kHeaderCopy, FileRole::kHeader, RunPhase::kHeader};
+
+// In the step the caller is at, makes sure f has no working copy; in step first, f becomes
+// its working copy, and in the next step a new file is made under its name.
+void start_rewrite(Program& p, const ExchangeFile& f, int first) {
+  working_on(p, FileRole::kWorkingCopy, f.copy, f.name);
+  check_no_working_copy(p, f.copy);
+  p.rt.step(kModule, first);
+  working_on(p, f.role, f.name);
+  begin_rewrite(p, f.name, f.copy, f.phase);
+  p.rt.step(kModule, first + 1);
+  open_rewrite(p, f.name, f.copy);
+}
+
+// In step first, f's new file is closed to disk; in the next step its working copy goes.
+void finish_rewrite(Program& p, const ExchangeFile& f, int first) {
+  p.rt.step(kModule, first);
+  close_to_disk(p, f.name);
+  p.rt.step(kModule, first + 1);
+  working_on(p, FileRole::kWorkingCopy, f.copy, f.name);
+  end_rewrite(p, f.copy);
+}
+
 // name bears the file this run made.
 bool is_made(Program& p, std::string_view name) {
   return !p.made_identity.empty() && p.files.identity(name) == p.made_identity;
@@ -205,30 +235,13 @@ void BUTTON1_ON(Program& p) {
   refuse_read_only(p, kDrawing);
   working_on(p, FileRole::kHeader, kHeader);
   refuse_read_only(p, kHeader);
-  working_on(p, FileRole::kWorkingCopy, kDrawingCopy, kDrawing);
-  check_no_working_copy(p, kDrawingCopy);
-  p.rt.step(kModule, 4);
-  working_on(p, FileRole::kDrawing, kDrawing);
-  begin_rewrite(p, kDrawing, kDrawingCopy, RunPhase::kDrawing);
-  p.rt.step(kModule, 5);
-  open_rewrite(p, kDrawing, kDrawingCopy);
-
+  start_rewrite(p, kDrawingFile, 4);
   convert_records(p);
-  p.rt.step(kModule, 7);
-  close_to_disk(p, kDrawing);
-  p.rt.step(kModule, 8);
-  working_on(p, FileRole::kWorkingCopy, kDrawingCopy, kDrawing);
-  end_rewrite(p, kDrawingCopy);
+  finish_rewrite(p, kDrawingFile, 7);
   p.rt.error_context().exchange = ExchangeFiles::kDrawingConverted;
 
   p.rt.step(kModule, 9);
-  working_on(p, FileRole::kWorkingCopy, kHeaderCopy, kHeader);
-  check_no_working_copy(p, kHeaderCopy);
-  p.rt.step(kModule, 10);
-  working_on(p, FileRole::kHeader, kHeader);
-  begin_rewrite(p, kHeader, kHeaderCopy, RunPhase::kHeader);
-  p.rt.step(kModule, 11);
-  open_rewrite(p, kHeader, kHeaderCopy);
+  start_rewrite(p, kHeaderFile, 10);
   p.rt.step(kModule, 12);
   std::string line;
   p.rt.error_context().line = 1;
@@ -240,12 +253,8 @@ void BUTTON1_ON(Program& p) {
     p.files.read_line(1, line);
     p.files.write_line(2, line);
   }
-  p.rt.step(kModule, 14);
   p.rt.error_context().line = 0;
-  close_to_disk(p, kHeader);
-  p.rt.step(kModule, 15);
-  working_on(p, FileRole::kWorkingCopy, kHeaderCopy, kHeader);
-  end_rewrite(p, kHeaderCopy);
+  finish_rewrite(p, kHeaderFile, 14);
   p.rt.error_context().exchange = ExchangeFiles::kBothConverted;
 
   p.rt.step(kModule, 16);

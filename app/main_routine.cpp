@@ -1,7 +1,6 @@
 #include "app/program.h"
 
 #include "definitions/default_file.h"
-#include "messages/definitions.h"
 #include "text/strings.h"
 
 namespace penmap {
@@ -22,9 +21,7 @@ void MAIN(Program& p) {
   p.rt.step(kModule, 2);
   context.working_on(platform::FileRole::kDefaultDefinition, p.DEF_FILE);
   p.files.open(p.DEF_FILE, text::Mode::kOutput, 1);
-  for (std::string_view line : messages::kDefaultDefinition) p.files.write_line(1, line);
-  p.files.write_line(
-      1, {messages::kLastLineHead, std::string_view{p.DEF_FILE}, messages::kLastLineTail});
+  for (const std::string& line : default_definition_lines(p.DEF_FILE)) p.files.write_line(1, line);
   p.files.close(1);
 
   // Opening for append creates a missing settings file (as the single byte 0x1A).

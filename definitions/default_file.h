@@ -4,11 +4,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace penmap {
 
-// The file's bytes as the start writes them: the 19 lines, the last naming def_file, each
-// with CR LF, then the end-of-file byte.
+// The file's 19 lines, without their line ends; the last names def_file.
+std::vector<std::string> default_definition_lines(std::string_view def_file);
+
+// The file's bytes as the start writes them: each line with CR LF, then the end-of-file
+// byte.
 std::string default_definition_bytes(std::string_view def_file);
 
 }  // namespace penmap

@@ -7,6 +7,7 @@
 # With PENMAP_XVFB_SHOT=FILE.xwd the screen is kept there.
 set -euo pipefail
 penmap="$(readlink -f "$1")"
+source "$(dirname "${BASH_SOURCE[0]}")/../../testing/virtual_display.sh"
 
 for tool in Xvfb xwininfo xprop openbox python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -24,7 +25,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir "$work/fb" "$work/run"
+mkdir "$work/run"
 
 fail() {
   echo "FAIL: $*"
@@ -34,17 +35,9 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display itself and keeps its screen in an XWD file: the screenshot.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$work/fb" -nolisten tcp \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# A display of its own, whose screen file is the screenshot.
+start_virtual_display "$work" || fail "Xvfb did not start"
+unset QT_QPA_PLATFORM
 
 # A window manager, as on a desktop: frames, title bars, placement. On a loaded machine
 # openbox now and then fails to open a display that has just come up: it gets three tries.

@@ -6,6 +6,7 @@
 set -euo pipefail
 driver="$(readlink -f "$1")"
 shift
+source "$(dirname "${BASH_SOURCE[0]}")/../../testing/virtual_display.sh"
 
 for tool in wine wineserver Xvfb; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -23,24 +24,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself; its screen is also kept as an XWD file.
-mkdir "$work/fb"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$work/fb" -nolisten tcp \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+# A display of its own; its screen file is what the tests read back as the screenshot.
+if ! start_virtual_display "$work"; then
   echo "FAIL: Xvfb did not start"
   cat "$work/xvfb.log"
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
 export PENMAP_SCREEN_XWD="$work/fb/Xvfb_screen0"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WAYLAND_DISPLAY
 
 # The prefix is made first, on its own: on a busy machine a first command that must also
 # make it can fail.
