@@ -42,8 +42,11 @@ void MAINFORM_START(Program& p) {
 
 void BUTTON2_ON(Program& p) {
   p.rt.step(kModule, 1);
-  const std::string answer = p.rt.file_open_dialog(messages::kDialogTitle, kFilterPattern,
-                                                   messages::kFilterDescription, kFilterPattern);
+  const std::string answer =
+      p.rt.file_open_dialog({.title = messages::kDialogTitle,
+                             .default_name = kFilterPattern,
+                             .filter_description = messages::kFilterDescription,
+                             .pattern = kFilterPattern});
   p.rt.step(kModule, 2);
   if (answer == platform::kDialogCancelled) return;
   p.rt.step(kModule, 3);

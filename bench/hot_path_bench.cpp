@@ -19,9 +19,9 @@
 #include "bench/drawing.h"
 #include "conversion/line_converter.h"
 #include "definitions/tables_testing.h"
+#include "platform/file_service.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/memory/memory_file_service.h"
-#include "platform/posix/posix_file_service.h"
 #include "platform/text_area.h"
 #include "text/dat_get.h"
 #include "text/text_file.h"
@@ -138,8 +138,8 @@ BENCHMARK(BM_ReadLines_Memory)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_ReadLines_File(benchmark::State& state) {
   TempFolder folder;
   write_file(folder.file("in"), drawing().bytes);
-  platform::PosixFileService fs;
-  read_lines(state, fs, folder.file("in"));
+  const auto fs = platform::make_system_file_service();
+  read_lines(state, *fs, folder.file("in"));
 }
 BENCHMARK(BM_ReadLines_File)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -257,8 +257,8 @@ void BM_RecordLoop_File(benchmark::State& state) {
   TempFolder folder;
   write_file(folder.file("in"), drawing().bytes);
   write_file(folder.file("in2"), drawing().bytes + drawing().bytes);
-  platform::PosixFileService fs;
-  RecordLoop loop(fs);
+  const auto fs = platform::make_system_file_service();
+  RecordLoop loop(*fs);
   count_run_allocations(state, loop, folder.file("in"), folder.file("in2"), folder.file("out"));
   for (auto _ : state) loop.run(folder.file("in"), folder.file("out"));
   report_loop(state);

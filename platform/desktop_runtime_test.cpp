@@ -30,8 +30,7 @@ class FakeDesktop : public DesktopRuntime {
  protected:
   void show_form(const FormDescription&) override {}
   void show_message(std::string_view, std::string_view) override {}
-  std::string show_file_dialog(std::string_view, std::string_view, std::string_view,
-                               std::string_view) override {
+  std::string show_file_dialog(const FileDialogRequest&) override {
     return std::string(kDialogCancelled);
   }
   void show_error(const ErrorReport&) override {}

@@ -90,11 +90,9 @@ void Runtime::message_box(std::string_view caption, std::string_view text) {
   show_message(caption, text);
 }
 
-std::string Runtime::file_open_dialog(std::string_view title, std::string_view default_name,
-                                      std::string_view filter_description,
-                                      std::string_view pattern) {
+std::string Runtime::file_open_dialog(const FileDialogRequest& request) {
   flush_files();
-  return show_file_dialog(title, default_name, filter_description, pattern);
+  return show_file_dialog(request);
 }
 
 Runtime::Control* Runtime::find(std::string_view name) {

@@ -30,6 +30,15 @@ struct ErrorReport {
   std::string help;     // what the report's Help button explains; empty when there is none
 };
 
+// What the file-open dialog shows. Texts are code page 932, read only during the call.
+struct FileDialogRequest {
+  std::string_view title;               // the dialog's caption
+  std::string_view default_name;        // the folder it opens in (none: the current
+                                        // directory) and, in the name box, the file part
+  std::string_view filter_description;  // the one filter's description ("定義ファイル(*.def)")
+  std::string_view pattern;             // the one filter's pattern ("*.def")
+};
+
 // What the file-open dialog returns when the user cancels it: one byte that no path holds.
 inline constexpr std::string_view kDialogCancelled = "\x1b";
 
@@ -64,10 +73,9 @@ class Runtime {
   // Message box with a single OK button and the exclamation icon, owned by the form.
   void message_box(std::string_view caption, std::string_view text);
 
-  // File-open dialog. filter is "description|pattern" with one entry. Returns the chosen
-  // file's full path (code page 932), or the one byte 0x1B when the user cancels.
-  std::string file_open_dialog(std::string_view title, std::string_view default_name,
-                               std::string_view filter_description, std::string_view pattern);
+  // File-open dialog with the one filter "description|pattern". Returns the chosen file's
+  // full path (code page 932), or the one byte 0x1B when the user cancels.
+  std::string file_open_dialog(const FileDialogRequest& request);
 
   // Named controls. An unknown name is error 5 (a fault of the program, not the user).
   int option_state(std::string_view name) const;
@@ -128,9 +136,7 @@ class Runtime {
   // Lets the window repaint and take input while a handler runs.
   virtual void service_window() {}
   virtual void show_message(std::string_view caption, std::string_view text) = 0;
-  virtual std::string show_file_dialog(std::string_view title, std::string_view default_name,
-                                       std::string_view filter_description,
-                                       std::string_view pattern) = 0;
+  virtual std::string show_file_dialog(const FileDialogRequest& request) = 0;
   virtual void show_error(const ErrorReport& report) = 0;
   virtual void control_changed(const Control& control, bool text_changed) = 0;
   virtual void text_area_changed() {}

@@ -48,9 +48,8 @@ class FakeRuntime : public Runtime {
   void show_message(std::string_view caption, std::string_view) override {
     log.push_back("message " + std::string(caption));
   }
-  std::string show_file_dialog(std::string_view title, std::string_view, std::string_view,
-                               std::string_view) override {
-    log.push_back("dialog " + std::string(title));
+  std::string show_file_dialog(const FileDialogRequest& request) override {
+    log.push_back("dialog " + std::string(request.title));
     return std::string(kDialogCancelled);
   }
   void show_error(const ErrorReport& report) override {
@@ -258,7 +257,11 @@ TEST(Runtime, FilesAreFlushedBeforeTheUserCanLook) {
   rt.create_form(test_form(), {});
   rt.set_flush_hook([&] { rt.log.push_back("flush"); });
   rt.message_box("caption", "text");
-  EXPECT_EQ(rt.file_open_dialog("title", "*.def", "files", "*.def"), kDialogCancelled);
+  EXPECT_EQ(rt.file_open_dialog({.title = "title",
+                                 .default_name = "*.def",
+                                 .filter_description = "files",
+                                 .pattern = "*.def"}),
+            kDialogCancelled);
   rt.report_error(Error(63));
   rt.finish(0);
   EXPECT_EQ(rt.log,

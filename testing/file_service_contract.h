@@ -1,6 +1,10 @@
 // For tests: what the file services of every system do alike, as a typed test suite that
-// each system's test instantiates with its own service:
-//   INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixFileService);
+// each system's test instantiates with a maker of its own service, a type whose static
+// make() returns a new one:
+//   struct PosixServices {
+//     static std::unique_ptr<FileService> make() { return make_system_file_service(); }
+//   };
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixServices);
 // Each test runs in a fresh folder of its own, which is also the current directory.
 #pragma once
 
@@ -9,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,7 +38,7 @@ inline std::string utf8_of(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-template <typename Service>
+template <typename Services>
 class FileServiceContract : public ::testing::Test {
  protected:
   FileServiceContract() : old_cwd_(std::filesystem::current_path()) {
@@ -54,7 +59,8 @@ class FileServiceContract : public ::testing::Test {
 
   std::filesystem::path old_cwd_;
   TempFolder folder_{"penmap-files"};
-  Service files_;
+  const std::unique_ptr<FileService> service_ = Services::make();
+  FileService& files_ = *service_;
 };
 
 TYPED_TEST_SUITE_P(FileServiceContract);

@@ -23,6 +23,15 @@ const char* kind_name(ControlKind kind) {
   return "button";
 }
 
+// Where a form or a control stands: its left, top, width and height, in this order.
+template <typename Placed>
+json::Object& add_bounds(json::Object& object, const Placed& placed) {
+  return object.number("left", placed.left)
+      .number("top", placed.top)
+      .number("width", placed.width)
+      .number("height", placed.height);
+}
+
 }  // namespace
 
 HeadlessRuntime::HeadlessRuntime(std::vector<ScenarioAction> scenario, std::ostream& transcript,
@@ -52,26 +61,18 @@ void HeadlessRuntime::write_screen() {
 void HeadlessRuntime::show_form(const FormDescription& form) {
   std::vector<std::string> controls;
   for (const ControlDescription& c : form.controls) {
-    controls.push_back(json::Object()
-                           .string("name", cp932_to_display(c.name))
-                           .string("kind", kind_name(c.kind))
-                           .string("text", cp932_to_display(c.text))
-                           .number("left", c.left)
-                           .number("top", c.top)
-                           .number("width", c.width)
-                           .number("height", c.height)
-                           .str());
+    json::Object control;
+    control.string("name", cp932_to_display(c.name))
+        .string("kind", kind_name(c.kind))
+        .string("text", cp932_to_display(c.text));
+    controls.push_back(add_bounds(control, c).str());
   }
-  write(json::Object()
-            .string("event", "form")
-            .string("name", cp932_to_display(form.name))
-            .string("caption", cp932_to_display(form.caption))
-            .number("left", form.left)
-            .number("top", form.top)
-            .number("width", form.width)
-            .number("height", form.height)
-            .raw("controls", json::array(controls))
-            .str());
+  json::Object object;
+  object.string("event", "form")
+      .string("name", cp932_to_display(form.name))
+      .string("caption", cp932_to_display(form.caption));
+  add_bounds(object, form).raw("controls", json::array(controls));
+  write(object.str());
 }
 
 std::optional<std::string> HeadlessRuntime::resolve(const std::string& utf8_path) {
@@ -132,9 +133,7 @@ void HeadlessRuntime::show_message(std::string_view caption, std::string_view te
             .str());
 }
 
-std::string HeadlessRuntime::show_file_dialog(std::string_view title, std::string_view default_name,
-                                              std::string_view filter_description,
-                                              std::string_view pattern) {
+std::string HeadlessRuntime::show_file_dialog(const FileDialogRequest& request) {
   write_screen();
   std::string answer(kDialogCancelled);
   std::string shown_answer = "cancel";
@@ -159,10 +158,10 @@ std::string HeadlessRuntime::show_file_dialog(std::string_view title, std::strin
   }
   write(json::Object()
             .string("event", "dialog")
-            .string("title", cp932_to_display(title))
-            .string("filter", cp932_to_display(filter_description))
-            .string("pattern", cp932_to_display(pattern))
-            .string("name", cp932_to_display(default_name))
+            .string("title", cp932_to_display(request.title))
+            .string("filter", cp932_to_display(request.filter_description))
+            .string("pattern", cp932_to_display(request.pattern))
+            .string("name", cp932_to_display(request.default_name))
             .string("answer", shown_answer)
             .raw("refused", json::string_array(refused))
             .str());

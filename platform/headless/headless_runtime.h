@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/file_service.h"
-#include "platform/runtime.h"
 #include "platform/headless/scenario.h"
+#include "platform/runtime.h"
 
 namespace penmap::platform {
 
@@ -25,9 +25,7 @@ class HeadlessRuntime : public Runtime {
   void show_form(const FormDescription& form) override;
   void wait_for_user() override;
   void show_message(std::string_view caption, std::string_view text) override;
-  std::string show_file_dialog(std::string_view title, std::string_view default_name,
-                               std::string_view filter_description,
-                               std::string_view pattern) override;
+  std::string show_file_dialog(const FileDialogRequest& request) override;
   void show_error(const ErrorReport& report) override;
   void control_changed(const Control& control, bool text_changed) override;
   void close_form(int exit_status) override;

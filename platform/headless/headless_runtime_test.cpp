@@ -120,7 +120,10 @@ std::map<std::string, Handler> handlers(Runtime& rt, bool fail) {
       {"BUTTON2_ON",
        [&rt] {
          const std::string answer =
-             rt.file_open_dialog("open", "*.def", messages::kDefinitionFilter, "*.def");
+             rt.file_open_dialog({.title = "open",
+                                  .default_name = "*.def",
+                                  .filter_description = messages::kDefinitionFilter,
+                                  .pattern = "*.def"});
          rt.set_text("TEXT1", answer == kDialogCancelled ? "cancelled" : answer);
        }},
       {"RADIO1_ON",

@@ -8,10 +8,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors/error.h"
 #include "platform/cp932.h"
+#include "platform/file_service.h"
 
 namespace penmap::platform {
 
@@ -183,154 +188,161 @@ std::string normalise(std::string_view absolute) {
   return out;
 }
 
-}  // namespace
-
-std::unique_ptr<File> PosixFileService::open(std::string_view name, OpenKind kind) {
-  const std::string path = os_name(name);
-  // Opening never waits: a FIFO without a writer or a device would block here for good. A
-  // terminal never becomes the program's own.
-  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  bool exclusive = true;
-  switch (kind) {
-    case OpenKind::kRead:
-      flags |= O_RDONLY;
-      exclusive = false;
-      break;
-    case OpenKind::kWriteTruncate:
-      // Emptied only once the lock is ours: a refused second writer must not destroy data.
-      flags |= O_WRONLY | O_CREAT;
-      break;
-    case OpenKind::kReadWrite:
-      flags |= O_RDWR | O_CREAT;
-      break;
-    case OpenKind::kWriteNew:
-      flags |= O_WRONLY | O_CREAT | O_EXCL;
-      break;
-  }
-  int raw = -1;
-  do {
-    raw = ::open(path.c_str(), flags, 0666);
-  } while (raw < 0 && errno == EINTR);
-  if (raw < 0) {
-    const int error = errno;
-    // A folder is never opened as a file, whatever the kind.
-    if (error == EEXIST && is_folder(path)) throw Error(err::kAccessDenied);
-    // A FIFO without a reader, a socket, a device without its driver: no disk file.
-    if (error == ENXIO || error == ENODEV) throw Error(err::kAccessDenied);
-    raise_errno(error);
-  }
-  auto fd = std::make_unique<Descriptor>(raw);
-
-  // Only a disk file is read or written: not a folder, FIFO, device or socket.
-  struct stat st {};
-  if (::fstat(fd->get(), &st) != 0) raise_errno(errno);
-  if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
-  const int status = ::fcntl(fd->get(), F_GETFL);
-  if (status < 0 || ::fcntl(fd->get(), F_SETFL, status & ~O_NONBLOCK) != 0) raise_errno(errno);
-
-  if (exclusive) {
-    int rc = 0;
+// Names arrive as code page 932 bytes and are handed to the system as UTF-8; sharing is an
+// advisory flock() lock held by every writer.
+class PosixFileService : public FileService {
+ public:
+  std::unique_ptr<File> open(std::string_view name, OpenKind kind) override {
+    const std::string path = os_name(name);
+    // Opening never waits: a FIFO without a writer or a device would block here for good. A
+    // terminal never becomes the program's own.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    bool exclusive = true;
+    switch (kind) {
+      case OpenKind::kRead:
+        flags |= O_RDONLY;
+        exclusive = false;
+        break;
+      case OpenKind::kWriteTruncate:
+        // Emptied only once the lock is ours: a refused second writer must not destroy data.
+        flags |= O_WRONLY | O_CREAT;
+        break;
+      case OpenKind::kReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
+      case OpenKind::kWriteNew:
+        flags |= O_WRONLY | O_CREAT | O_EXCL;
+        break;
+    }
+    int raw = -1;
     do {
-      rc = ::flock(fd->get(), LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) raise_errno(errno);
-  }
-  if (kind == OpenKind::kWriteTruncate && ::ftruncate(fd->get(), 0) != 0) raise_errno(errno);
-  return std::make_unique<PosixFile>(std::move(fd));
-}
-
-void PosixFileService::remove(std::string_view name) {
-  if (::unlink(os_name(name).c_str()) != 0) raise_errno(errno);
-}
-
-void PosixFileService::rename(std::string_view from, std::string_view to) {
-  const std::string old_path = os_name(from);
-  const std::string new_path = os_name(to);
-  // An existing target is never replaced.
-  if (::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE) == 0)
-    return;
-  if (errno != EINVAL && errno != ENOSYS) raise_errno(errno);
-
-  // The file system does not know RENAME_NOREPLACE: a new link refuses an existing target.
-  if (::link(old_path.c_str(), new_path.c_str()) == 0) {
-    if (::unlink(old_path.c_str()) != 0) {
+      raw = ::open(path.c_str(), flags, 0666);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) {
       const int error = errno;
-      ::unlink(new_path.c_str());
+      // A folder is never opened as a file, whatever the kind.
+      if (error == EEXIST && is_folder(path)) throw Error(err::kAccessDenied);
+      // A FIFO without a reader, a socket, a device without its driver: no disk file.
+      if (error == ENXIO || error == ENODEV) throw Error(err::kAccessDenied);
       raise_errno(error);
     }
-    return;
+    auto fd = std::make_unique<Descriptor>(raw);
+
+    // Only a disk file is read or written: not a folder, FIFO, device or socket.
+    struct stat st {};
+    if (::fstat(fd->get(), &st) != 0) raise_errno(errno);
+    if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
+    const int status = ::fcntl(fd->get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd->get(), F_SETFL, status & ~O_NONBLOCK) != 0) raise_errno(errno);
+
+    if (exclusive) {
+      int rc = 0;
+      do {
+        rc = ::flock(fd->get(), LOCK_EX | LOCK_NB);
+      } while (rc != 0 && errno == EINTR);
+      if (rc != 0) raise_errno(errno);
+    }
+    if (kind == OpenKind::kWriteTruncate && ::ftruncate(fd->get(), 0) != 0) raise_errno(errno);
+    return std::make_unique<PosixFile>(std::move(fd));
   }
-  const int link_error = errno;
-  if (link_error != EPERM && link_error != EOPNOTSUPP) raise_errno(link_error);
 
-  // Nor hard links (FAT and the like): check the target, then move.
-  struct stat st {};
-  if (::lstat(new_path.c_str(), &st) == 0) throw Error(err::kFileExists);
-  if (::rename(old_path.c_str(), new_path.c_str()) != 0) raise_errno(errno);
-}
+  void remove(std::string_view name) override {
+    if (::unlink(os_name(name).c_str()) != 0) raise_errno(errno);
+  }
 
-void PosixFileService::replace(std::string_view from, std::string_view to) {
-  if (::rename(os_name(from).c_str(), os_name(to).c_str()) != 0) raise_errno(errno);
-}
+  void rename(std::string_view from, std::string_view to) override {
+    const std::string old_path = os_name(from);
+    const std::string new_path = os_name(to);
+    // An existing target is never replaced.
+    if (::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE) == 0)
+      return;
+    if (errno != EINVAL && errno != ENOSYS) raise_errno(errno);
 
-bool PosixFileService::is_file(std::string_view name) {
-  const auto path = try_os_name(name);
-  struct stat st {};
-  return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+    // The file system does not know RENAME_NOREPLACE: a new link refuses an existing target.
+    if (::link(old_path.c_str(), new_path.c_str()) == 0) {
+      if (::unlink(old_path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(new_path.c_str());
+        raise_errno(error);
+      }
+      return;
+    }
+    const int link_error = errno;
+    if (link_error != EPERM && link_error != EOPNOTSUPP) raise_errno(link_error);
 
-// A file's modes do not keep it from being renamed over or deleted: the folder's do.
-bool PosixFileService::is_read_only(std::string_view) { return false; }
+    // Nor hard links (FAT and the like): check the target, then move.
+    struct stat st {};
+    if (::lstat(new_path.c_str(), &st) == 0) throw Error(err::kFileExists);
+    if (::rename(old_path.c_str(), new_path.c_str()) != 0) raise_errno(errno);
+  }
 
-bool PosixFileService::exists(std::string_view name) {
-  const auto path = try_os_name(name);
-  struct stat st {};
-  return path && ::lstat(path->c_str(), &st) == 0;
-}
+  void replace(std::string_view from, std::string_view to) override {
+    if (::rename(os_name(from).c_str(), os_name(to).c_str()) != 0) raise_errno(errno);
+  }
 
-bool PosixFileService::is_linked(std::string_view name) {
-  const auto path = try_os_name(name);
-  struct stat st {};
-  if (!path || ::lstat(path->c_str(), &st) != 0) return false;
-  return S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
-}
+  bool is_file(std::string_view name) override {
+    const auto path = try_os_name(name);
+    struct stat st {};
+    return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
 
-void PosixFileService::copy_permissions(std::string_view from, std::string_view to) {
-  const std::string to_path = os_name(to);
-  struct stat st {};
-  if (::stat(os_name(from).c_str(), &st) != 0) raise_errno(errno);
-  if (::chmod(to_path.c_str(), st.st_mode & 07777) != 0) raise_errno(errno);
-}
+  // A file's modes do not keep it from being renamed over or deleted: the folder's do.
+  bool is_read_only(std::string_view) override { return false; }
 
-void PosixFileService::sync_folder_of(std::string_view name) {
-  const std::string path = os_name(name);
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash);
-  int raw = -1;
-  do {
-    raw = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (raw < 0 && errno == EINTR);
-  if (raw < 0) raise_errno(errno);
-  const Descriptor fd(raw);
-  if (::fsync(fd.get()) != 0) raise_errno(errno);
-}
+  bool exists(std::string_view name) override {
+    const auto path = try_os_name(name);
+    struct stat st {};
+    return path && ::lstat(path->c_str(), &st) == 0;
+  }
 
-std::optional<std::string> PosixFileService::full_path(std::string_view name) {
-  const auto path = try_os_name(name);
-  if (!path) return std::nullopt;
-  const std::string absolute =
-      !path->empty() && (*path)[0] == '/' ? *path : current_directory() + "/" + *path;
-  return utf8_to_cp932(normalise(absolute));
-}
+  bool is_linked(std::string_view name) override {
+    const auto path = try_os_name(name);
+    struct stat st {};
+    if (!path || ::lstat(path->c_str(), &st) != 0) return false;
+    return S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+  }
 
-std::string PosixFileService::identity(std::string_view name) {
-  const auto path = try_os_name(name);
-  struct stat st {};
-  if (!path || ::stat(path->c_str(), &st) != 0) return {};
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
+  void copy_permissions(std::string_view from, std::string_view to) override {
+    const std::string to_path = os_name(to);
+    struct stat st {};
+    if (::stat(os_name(from).c_str(), &st) != 0) raise_errno(errno);
+    if (::chmod(to_path.c_str(), st.st_mode & 07777) != 0) raise_errno(errno);
+  }
+
+  void sync_folder_of(std::string_view name) override {
+    const std::string path = os_name(name);
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    int raw = -1;
+    do {
+      raw = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) raise_errno(errno);
+    const Descriptor fd(raw);
+    if (::fsync(fd.get()) != 0) raise_errno(errno);
+  }
+
+  std::optional<std::string> full_path(std::string_view name) override {
+    const auto path = try_os_name(name);
+    if (!path) return std::nullopt;
+    const std::string absolute =
+        !path->empty() && (*path)[0] == '/' ? *path : current_directory() + "/" + *path;
+    return utf8_to_cp932(normalise(absolute));
+  }
+
+  std::string identity(std::string_view name) override {
+    const auto path = try_os_name(name);
+    struct stat st {};
+    if (!path || ::stat(path->c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  }
+
+  char separator() const override { return '/'; }
+};
+
+}  // namespace
 
 std::unique_ptr<FileService> make_system_file_service() {
   return std::make_unique<PosixFileService>();

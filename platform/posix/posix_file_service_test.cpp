@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "errors/error.h"
+#include "platform/file_service.h"
 #include "testing/file_service_contract.h"
 
 namespace penmap::platform {
@@ -23,10 +25,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixFileService);
+// This system's file services are the POSIX ones.
+struct PosixServices {
+  static std::unique_ptr<FileService> make() { return make_system_file_service(); }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixServices);
 
 // Each test runs in a fresh folder of its own, which is also the current directory.
-class PosixFileServiceTest : public FileServiceContract<PosixFileService> {};
+class PosixFileServiceTest : public FileServiceContract<PosixServices> {};
 
 TEST_F(PosixFileServiceTest, FolderIsNotAFile) {
   fs::create_directory("sub");

@@ -103,20 +103,18 @@ void QtRuntime::show_help(QWidget& report, std::string_view help) {
   run_dialog(box);
 }
 
-std::string QtRuntime::show_file_dialog(std::string_view title, std::string_view default_name,
-                                        std::string_view filter_description,
-                                        std::string_view pattern) {
-  QFileDialog dialog(window(), shown(title));
+std::string QtRuntime::show_file_dialog(const FileDialogRequest& request) {
+  QFileDialog dialog(window(), shown(request.title));
   // Qt's own dialog: the same everywhere, and a test can look into it.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(shown(filter_description) + QStringLiteral(" (") + shown(pattern) +
-                       QStringLiteral(")"));
+  dialog.setNameFilter(shown(request.filter_description) + QStringLiteral(" (") +
+                       shown(request.pattern) + QStringLiteral(")"));
   // The folder of the default name (the current directory when it has none), its file part
   // in the name box.
-  const DefaultName name = split_default_name(default_name, "/");
+  const DefaultName name = split_default_name(request.default_name, "/");
   dialog.setDirectory(name.folder.empty() ? QDir::currentPath()
                                           : QDir(shown(name.folder)).absolutePath());
   dialog.selectFile(shown(name.file));
@@ -124,7 +122,7 @@ std::string QtRuntime::show_file_dialog(std::string_view title, std::string_view
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::string(kDialogCancelled);
   const QString path = QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath());
-  return accept_chosen_path(title, path.toStdString());
+  return accept_chosen_path(request.title, path.toStdString());
 }
 
 void QtRuntime::show_refused_path(std::string_view title, std::string_view text,

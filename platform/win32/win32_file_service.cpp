@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "errors/error.h"
 #include "platform/win32/wide.h"
@@ -238,160 +243,176 @@ class Win32File : public File {
   std::unique_ptr<Handle> h_;
 };
 
-}  // namespace
+// Names arrive as code page 932 bytes and go to the wide functions as UTF-16, so every name
+// works whatever the system's code page; each open kind has the access and the sharing of its
+// mode.
+class Win32FileService : public FileService {
+ public:
+  // patience: how long a call is tried again while the file is held (0: once).
+  explicit Win32FileService(std::chrono::milliseconds patience) : patience_(patience) {}
 
-std::unique_ptr<File> Win32FileService::open(std::string_view name, OpenKind kind) {
-  const std::wstring path = wide_name(name);
-  if (is_device(path)) throw Error(err::kAccessDenied);
-  // The access and the sharing of each mode: a reader lets others read and write, a writer
-  // lets others only read.
-  DWORD access = GENERIC_WRITE;
-  DWORD share = FILE_SHARE_READ;
-  DWORD disposition = OPEN_ALWAYS;
-  switch (kind) {
-    case OpenKind::kRead:
-      access = GENERIC_READ;
-      share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-      disposition = OPEN_EXISTING;
-      break;
-    case OpenKind::kWriteTruncate:
-      // Emptied only once the file is ours: a refused second writer must not destroy data.
-      break;
-    case OpenKind::kReadWrite:
-      access = GENERIC_READ | GENERIC_WRITE;
-      break;
-    case OpenKind::kWriteNew:
-      disposition = CREATE_NEW;
-      break;
-  }
-  if (kind != OpenKind::kRead) {
-    // Windows refuses to write a read-only file; so does this, even for an administrator
-    // whom the system would let through (Wine run as root).
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      throw Error(err::kAccessDenied);
+  std::unique_ptr<File> open(std::string_view name, OpenKind kind) override {
+    const std::wstring path = wide_name(name);
+    if (is_device(path)) throw Error(err::kAccessDenied);
+    // The access and the sharing of each mode: a reader lets others read and write, a writer
+    // lets others only read.
+    DWORD access = GENERIC_WRITE;
+    DWORD share = FILE_SHARE_READ;
+    DWORD disposition = OPEN_ALWAYS;
+    switch (kind) {
+      case OpenKind::kRead:
+        access = GENERIC_READ;
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        disposition = OPEN_EXISTING;
+        break;
+      case OpenKind::kWriteTruncate:
+        // Emptied only once the file is ours: a refused second writer must not destroy data.
+        break;
+      case OpenKind::kReadWrite:
+        access = GENERIC_READ | GENERIC_WRITE;
+        break;
+      case OpenKind::kWriteNew:
+        disposition = CREATE_NEW;
+        break;
     }
+    if (kind != OpenKind::kRead) {
+      // Windows refuses to write a read-only file; so does this, even for an administrator
+      // whom the system would let through (Wine run as root).
+      const DWORD attributes = GetFileAttributesW(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw Error(err::kAccessDenied);
+      }
+    }
+    HANDLE raw = INVALID_HANDLE_VALUE;
+    const DWORD error = patiently(patience_, [&] {
+      raw = CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+      return raw != INVALID_HANDLE_VALUE;
+    });
+    auto h = std::make_unique<Handle>(raw);
+    if (!h->valid()) {
+      // A folder is never opened as a file, whatever the kind.
+      if (is_folder(path)) throw Error(err::kAccessDenied);
+      throw Error(error_from_win32(error));
+    }
+    // Nor are pipes and the like.
+    if (GetFileType(h->get()) != FILE_TYPE_DISK) throw Error(err::kAccessDenied);
+    if (kind == OpenKind::kWriteTruncate) {
+      LARGE_INTEGER zero{};
+      if (!SetFilePointerEx(h->get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h->get())) {
+        raise_last_error();
+      }
+    }
+    return std::make_unique<Win32File>(std::move(h));
   }
-  HANDLE raw = INVALID_HANDLE_VALUE;
-  const DWORD error = patiently(patience_, [&] {
-    raw = CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
-    return raw != INVALID_HANDLE_VALUE;
-  });
-  auto h = std::make_unique<Handle>(raw);
-  if (!h->valid()) {
-    // A folder is never opened as a file, whatever the kind.
-    if (is_folder(path)) throw Error(err::kAccessDenied);
-    throw Error(error_from_win32(error));
-  }
-  // Nor are pipes and the like.
-  if (GetFileType(h->get()) != FILE_TYPE_DISK) throw Error(err::kAccessDenied);
-  if (kind == OpenKind::kWriteTruncate) {
-    LARGE_INTEGER zero{};
-    if (!SetFilePointerEx(h->get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h->get())) {
+
+  void remove(std::string_view name) override {
+    const std::wstring path = wide_name(name);
+    if (patiently(patience_, [&] { return DeleteFileW(path.c_str()) != 0; }) != ERROR_SUCCESS) {
       raise_last_error();
     }
   }
-  return std::make_unique<Win32File>(std::move(h));
-}
 
-void Win32FileService::remove(std::string_view name) {
-  const std::wstring path = wide_name(name);
-  if (patiently(patience_, [&] { return DeleteFileW(path.c_str()) != 0; }) != ERROR_SUCCESS) {
-    raise_last_error();
+  void rename(std::string_view from, std::string_view to) override {
+    const std::wstring old_path = wide_name(from);
+    const std::wstring new_path = wide_name(to);
+    // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
+    if (patiently(patience_, [&] { return MoveFileW(old_path.c_str(), new_path.c_str()) != 0; }) !=
+        ERROR_SUCCESS) {
+      raise_last_error();
+    }
   }
-}
 
-void Win32FileService::rename(std::string_view from, std::string_view to) {
-  const std::wstring old_path = wide_name(from);
-  const std::wstring new_path = wide_name(to);
-  // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
-  if (patiently(patience_, [&] { return MoveFileW(old_path.c_str(), new_path.c_str()) != 0; }) !=
-      ERROR_SUCCESS) {
-    raise_last_error();
+  void replace(std::string_view from, std::string_view to) override {
+    const std::wstring old_path = wide_name(from);
+    const std::wstring new_path = wide_name(to);
+    // Write-through: the move is on disk when the call returns.
+    if (patiently(patience_, [&] {
+          return MoveFileExW(old_path.c_str(), new_path.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        }) != ERROR_SUCCESS) {
+      raise_last_error();
+    }
   }
-}
 
-void Win32FileService::replace(std::string_view from, std::string_view to) {
-  const std::wstring old_path = wide_name(from);
-  const std::wstring new_path = wide_name(to);
-  // Write-through: the move is on disk when the call returns.
-  if (patiently(patience_, [&] {
-        return MoveFileExW(old_path.c_str(), new_path.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-      }) != ERROR_SUCCESS) {
-    raise_last_error();
+  bool is_file(std::string_view name) override {
+    const auto path = try_wide_name(name);
+    if (!path || is_device(*path)) return false;
+    const Handle h = query_handle(*path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    return h.valid() && GetFileType(h.get()) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(h.get(), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
+
+  bool is_read_only(std::string_view name) override {
+    const auto path = try_wide_name(name);
+    if (!path || is_device(*path)) return false;
+    const DWORD attributes = GetFileAttributesW(path->c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  }
+
+  bool exists(std::string_view name) override {
+    // Reparse points (links) are not followed: their own attributes answer.
+    const auto path = try_wide_name(name);
+    return path && GetFileAttributesW(path->c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  bool is_linked(std::string_view name) override {
+    const auto path = try_wide_name(name);
+    if (!path || is_device(*path)) return false;
+    const DWORD attributes = GetFileAttributesW(path->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+    const Handle h = query_handle(*path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    return h.valid() && GetFileInformationByHandle(h.get(), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks > 1;
+  }
+
+  void copy_permissions(std::string_view from, std::string_view to) override {
+    // A new file already has the rights its folder hands down, as the old one had.
+    if (!exists(from) || !exists(to)) throw Error(err::kFileNotFound);
+  }
+
+  void sync_folder_of(std::string_view) override {
+    // Windows has no call that flushes a folder's entries: NTFS journals them itself.
+  }
+
+  std::optional<std::string> full_path(std::string_view name) override {
+    const auto path = try_wide_name(name);
+    if (!path) return std::nullopt;
+    const auto full = full_wide(*path);
+    if (!full) return std::nullopt;
+    return cp932_of_wide(*full);
+  }
+
+  std::string identity(std::string_view name) override {
+    // The volume and the file's index: the same for every spelling of its name, whatever the
+    // letter case.
+    const auto path = try_wide_name(name);
+    if (!path) return {};
+    const Handle h = query_handle(*path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return {};
+    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+  }
+
+  char separator() const override { return '\\'; }
+
+ private:
+  std::chrono::milliseconds patience_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileService> make_win32_file_service(std::chrono::milliseconds patience) {
+  return std::make_unique<Win32FileService>(patience);
 }
 
-bool Win32FileService::is_file(std::string_view name) {
-  const auto path = try_wide_name(name);
-  if (!path || is_device(*path)) return false;
-  const Handle h = query_handle(*path);
-  BY_HANDLE_FILE_INFORMATION info{};
-  return h.valid() && GetFileType(h.get()) == FILE_TYPE_DISK &&
-         GetFileInformationByHandle(h.get(), &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool Win32FileService::is_read_only(std::string_view name) {
-  const auto path = try_wide_name(name);
-  if (!path || is_device(*path)) return false;
-  const DWORD attributes = GetFileAttributesW(path->c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
-
-bool Win32FileService::exists(std::string_view name) {
-  // Reparse points (links) are not followed: their own attributes answer.
-  const auto path = try_wide_name(name);
-  return path && GetFileAttributesW(path->c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool Win32FileService::is_linked(std::string_view name) {
-  const auto path = try_wide_name(name);
-  if (!path || is_device(*path)) return false;
-  const DWORD attributes = GetFileAttributesW(path->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
-  const Handle h = query_handle(*path);
-  BY_HANDLE_FILE_INFORMATION info{};
-  return h.valid() && GetFileInformationByHandle(h.get(), &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks > 1;
-}
-
-void Win32FileService::copy_permissions(std::string_view from, std::string_view to) {
-  // A new file already has the rights its folder hands down, as the old one had.
-  if (!exists(from) || !exists(to)) throw Error(err::kFileNotFound);
-}
-
-void Win32FileService::sync_folder_of(std::string_view) {
-  // Windows has no call that flushes a folder's entries: NTFS journals them itself.
-}
-
-std::optional<std::string> Win32FileService::full_path(std::string_view name) {
-  const auto path = try_wide_name(name);
-  if (!path) return std::nullopt;
-  const auto full = full_wide(*path);
-  if (!full) return std::nullopt;
-  return cp932_of_wide(*full);
-}
-
-std::string Win32FileService::identity(std::string_view name) {
-  // The volume and the file's index: the same for every spelling of its name, whatever the
-  // letter case.
-  const auto path = try_wide_name(name);
-  if (!path) return {};
-  const Handle h = query_handle(*path);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return {};
-  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
-}
-
-std::unique_ptr<FileService> make_system_file_service() {
-  return std::make_unique<Win32FileService>();
-}
+std::unique_ptr<FileService> make_system_file_service() { return make_win32_file_service(); }
 
 }  // namespace penmap::platform

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,14 +27,13 @@ using std::chrono::steady_clock;
 
 // The services without patience for held files, so that the refusals the tests expect come
 // at once; the patience has tests of its own below.
-class PromptWin32FileService : public Win32FileService {
- public:
-  PromptWin32FileService() : Win32FileService(milliseconds{0}) {}
+struct PromptWin32Services {
+  static std::unique_ptr<FileService> make() { return make_win32_file_service(milliseconds{0}); }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileServiceContract, PromptWin32FileService);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileServiceContract, PromptWin32Services);
 
-class Win32FileServiceTest : public FileServiceContract<PromptWin32FileService> {
+class Win32FileServiceTest : public FileServiceContract<PromptWin32Services> {
  protected:
   // The folder's full path as the file service gives it, with a backslash at the end.
   static std::string cwd() { return fs::current_path().string() + "\\"; }
@@ -166,17 +166,17 @@ TEST(HeldFileWaits, GrowUntilTheyAddUpToThePatience) {
 // Each call that meets a file another program holds without sharing is tried again until
 // the file is let go, and then does its work.
 TEST_F(Win32FileServiceTest, HeldFileIsTriedAgainUntilItIsLetGo) {
-  Win32FileService patient;
+  const auto patient = make_win32_file_service();
   struct Case {
     const char* name;
     std::function<void()> call;
     std::optional<std::string> f_after, g_after;
   } cases[] = {
-      {"open to read", [&] { patient.open("f", OpenKind::kRead); }, "F", "G"},
-      {"open to write", [&] { patient.open("f", OpenKind::kWriteTruncate); }, "", "G"},
-      {"rename", [&] { patient.rename("f", "h"); }, std::nullopt, "G"},
-      {"replace", [&] { patient.replace("f", "g"); }, std::nullopt, "F"},
-      {"remove", [&] { patient.remove("f"); }, std::nullopt, "G"},
+      {"open to read", [&] { patient->open("f", OpenKind::kRead); }, "F", "G"},
+      {"open to write", [&] { patient->open("f", OpenKind::kWriteTruncate); }, "", "G"},
+      {"rename", [&] { patient->rename("f", "h"); }, std::nullopt, "G"},
+      {"replace", [&] { patient->replace("f", "g"); }, std::nullopt, "F"},
+      {"remove", [&] { patient->remove("f"); }, std::nullopt, "G"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,30 +202,30 @@ TEST_F(Win32FileServiceTest, HeldFileIsTriedAgainUntilItIsLetGo) {
 // Held for good: after the waits the call fails with the error it fails with at once
 // without them, and the file is as it was.
 TEST_F(Win32FileServiceTest, FileHeldForGoodFailsAfterTheWaits) {
-  Win32FileService patient;
+  const auto patient = make_win32_file_service();
   put("f", "F");
   {
     const OtherProgram holder(L"f", GENERIC_READ, 0);
     ASSERT_EQ(holder.error(), 0u);
     const auto start = steady_clock::now();
-    EXPECT_EQ(error_of([&] { patient.open("f", OpenKind::kReadWrite); }), 75);
+    EXPECT_EQ(error_of([&] { patient->open("f", OpenKind::kReadWrite); }), 75);
     EXPECT_GE(steady_clock::now() - start, kHeldFilePatience - milliseconds{50});
-    EXPECT_EQ(error_of([&] { files_.remove("f"); }), error_of([&] { patient.remove("f"); }));
+    EXPECT_EQ(error_of([&] { files_.remove("f"); }), error_of([&] { patient->remove("f"); }));
   }
   EXPECT_EQ(get("f"), "F");
 }
 
 // Other refusals are not waited for: a read-only file, a folder, a missing file.
 TEST_F(Win32FileServiceTest, OtherRefusalsAreNotTriedAgain) {
-  Win32FileService patient;
+  const auto patient = make_win32_file_service();
   put("ro", "R");
   ASSERT_TRUE(SetFileAttributesW(L"ro", FILE_ATTRIBUTE_READONLY));
   fs::create_directory("folder");
   const auto start = steady_clock::now();
-  EXPECT_EQ(error_of([&] { patient.remove("ro"); }), 75);
-  EXPECT_EQ(error_of([&] { patient.open("folder", OpenKind::kRead); }), 75);
-  EXPECT_EQ(error_of([&] { patient.open("missing", OpenKind::kRead); }), 63);
-  EXPECT_EQ(error_of([&] { patient.rename("missing", "x"); }), 63);
+  EXPECT_EQ(error_of([&] { patient->remove("ro"); }), 75);
+  EXPECT_EQ(error_of([&] { patient->open("folder", OpenKind::kRead); }), 75);
+  EXPECT_EQ(error_of([&] { patient->open("missing", OpenKind::kRead); }), 63);
+  EXPECT_EQ(error_of([&] { patient->rename("missing", "x"); }), 63);
   EXPECT_LT(steady_clock::now() - start, kHeldFilePatience);
   SetFileAttributesW(L"ro", FILE_ATTRIBUTE_NORMAL);
 }

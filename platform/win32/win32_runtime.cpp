@@ -130,20 +130,20 @@ void Win32Runtime::explain(HWND report, std::string_view help) {
   explaining_ = false;
 }
 
-std::string Win32Runtime::show_file_dialog(std::string_view title, std::string_view default_name,
-                                           std::string_view filter_description,
-                                           std::string_view pattern) {
+std::string Win32Runtime::show_file_dialog(const FileDialogRequest& request) {
   if (!window_) return std::string(kDialogCancelled);
   refresh_text();
   // The folder of the default name (the current directory when it has none), its file
   // part in the name box.
-  const DefaultName name = split_default_name(default_name, "\\/");
-  const FileDialogSetup setup{cp932_to_shown(title), cp932_to_shown(filter_description),
-                              cp932_to_shown(pattern), cp932_to_shown(name.folder),
-                              cp932_to_shown(name.file)};
+  const DefaultName name = split_default_name(request.default_name, "\\/");
+  const FileDialogSetup setup{.title = cp932_to_shown(request.title),
+                              .filter_description = cp932_to_shown(request.filter_description),
+                              .pattern = cp932_to_shown(request.pattern),
+                              .folder = cp932_to_shown(name.folder),
+                              .file = cp932_to_shown(name.file)};
   const std::optional<std::wstring> path = choose_file(window_->handle(), seam_.get(), setup);
   if (!path) return std::string(kDialogCancelled);
-  return accept_chosen_path(title, utf16_to_utf8(*path));
+  return accept_chosen_path(request.title, utf16_to_utf8(*path));
 }
 
 void Win32Runtime::show_refused_path(std::string_view title, std::string_view text,
