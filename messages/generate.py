@@ -52,7 +52,11 @@ def literal(data):
 
 
 def comment(text):
-    return text.replace("\r", "\\r").replace("\n", "\\n").replace("*/", "* /")
+    """The text for a // comment, quoted and escaped as in the source: a backslash at the
+    end of the comment would join the header's next line to it."""
+    body = (text.replace("\\", "\\\\").replace('"', '\\"').replace("\r", "\\r")
+            .replace("\n", "\\n").replace("*/", "* /"))
+    return f'"{body}"'
 
 
 def stem(source):
