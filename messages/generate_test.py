@@ -31,5 +31,6 @@ class GenerateTest(unittest.TestCase):
             self.assertIn(f"std::string_view {name} = ", header)
             self.assertIn(f"std::string_view {name}Utf8 = ", header)
 
+
 if __name__ == "__main__":
     unittest.main()
