@@ -9,13 +9,15 @@
 # resident set of /usr/bin/time -v) of its runs; times vary with the machine and its load.
 # Ends with PASS/FAIL per target; the exit status is 1 when a target fails.
 #
-# usage: bench/check_bench.sh [BUILD [RECORDS]]  (BUILD: a built build folder, default
-# build/bench, whose app/ holds penmap-headless and penmap-check; RECORDS default 1000000)
+# usage: bench/check_bench.sh [BUILD [RECORDS [DRAWING]]]  (BUILD: a built build folder,
+# default build/bench, whose app/ holds penmap-headless and penmap-check; RECORDS default
+# 1000000; DRAWING: a drawing of RECORDS records already made, generated when not given)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build/bench}
 records=${2:-1000000}
+drawing=${3:-}
 def_lines=2000000
 runs=5
 gen=${PENMAP_GEN_DRAWING:-$repo/../shared/tools/gen-drawing}
@@ -85,20 +87,23 @@ done
 # (g) The drawing, with the default pairs.
 rm -rf "$work/run"
 mkdir "$work/run"
-generate "$records" >"$work/drawing.pt"
+if [ -z "$drawing" ]; then
+  drawing=$work/drawing.pt
+  generate "$records" >"$drawing"
+fi
 printf '7 1\r\n3 2\r\n2 3\r\n1 4\r\n5 5\r\n6 6\r\n' >"$work/run/mine.def"
 printf 'mine.def\r\n 1 \r\n' >"$work/cfg"
 printf 'click BUTTON1\n' >"$work/scenario"
-echo "== (g) a drawing of $records records, $(stat -c %s "$work/drawing.pt") bytes =="
+echo "== (g) a drawing of $records records, $(stat -c %s "$drawing") bytes =="
 for _ in $(seq "$runs"); do
   cp "$work/cfg" "$work/run/Penmap.cfg"
-  cp "$work/drawing.pt" "$work/run/kuv_temp.pt"
+  cp "$drawing" "$work/run/kuv_temp.pt"
   printf 'header\r\n' >"$work/run/kuv_temp.txt"
   rm -f "$work/run/kuv_temp.pt1" "$work/run/kuv_temp.tmp"
   sync
   timed convert "$work/scenario" "$headless"
   cp "$work/cfg" "$work/run/Penmap.cfg"
-  cp "$work/drawing.pt" "$work/run/kuv_temp.pt"
+  cp "$drawing" "$work/run/kuv_temp.pt"
   timed drawing /dev/null "$check" --drawing
   timed drawing_json /dev/null "$check" --drawing --json
 done

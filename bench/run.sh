@@ -283,5 +283,5 @@ verdict "$(yes_if "$loop_allocs == 0")" "allocations per line in the record loop
 echo "== penmap-check (bench/check_bench.sh) =="
 cmake --build "$build" --target penmap-check >"$build.check.log" 2>&1 ||
   { cat "$build.check.log"; exit 1; }
-bash "$repo/bench/check_bench.sh" "$repo/$build" "$records" || failed=1
+bash "$repo/bench/check_bench.sh" "$repo/$build" "$records" "$work/drawing.pt" || failed=1
 exit $failed
