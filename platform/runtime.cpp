@@ -187,10 +187,6 @@ void Runtime::print(std::string_view bytes, bool end_line) {
   text_area_changed();
 }
 
-void Runtime::print_using(std::string_view picture, const std::vector<int>& values, bool end_line) {
-  print(format_using(picture, values), end_line);
-}
-
 void Runtime::report_error(const Error& error) {
   // The report is shown even when the last flush fails: it is the end path's own report
   // that matters here, and the files are closed after it anyway.

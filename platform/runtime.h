@@ -87,7 +87,6 @@ class Runtime {
   void set_output_window(int first_row, int rows);
   void clear_text();
   void print(std::string_view bytes, bool end_line = true);
-  void print_using(std::string_view picture, const std::vector<int>& values, bool end_line);
   const TextArea& text_area() const { return area_; }
 
   // Ends the program with the exit status code: unwinds to the program's one end path.

@@ -334,7 +334,7 @@ TEST(Runtime, TextAreaServices) {
   }
   rt.set_output_window(6, 14);
   rt.clear_text();
-  rt.print_using("  ### --### ", {7, 1}, false);
+  rt.print(format_using("  ### --### ", {7, 1}), false);
   rt.print("|", true);
   rt.print("next");
   EXPECT_EQ(rt.text_area().trimmed_row(6), "    7 --  1 |");

@@ -11,7 +11,6 @@
 namespace penmap::text {
 namespace {
 
-constexpr std::size_t kMaxConcat = 2147483647;
 constexpr int kMaxPosition = 32767;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -139,30 +138,12 @@ std::string_view left(std::string_view s, long count) {
   return s.substr(0, static_cast<std::size_t>(count));
 }
 
-std::string_view right(std::string_view s, long count) {
-  if (count < 0) throw Error(err::kInvalidCall);
-  const auto n = static_cast<std::size_t>(count);
-  return n >= s.size() ? s : s.substr(s.size() - n);
-}
-
 std::string_view mid(std::string_view s, long start, long count) {
   // count -1 is the omitted count: to the end.
   if (start < 1 || count < -1) throw Error(err::kInvalidCall);
   const auto from = static_cast<std::size_t>(start - 1);
   if (from >= s.size()) return {};
   return count == -1 ? s.substr(from) : s.substr(from, static_cast<std::size_t>(count));
-}
-
-void replace_in_place(std::string& s, long start, long count, std::string_view replacement) {
-  if (count == 0) return;
-  if (start < 1 || static_cast<std::size_t>(start) > s.size() || count < 0) {
-    throw Error(err::kInvalidCall);
-  }
-  const auto from = static_cast<std::size_t>(start - 1);
-  std::size_t n = static_cast<std::size_t>(count);
-  if (replacement.size() < n) n = replacement.size();
-  if (s.size() - from < n) n = s.size() - from;
-  s.replace(from, n, replacement.data(), n);
 }
 
 int search(long start, std::string_view s, std::string_view pattern) {
@@ -175,11 +156,6 @@ int search(long start, std::string_view s, std::string_view pattern) {
   return static_cast<int>(found + 1);
 }
 
-std::string character(long value) {
-  if (value < 0 || value > 255) throw Error(err::kInvalidCall);
-  return std::string(1, static_cast<char>(static_cast<unsigned char>(value)));
-}
-
 void append_number_text(std::string& out, std::int16_t value) {
   char digits[8];
   const int v = value;
@@ -188,37 +164,10 @@ void append_number_text(std::string& out, std::int16_t value) {
   out.append(digits, r.ptr);
 }
 
-void append_integer_item(std::string& out, std::int16_t value) {
-  append_number_text(out, value);
-  out.push_back(' ');
-}
-
 std::string number_text(std::int16_t value) {
   std::string out;
   append_number_text(out, value);
   return out;
-}
-
-std::string concat(std::string_view left, std::string_view right) {
-  if (left.size() > kMaxConcat || right.size() > kMaxConcat - left.size()) {
-    throw Error(err::kStringTooLong);
-  }
-  std::string out;
-  out.reserve(left.size() + right.size());
-  out.append(left);
-  out.append(right);
-  return out;
-}
-
-int compare(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  if (n > 0) {
-    // memcmp orders bytes as unsigned values.
-    const int c = std::memcmp(a.data(), b.data(), n);
-    if (c != 0) return c < 0 ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
 }
 
 namespace {

@@ -11,26 +11,14 @@ namespace penmap::text {
 
 // The first count bytes (count < 0: error 5).
 std::string_view left(std::string_view s, long count);
-// The last count bytes (count < 0: error 5).
-std::string_view right(std::string_view s, long count);
 // count bytes from start, to the end when count is omitted (start < 1 or count < 0: 5).
 std::string_view mid(std::string_view s, long start, long count = -1);
-// Overwrites bytes of s from start with replacement; the length of s does not change.
-void replace_in_place(std::string& s, long start, long count, std::string_view replacement);
 // Position of the first pattern at or after start, or 0 (start < 1: error 5; over 32,767: 6).
 int search(long start, std::string_view s, std::string_view pattern);
-// The one-byte string of value (over 255 or negative: error 5).
-std::string character(long value);
 // Sign position and digits: 12 gives " 12", -3 gives "-3".
 std::string number_text(std::int16_t value);
-// Appends the integer item form (sign position, digits, one blank) to out.
-void append_integer_item(std::string& out, std::int16_t value);
 // Appends the number text (no trailing blank) to out.
 void append_number_text(std::string& out, std::int16_t value);
-// left followed by right (result over 2,147,483,647 bytes: error 15).
-std::string concat(std::string_view left, std::string_view right);
-// Byte order, unsigned; a prefix is the lesser. Returns <0, 0 or >0.
-int compare(std::string_view a, std::string_view b);
 // The number a text holds: leading blanks, a decimal number up to the first blank (sign,
 // digits, fraction, exponent E/D) or &H / &O digits; anything else is 0. Too large: 6.
 double numeric_value(std::string_view s);

@@ -123,13 +123,10 @@ TEST(Search, FindsBytePositions) {
   EXPECT_EQ(error_of([&] { search(1, big, "!"); }), err::kOverflow);
 }
 
-TEST(Parts, LeftRightMidCutByBytes) {
+TEST(Parts, LeftMidCutByBytes) {
   EXPECT_EQ(left("abcd", 0), "");
   EXPECT_EQ(left("abcd", 2), "ab");
   EXPECT_EQ(left("abcd", 9), "abcd");
-  EXPECT_EQ(right("abcd", 0), "");
-  EXPECT_EQ(right("abcd", 3), "bcd");
-  EXPECT_EQ(right("abcd", 9), "abcd");
   EXPECT_EQ(mid("abcd", 5), "");
   EXPECT_EQ(mid("abcd", 2, 10), "bcd");
   EXPECT_EQ(mid("abcd", 2, 0), "");
@@ -139,40 +136,8 @@ TEST(Parts, LeftRightMidCutByBytes) {
   EXPECT_EQ(left(messages::kSampleHyoujun, 3), kHyou + "\x8f");
 
   EXPECT_EQ(error_of([] { left("a", -1); }), err::kInvalidCall);
-  EXPECT_EQ(error_of([] { right("a", -1); }), err::kInvalidCall);
   EXPECT_EQ(error_of([] { mid("a", 0); }), err::kInvalidCall);
   EXPECT_EQ(error_of([] { mid("a", 1, -2); }), err::kInvalidCall);
-}
-
-TEST(ReplaceInPlace, OverwritesWithoutChangingTheLength) {
-  struct Case {
-    std::string s;
-    long start, count;
-    std::string replacement, expected;
-  };
-  const Case cases[] = {
-      {"abcd", 2, 2, "XYZ", "aXYd"},
-      {"abcd", 3, 5, "XYZ", "abXY"},
-      {"abcd", 1, 9, "X", "Xbcd"},
-      {"abcd", 9, 0, "X", "abcd"},
-  };
-  for (Case c : cases) {
-    replace_in_place(c.s, c.start, c.count, c.replacement);
-    EXPECT_EQ(c.s, c.expected);
-  }
-  std::string s = "abcd";
-  EXPECT_EQ(error_of([&] { replace_in_place(s, 0, 1, "X"); }), err::kInvalidCall);
-  EXPECT_EQ(error_of([&] { replace_in_place(s, 5, 1, "X"); }), err::kInvalidCall);
-  EXPECT_EQ(error_of([&] { replace_in_place(s, 1, -1, "X"); }), err::kInvalidCall);
-  EXPECT_EQ(s, "abcd");
-}
-
-TEST(Character, OneByteOfTheValue) {
-  EXPECT_EQ(character(9), "\t");
-  EXPECT_EQ(character(0), std::string(1, '\0'));
-  EXPECT_EQ(character(255), "\xff");
-  EXPECT_EQ(error_of([] { character(256); }), err::kInvalidCall);
-  EXPECT_EQ(error_of([] { character(-1); }), err::kInvalidCall);
 }
 
 TEST(NumberText, SignPositionThenDigits) {
@@ -180,30 +145,8 @@ TEST(NumberText, SignPositionThenDigits) {
       {0, " 0"}, {12, " 12"}, {32767, " 32767"}, {-1, "-1"}, {-32768, "-32768"}};
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(number_text(value), text);
-    std::string item = "x";
-    append_integer_item(item, value);
-    EXPECT_EQ(item, "x" + text + " ");
   }
 }
-
-TEST(Compare, UnsignedBytesThenLength) {
-  struct Case {
-    std::string a, b;
-    int sign;
-  };
-  const Case cases[] = {
-      {"a", "ab", -1}, {"", " ", -1},    {"B", "a", -1},    {"a", "a", 0},
-      {"", "", 0},     {"\x80", "a", 1}, {"abd", "abc", 1},  // bytes compare unsigned
-  };
-  for (const Case& c : cases) {
-    const int r = compare(c.a, c.b);
-    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
-    const int back = compare(c.b, c.a);
-    EXPECT_EQ((back > 0) - (back < 0), -c.sign);
-  }
-}
-
-TEST(Concat, LeftThenRight) { EXPECT_EQ(concat("ab", kHyou), "ab" + kHyou); }
 
 }  // namespace
 }  // namespace penmap::text
