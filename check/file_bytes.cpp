@@ -4,6 +4,7 @@
 #include <string>
 
 #include "text/bytes.h"
+#include "util/utf8.h"
 
 namespace penmap::check {
 namespace {
@@ -64,19 +65,13 @@ void FileBytes::add(std::string_view bytes) {
           next_high_ = 0xBF;
         }
       } else if (b >= 0x80) {
-        // The lead byte; overlong forms, surrogates and code points past U+10FFFF are none.
-        if (b >= 0xC2 && b <= 0xDF) {
-          due_ = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-          due_ = 2;
-          if (b == 0xE0) next_low_ = 0xA0;
-          if (b == 0xED) next_high_ = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-          due_ = 3;
-          if (b == 0xF0) next_low_ = 0x90;
-          if (b == 0xF4) next_high_ = 0x8F;
-        } else {
+        const util::Utf8Lead lead = util::utf8_lead(b);
+        if (lead.length == 0) {
           utf8_valid_ = false;
+        } else {
+          due_ = static_cast<int>(lead.length) - 1;
+          next_low_ = lead.second_low;
+          next_high_ = lead.second_high;
         }
         utf8_long_ |= due_ >= 2;
       }

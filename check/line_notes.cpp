@@ -5,8 +5,8 @@
 
 #include "errors/error.h"
 #include "messages/check.h"
-#include "platform/text_area.h"
 #include "text/strings.h"
+#include "util/cp932_lead.h"
 
 namespace penmap::check {
 namespace {
@@ -24,7 +24,7 @@ template <typename F>
 void for_each_character(std::string_view s, F f) {
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t n =
-        platform::is_cp932_lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+        util::is_cp932_lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
     f(s.substr(i, n));
     i += n;
   }

@@ -7,7 +7,7 @@
 #include "messages/check_report.h"
 #include "messages/definitions.h"
 #include "platform/cp932.h"
-#include "platform/text_area.h"
+#include "util/cp932_lead.h"
 
 namespace penmap::check {
 namespace {
@@ -36,7 +36,7 @@ void append_characters(std::string& out, std::string_view run) {
     return;
   }
   for (std::size_t i = 0; i < run.size();) {
-    const std::size_t n = platform::is_cp932_lead(static_cast<unsigned char>(run[i])) ? 2 : 1;
+    const std::size_t n = util::is_cp932_lead(static_cast<unsigned char>(run[i])) ? 2 : 1;
     if (const std::optional<std::string> utf8 = platform::cp932_to_utf8(run.substr(i, n))) {
       out += *utf8;
     } else {
@@ -96,7 +96,7 @@ void append_shown(std::string& out, std::string_view s, std::size_t limit) {
       end_run();
       out += '\t';
       run = ++i;
-    } else if (platform::is_cp932_lead(b) && i + 1 < s.size() &&
+    } else if (util::is_cp932_lead(b) && i + 1 < s.size() &&
                is_trail(static_cast<unsigned char>(s[i + 1]))) {
       i += 2;
     } else if (is_half_width_kana(b)) {

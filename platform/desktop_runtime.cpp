@@ -10,13 +10,15 @@
 #include "platform/cp932.h"
 #include "platform/file_service.h"
 #include "platform/text_area.h"
+#include "util/cp932_lead.h"
 
 namespace penmap::platform {
 
 DefaultName split_default_name(std::string_view cp932_name, std::string_view separators) {
   std::size_t cut = std::string_view::npos;
   for (std::size_t i = 0; i < cp932_name.size(); ++i) {
-    if (is_cp932_lead(static_cast<unsigned char>(cp932_name[i])) && i + 1 < cp932_name.size()) {
+    if (util::is_cp932_lead(static_cast<unsigned char>(cp932_name[i])) &&
+        i + 1 < cp932_name.size()) {
       ++i;  // the second byte of a double-byte character is never a separator
     } else if (separators.find(cp932_name[i]) != std::string_view::npos) {
       cut = i;

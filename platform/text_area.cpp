@@ -1,4 +1,5 @@
 #include "platform/text_area.h"
+#include "util/cp932_lead.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -105,7 +106,7 @@ void TextArea::print(std::string_view bytes) {
     n = 0;
     while (n < limit) {
       const std::size_t length =
-          is_cp932_lead(static_cast<unsigned char>(bytes[n])) && n + 1 < bytes.size() ? 2 : 1;
+          util::is_cp932_lead(static_cast<unsigned char>(bytes[n])) && n + 1 < bytes.size() ? 2 : 1;
       if (n + length > room) break;
       n += length;
     }

@@ -78,9 +78,4 @@ class ShownRows {
 // run out, the output ends before the next field.
 std::string format_using(std::string_view picture, const std::vector<int>& values);
 
-// True for a byte that starts a double-byte character in code page 932.
-inline bool is_cp932_lead(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 }  // namespace penmap::platform

@@ -156,12 +156,15 @@ int search(long start, std::string_view s, std::string_view pattern) {
   return static_cast<int>(found + 1);
 }
 
-void append_number_text(std::string& out, std::int16_t value) {
-  char digits[8];
+char* put_number_text(char* out, std::int16_t value) {
   const int v = value;
-  out.push_back(v < 0 ? '-' : ' ');
-  const auto r = std::to_chars(digits, digits + sizeof digits, v < 0 ? -v : v);
-  out.append(digits, r.ptr);
+  *out = v < 0 ? '-' : ' ';
+  return std::to_chars(out + 1, out + kNumberTextMax, v < 0 ? -v : v).ptr;
+}
+
+void append_number_text(std::string& out, std::int16_t value) {
+  char text[kNumberTextMax];
+  out.append(text, put_number_text(text, value));
 }
 
 std::string number_text(std::int16_t value) {

@@ -19,6 +19,10 @@ int search(long start, std::string_view s, std::string_view pattern);
 std::string number_text(std::int16_t value);
 // Appends the number text (no trailing blank) to out.
 void append_number_text(std::string& out, std::int16_t value);
+// The longest number text, "-32768".
+inline constexpr std::size_t kNumberTextMax = 6;
+// Writes the number text at out (room for kNumberTextMax bytes); returns its end.
+char* put_number_text(char* out, std::int16_t value);
 // The number a text holds: leading blanks, a decimal number up to the first blank (sign,
 // digits, fraction, exponent E/D) or &H / &O digits; anything else is 0. Too large: 6.
 double numeric_value(std::string_view s);

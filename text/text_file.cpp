@@ -10,6 +10,7 @@
 #include "errors/error.h"
 #include "text/bytes.h"
 #include "text/on_error.h"
+#include "text/strings.h"
 
 namespace penmap::text {
 namespace {
@@ -187,10 +188,9 @@ void TextFiles::write_line(int number, std::initializer_list<Item> items) {
       if (const auto* s = std::get_if<std::string_view>(&item)) {
         f.put(*s);
       } else {
-        const int v = std::get<std::int16_t>(item);
-        char digits[8];
-        digits[0] = v < 0 ? '-' : ' ';
-        char* end = std::to_chars(digits + 1, digits + sizeof digits, v < 0 ? -v : v).ptr;
+        // An integer item: the number text and one blank.
+        char digits[kNumberTextMax + 1];
+        char* end = put_number_text(digits, std::get<std::int16_t>(item));
         *end++ = ' ';
         f.put(digits, static_cast<std::size_t>(end - digits));
       }

@@ -1,5 +1,7 @@
 #include "platform/headless/json.h"
 
+#include "util/utf8.h"
+
 namespace penmap::platform::json {
 namespace {
 
@@ -8,30 +10,16 @@ constexpr char kUpperHex[] = "0123456789ABCDEF";  // as the display of code page
 
 // Length of the valid UTF-8 sequence at the start of text, or 0 when it is not one.
 std::size_t utf8_length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
+  const util::Utf8Lead lead = util::utf8_lead(static_cast<unsigned char>(text[0]));
+  if (lead.length <= 1) return lead.length;
+  if (text.size() < lead.length) return 0;
+  const auto second = static_cast<unsigned char>(text[1]);
+  if (second < lead.second_low || second > lead.second_high) return 0;
+  for (std::size_t i = 2; i < lead.length; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80 || b > 0xBF) return 0;
   }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
+  return lead.length;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/text_area.h"
+#include "util/cp932_lead.h"
 
 namespace penmap::platform {
 
@@ -11,7 +12,7 @@ std::vector<CellText> layout_row(std::string_view row) {
   while (i < row.size()) {
     const auto b = static_cast<unsigned char>(row[i]);
     const int column = static_cast<int>(i);
-    if (is_cp932_lead(b) && i + 1 < row.size()) {
+    if (util::is_cp932_lead(b) && i + 1 < row.size()) {
       out.push_back({column, 2, cp932_to_display(row.substr(i, 2)), 0});
       i += 2;
       continue;

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "platform/win32/wide.h"
+#include "util/cp932_lead.h"
 
 namespace penmap::platform {
 namespace {
@@ -24,9 +25,6 @@ std::optional<std::string> utf8_of(std::wstring_view wide) {
   out.resize(static_cast<std::size_t>(n));
   return out;
 }
-
-// A lead byte of a double-byte character.
-bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
 }  // namespace
 
@@ -90,7 +88,7 @@ std::string cp932_to_display(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     const auto c = static_cast<unsigned char>(bytes[i]);
-    const std::size_t n = is_lead(c) && i + 1 < bytes.size() ? 2 : 1;
+    const std::size_t n = util::is_cp932_lead(c) && i + 1 < bytes.size() ? 2 : 1;
     if (auto text = cp932_to_utf8(bytes.substr(i, n))) {
       out += *text;
       i += n;

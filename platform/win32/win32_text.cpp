@@ -5,6 +5,7 @@
 #include "platform/cp932.h"
 #include "platform/text_area.h"
 #include "platform/win32/wide.h"
+#include "util/cp932_lead.h"
 
 namespace penmap::platform {
 
@@ -24,7 +25,7 @@ RowText row_text(std::string_view row) {
   std::size_t i = 0;
   while (i < row.size()) {
     const auto b = static_cast<unsigned char>(row[i]);
-    const std::size_t length = is_cp932_lead(b) && i + 1 < row.size() ? 2 : 1;
+    const std::size_t length = util::is_cp932_lead(b) && i + 1 < row.size() ? 2 : 1;
     if (length == 1 && (b <= 0x20 || b == 0x7F)) {
       add(L" ", 1);
     } else if (length == 1 && b < 0x80) {
