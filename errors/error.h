@@ -42,7 +42,8 @@ inline constexpr int kNotOpen = 57;
 inline constexpr int kFileNotFound = 63;
 inline constexpr int kFileExists = 64;
 inline constexpr int kTooManyFiles = 66;
-inline constexpr int kDiskFull = 67;
+inline constexpr int kDiskFull = 67;     // or a device that fails to write
+inline constexpr int kDeviceError = 72;  // a drive not ready, or a move to another device
 inline constexpr int kAccessDenied = 75;
 }  // namespace err
 
