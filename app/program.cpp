@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/system.h"
+
 namespace penmap {
 namespace {
 
@@ -49,7 +51,7 @@ int run_penmap(Program& p) {
   restore_exchange_files(p);
   if (failure) {
     platform::ErrorContext& context = rt.error_context();
-    context.windows = p.fs.separator() == '\\';
+    context.windows = platform::this_system() == platform::System::kWindows;
     try {
       context.folder = working_folder(p.fs);
     } catch (const Error&) {

@@ -4,13 +4,13 @@
 #include "conversion/line_converter.h"
 #include "messages/check_report.h"
 #include "platform/cp932.h"
-#include "platform/headless/json.h"
+#include "util/json.h"
 
 namespace penmap::check {
 namespace {
 
 using platform::cp932_to_display;
-using platform::json::Object;
+using util::json::Object;
 
 constexpr std::string_view kFieldKeys[] = {"line", "colour", "width"};
 
@@ -125,7 +125,7 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
     if (field > 0) o.string("field", kFieldKeys[field]);
     std::vector<std::string> lines;
     for (std::uint64_t n : sample.first) lines.push_back(std::to_string(n));
-    o.number("records", count(sample.count)).raw("lines", platform::json::array(lines));
+    o.number("records", count(sample.count)).raw("lines", util::json::array(lines));
     out.line(o.str());
   };
   sample_json("wrong_field_count", report.wrong_count, 0);

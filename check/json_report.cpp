@@ -2,13 +2,13 @@
 #include "check/messages.h"
 #include "check/report.h"
 #include "platform/cp932.h"
-#include "platform/headless/json.h"
+#include "util/json.h"
 
 namespace penmap::check {
 namespace {
 
 using platform::cp932_to_display;
-using platform::json::Object;
+using util::json::Object;
 
 std::string findings_json(const Line& line) {
   std::vector<std::string> items;
@@ -25,12 +25,12 @@ std::string findings_json(const Line& line) {
     if (!f.lines.empty()) {
       std::vector<std::string> lines;
       for (int n : f.lines) lines.push_back(std::to_string(n));
-      o.raw("lines", platform::json::array(lines));
+      o.raw("lines", util::json::array(lines));
     }
     o.string("message", message(line, f));
     items.push_back(o.str());
   }
-  return platform::json::array(items);
+  return util::json::array(items);
 }
 
 class JsonReport : public ReportWriter {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "messages/form.h"
-#include "platform/text_area.h"
+#include "util/number_picture.h"
 
 namespace penmap {
 namespace {
@@ -28,7 +28,7 @@ std::string overview_row(const PairTables& tables, int first) {
   std::string out;
   for (int k = first; k <= last; ++k) {
     const auto& row = tables.PAIR_TABLE[static_cast<std::size_t>(k)];
-    out += platform::format_using(kPairPicture, {row[1], row[2]});
+    out += util::format_using(kPairPicture, {row[1], row[2]});
     if (k < last) out += kFiller;
   }
   return out;

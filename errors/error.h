@@ -45,7 +45,8 @@ inline constexpr int kLineEnds = 59;
 inline constexpr int kFileNotFound = 63;
 inline constexpr int kFileExists = 64;
 inline constexpr int kTooManyFiles = 66;
-inline constexpr int kDiskFull = 67;
+inline constexpr int kDiskFull = 67;     // or a device that fails to write
+inline constexpr int kDeviceError = 72;  // a drive not ready, or a move to another device
 inline constexpr int kAccessDenied = 75;
 }  // namespace err
 

@@ -8,12 +8,12 @@ namespace penmap {
 namespace {
 
 TEST(ErrorMeaning, EveryNumberTheToolRaisesHasWordsOfItsOwn) {
-  const int numbers[] = {err::kInvalidCall,   err::kOverflow,      err::kOutOfMemory,
-                         err::kSubscript,     err::kStringTooLong, err::kInternal,
-                         err::kBadFileNumber, err::kBadFileMode,   err::kFileInUse,
-                         err::kPastEnd,       err::kBadFileName,   err::kNotOpen,
-                         err::kLineEnds,      err::kFileNotFound,  err::kFileExists,
-                         err::kTooManyFiles,  err::kDiskFull,      err::kAccessDenied};
+  const int numbers[] = {
+      err::kInvalidCall,   err::kOverflow,     err::kOutOfMemory,   err::kSubscript,
+      err::kStringTooLong, err::kInternal,     err::kBadFileNumber, err::kBadFileMode,
+      err::kFileInUse,     err::kPastEnd,      err::kBadFileName,   err::kNotOpen,
+      err::kLineEnds,      err::kFileNotFound, err::kFileExists,    err::kTooManyFiles,
+      err::kDiskFull,      err::kDeviceError,  err::kAccessDenied};
   for (int n : numbers) {
     EXPECT_NE(error_meaning_utf8(n), error_meaning_utf8(1)) << n;
     EXPECT_FALSE(error_meaning(n).empty()) << n;

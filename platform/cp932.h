@@ -1,5 +1,6 @@
 // Code page 932 (Shift-JIS) conversion, for display and for file names at the OS boundary.
-// The program itself never decodes its texts.
+// The program itself never decodes its texts. Every function may be called from any thread
+// at any time.
 #pragma once
 
 #include <optional>

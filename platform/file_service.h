@@ -54,6 +54,10 @@ enum class OpenKind {
   kWriteNew,       // must not exist (64); a second writer is refused (75)
 };
 
+// Not safe for concurrent use: a service and the files it opened are used by one thread at
+// a time (the program's own thread; the batch converter's workers never touch a file). No
+// implementation locks: the in-memory service and the fault-injecting wrapper share their
+// state unguarded.
 class FileService {
  public:
   virtual ~FileService() = default;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "messages/platform_tests.h"
+#include "util/number_picture.h"
 
 namespace penmap::platform {
 namespace {
@@ -334,7 +335,7 @@ TEST(Runtime, TextAreaServices) {
   }
   rt.set_output_window(6, 14);
   rt.clear_text();
-  rt.print(format_using("  ### --### ", {7, 1}), false);
+  rt.print(util::format_using("  ### --### ", {7, 1}), false);
   rt.print("|", true);
   rt.print("next");
   EXPECT_EQ(rt.text_area().trimmed_row(6), "    7 --  1 |");

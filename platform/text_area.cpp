@@ -1,9 +1,10 @@
 #include "platform/text_area.h"
-#include "util/cp932_lead.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "util/cp932_lead.h"
 
 namespace penmap::platform {
 
@@ -145,30 +146,6 @@ std::string TextArea::trimmed_row(int r) const {
   const std::string_view text = row(r);
   const std::size_t end = text.find_last_not_of(' ');
   return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
-std::string format_using(std::string_view picture, const std::vector<int>& values) {
-  std::string out;
-  std::size_t next_value = 0;
-  std::size_t i = 0;
-  while (i < picture.size()) {
-    if (picture[i] != '#') {
-      out += picture[i++];
-      continue;
-    }
-    std::size_t width = 0;
-    while (i + width < picture.size() && picture[i + width] == '#') ++width;
-    i += width;
-    if (next_value >= values.size()) break;
-    const std::string number = std::to_string(values[next_value++]);
-    if (number.size() > width) {
-      out += '%';
-    } else {
-      out.append(width - number.size(), ' ');
-    }
-    out += number;
-  }
-  return out;
 }
 
 ShownRows::ShownRows(const TextArea& area) : version_(area.version()) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "messages/platform_tests.h"
 #include "messages/samples.h"
@@ -64,11 +66,32 @@ TEST(Cp932Test, DisplayShowsUndecodableBytesInHex) {
   using namespace messages;
   const RoundTrip cases[] = {
       {"a\x80z", "a\\x80z"},
-      {std::string(kSampleHyou) + "\x81", std::string(kSampleHyouUtf8) + "\\x81"},  // then a lone lead byte
+      {std::string(kSampleHyou) + "\x81",
+       std::string(kSampleHyouUtf8) + "\\x81"},  // then a lone lead byte
       {"\x81\x20x", "\\x81 x"},  // the byte after a bad lead byte is read on its own
       {"\xfd\xfe", "\\xFD\\xFE"},
   };
   for (const auto& c : cases) EXPECT_EQ(cp932_to_display(c.cp932), c.utf8);
+}
+
+// Any thread may convert at any time, as the interface promises: each conversion is whole
+// while others run.
+TEST(Cp932Test, ThreadsConvertAtOnce) {
+  using namespace messages;
+  const RoundTrip text{std::string(kStandardDefName), std::string(kStandardDefNameUtf8)};
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int& w : wrong) {
+    threads.emplace_back([&text, &w] {
+      for (int i = 0; i < 2000; ++i) {
+        w += cp932_to_utf8(text.cp932) != text.utf8;
+        w += utf8_to_cp932(text.utf8) != text.cp932;
+        w += cp932_to_display(text.cp932 + "\x80") != text.utf8 + "\\x80";
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int w : wrong) EXPECT_EQ(w, 0);
 }
 
 }  // namespace cp932_contract

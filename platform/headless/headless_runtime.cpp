@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/cp932.h"
-#include "platform/headless/json.h"
+#include "util/json.h"
 
 namespace penmap::platform {
 namespace {
@@ -25,7 +25,7 @@ const char* kind_name(ControlKind kind) {
 
 // Where a form or a control stands: its left, top, width and height, in this order.
 template <typename Placed>
-json::Object& add_bounds(json::Object& object, const Placed& placed) {
+util::json::Object& add_bounds(util::json::Object& object, const Placed& placed) {
   return object.number("left", placed.left)
       .number("top", placed.top)
       .number("width", placed.width)
@@ -46,7 +46,7 @@ void HeadlessRuntime::write(const std::string& json_object) {
 }
 
 void HeadlessRuntime::write_action(const ScenarioAction& action) {
-  write(json::Object().string("event", "action").string("line", action.line).str());
+  write(util::json::Object().string("event", "action").string("line", action.line).str());
 }
 
 void HeadlessRuntime::write_screen() {
@@ -55,23 +55,26 @@ void HeadlessRuntime::write_screen() {
   for (int r = area.window_first(); r < area.window_first() + area.window_rows(); ++r) {
     rows.push_back(cp932_to_display(area.trimmed_row(r)));
   }
-  write(json::Object().string("event", "screen").raw("rows", json::string_array(rows)).str());
+  write(util::json::Object()
+            .string("event", "screen")
+            .raw("rows", util::json::string_array(rows))
+            .str());
 }
 
 void HeadlessRuntime::show_form(const FormDescription& form) {
   std::vector<std::string> controls;
   for (const ControlDescription& c : form.controls) {
-    json::Object control;
+    util::json::Object control;
     control.string("name", cp932_to_display(c.name))
         .string("kind", kind_name(c.kind))
         .string("text", cp932_to_display(c.text));
     controls.push_back(add_bounds(control, c).str());
   }
-  json::Object object;
+  util::json::Object object;
   object.string("event", "form")
       .string("name", cp932_to_display(form.name))
       .string("caption", cp932_to_display(form.caption));
-  add_bounds(object, form).raw("controls", json::array(controls));
+  add_bounds(object, form).raw("controls", util::json::array(controls));
   write(object.str());
 }
 
@@ -124,7 +127,7 @@ void HeadlessRuntime::wait_for_user() {
 
 void HeadlessRuntime::show_message(std::string_view caption, std::string_view text) {
   write_screen();
-  write(json::Object()
+  write(util::json::Object()
             .string("event", "message")
             .string("caption", cp932_to_display(caption))
             .string("text", cp932_to_display(text))
@@ -156,21 +159,21 @@ std::string HeadlessRuntime::show_file_dialog(const FileDialogRequest& request) 
     shown_answer = cp932_to_display(*full);
     break;
   }
-  write(json::Object()
+  write(util::json::Object()
             .string("event", "dialog")
             .string("title", cp932_to_display(request.title))
             .string("filter", cp932_to_display(request.filter_description))
             .string("pattern", cp932_to_display(request.pattern))
             .string("name", cp932_to_display(request.default_name))
             .string("answer", shown_answer)
-            .raw("refused", json::string_array(refused))
+            .raw("refused", util::json::string_array(refused))
             .str());
   return answer;
 }
 
 void HeadlessRuntime::show_error(const ErrorReport& report) {
   write_screen();
-  write(json::Object()
+  write(util::json::Object()
             .string("event", "error")
             .number("number", report.number)
             .string("caption", cp932_to_display(report.caption))
@@ -180,7 +183,7 @@ void HeadlessRuntime::show_error(const ErrorReport& report) {
 }
 
 void HeadlessRuntime::control_changed(const Control& control, bool text_changed) {
-  json::Object object;
+  util::json::Object object;
   if (text_changed) {
     object.string("event", "text")
         .string("control", cp932_to_display(control.description.name))
@@ -195,7 +198,7 @@ void HeadlessRuntime::control_changed(const Control& control, bool text_changed)
 
 void HeadlessRuntime::close_form(int exit_status) {
   write_screen();
-  write(json::Object().string("event", "end").number("code", exit_status).str());
+  write(util::json::Object().string("event", "end").number("code", exit_status).str());
 }
 
 }  // namespace penmap::platform

@@ -11,8 +11,8 @@
 
 #include "messages/platform_tests.h"
 #include "platform/cp932.h"
-#include "platform/headless/json.h"
 #include "testing/temp_folder.h"
+#include "util/json.h"
 
 namespace penmap::platform {
 namespace {
@@ -297,7 +297,7 @@ TEST(HeadlessRuntime, ErrorReportAndCloseBeforeTheEnd) {
       rows,
       "{\"event\":\"error\",\"number\":63,\"caption\":\"penmap-headless.EXE\",\"text\":"
       "\"\\r\\nF [7行]:エラー[63]\",\"help\":" +
-          json::quote(cp932_to_display(error_help("F", 7, 63, context))) + "}",
+          util::json::quote(cp932_to_display(error_help("F", 7, 63, context))) + "}",
       rows,
       "{\"event\":\"end\",\"code\":63}",
   };

@@ -4,13 +4,15 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <mutex>
 
 #include "errors/error.h"
 
 namespace penmap::platform {
 namespace {
 
-// One iconv descriptor, opened on first use and kept for the life of the process.
+// One iconv descriptor, opened on first use and kept for the life of the process. A
+// descriptor keeps its state between calls: one conversion at a time uses it.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -24,6 +26,7 @@ class Converter {
   // Appends the conversion of in to out, stopping at the first byte that does not convert
   // (invalid or incomplete). Returns the number of input bytes converted.
   std::size_t convert(std::string_view in, std::string& out) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     char* in_ptr = const_cast<char*>(in.data());
     std::size_t in_left = in.size();
@@ -40,6 +43,7 @@ class Converter {
   }
 
  private:
+  std::mutex mutex_;
   iconv_t cd_;
 };
 

@@ -20,7 +20,7 @@
 
 namespace penmap::platform {
 
-int error_from_errno(int errno_value) {
+int error_from_errno(int errno_value, Transfer transfer) {
   switch (errno_value) {
     case ENOENT:
     case ENOTDIR:
@@ -41,8 +41,11 @@ int error_from_errno(int errno_value) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-    case EIO:
       return err::kDiskFull;
+    case EIO:
+      return transfer == Transfer::kReading ? err::kPastEnd : err::kDiskFull;
+    case EXDEV:  // a rename to another file system: Windows' "not the same device"
+      return err::kDeviceError;
     case EMFILE:
     case ENFILE:
       return err::kTooManyFiles;
@@ -61,7 +64,9 @@ int error_from_errno(int errno_value) {
 
 namespace {
 
-[[noreturn]] void raise_errno(int errno_value) { throw Error(error_from_errno(errno_value)); }
+[[noreturn]] void raise_errno(int errno_value, Transfer transfer = Transfer::kOther) {
+  throw Error(error_from_errno(errno_value, transfer));
+}
 
 // The system's name for a code page 932 name.
 std::optional<std::string> try_os_name(std::string_view name) {
@@ -108,7 +113,7 @@ class PosixFile : public File {
           ::pread(fd_->get(), buffer + done, n - done, static_cast<off_t>(offset + done));
       if (got < 0) {
         if (errno == EINTR) continue;
-        raise_errno(errno);
+        raise_errno(errno, Transfer::kReading);
       }
       if (got == 0) break;  // end of the file
       done += static_cast<std::size_t>(got);

@@ -126,10 +126,15 @@ TEST(ErrorFromErrnoTest, MapsToToolErrors) {
       {EWOULDBLOCK, 75}, {EEXIST, 64},       {ENOSPC, 67}, {EDQUOT, 67},
       {EFBIG, 67},       {EIO, 67},          {EMFILE, 66}, {ENFILE, 66},
       {ENOMEM, 7},       {ENAMETOOLONG, 55}, {ELOOP, 55},  {EILSEQ, 55},
-      {EINVAL, 5},       {EXDEV, 27},        {0, 27},
+      {EINVAL, 5},       {EXDEV, 72},        {0, 27},
   };
   for (const auto& [errno_value, number] : cases)
     EXPECT_EQ(error_from_errno(errno_value), number) << errno_value;
+  // Only a read fault reads as another error while reading: the rest mean the same.
+  for (const auto& [errno_value, number] : cases) {
+    EXPECT_EQ(error_from_errno(errno_value, Transfer::kReading), errno_value == EIO ? 54 : number)
+        << errno_value;
+  }
 }
 
 TEST_F(PosixFileServiceTest, FullPath) {
@@ -159,11 +164,17 @@ struct Unmount {
   ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
 };
 
+// Mounts a 64k tmpfs on the new folder name; returns why it cannot, or nothing.
+std::optional<std::string> mount_small_tmpfs(const char* name) {
+  if (::geteuid() != 0) return "needs root to mount a small tmpfs";
+  fs::create_directory(name);
+  if (::mount("tmpfs", name, "tmpfs", 0, "size=64k") != 0)
+    return "cannot mount a 64k tmpfs here (errno " + std::to_string(errno) + ")";
+  return std::nullopt;
+}
+
 TEST_F(PosixFileServiceTest, DiskFullIs67) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
-  fs::create_directory("small");
-  if (::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a 64k tmpfs here (errno " << errno << ")";
+  if (const auto why = mount_small_tmpfs("small")) GTEST_SKIP() << *why;
   const Unmount unmount{(folder_.path() / "small").string()};
 
   auto file = files_.open("small/big", OpenKind::kWriteNew);
@@ -176,6 +187,18 @@ TEST_F(PosixFileServiceTest, DiskFullIs67) {
   }
   EXPECT_EQ(error, 67);
   EXPECT_LE(offset, 128u * 1024u);
+}
+
+// A move onto another file system is "not the same device", never an internal error; the
+// file stays where it was.
+TEST_F(PosixFileServiceTest, MoveToAnotherDeviceIs72) {
+  if (const auto why = mount_small_tmpfs("other")) GTEST_SKIP() << *why;
+  const Unmount unmount{(folder_.path() / "other").string()};
+  put("f", "abc");
+  EXPECT_EQ(error_of([&] { files_.rename("f", "other/f"); }), 72);
+  EXPECT_EQ(error_of([&] { files_.replace("f", "other/f"); }), 72);
+  EXPECT_EQ(get("f"), "abc");
+  EXPECT_FALSE(files_.exists("other/f"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace penmap::platform::json {
+namespace penmap::util::json {
 
 // A JSON string of UTF-8 text. A byte that is not part of valid UTF-8 is written as the
 // four characters \xNN, as the transcript shows undecodable bytes everywhere.
@@ -29,4 +29,4 @@ class Object {
   std::string body_ = "{";
 };
 
-}  // namespace penmap::platform::json
+}  // namespace penmap::util::json

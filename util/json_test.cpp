@@ -1,4 +1,4 @@
-#include "platform/headless/json.h"
+#include "util/json.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "messages/platform_tests.h"
 
-namespace penmap::platform::json {
+namespace penmap::util::json {
 namespace {
 
 TEST(Json, QuotesText) {
@@ -48,4 +48,4 @@ TEST(Json, ObjectsAndArraysKeepTheirOrder) {
 }
 
 }  // namespace
-}  // namespace penmap::platform::json
+}  // namespace penmap::util::json

@@ -1,8 +1,8 @@
-#include "platform/headless/json.h"
+#include "util/json.h"
 
 #include "util/utf8.h"
 
-namespace penmap::platform::json {
+namespace penmap::util::json {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -99,4 +99,4 @@ Object& Object::number(std::string_view key, long long value) {
   return raw(key, std::to_string(value));
 }
 
-}  // namespace penmap::platform::json
+}  // namespace penmap::util::json
