@@ -37,6 +37,9 @@ struct Program {
   std::int16_t CONV_MODE = 1;
 
   PairTables tables;
+  // The definition file whose pairs the tables hold and TEXT1 shows: DEF_FILE, or the default
+  // file after a fallback (DEF_FILE keeps the user's choice all the same).
+  std::string loaded_def_file;
   RunPhase phase = RunPhase::kNone;
   // The file this run created under the exchange file's name (TextFiles::identity; empty
   // until it is made), and whether it is complete and on stable storage. Only that file is

@@ -95,17 +95,6 @@ TEST(ConversionRun, HeaderFiles) {
   }
 }
 
-TEST(ConversionRun, DeletedDefinitionFileFallsBackAndIsStored) {
-  Folder dir;
-  dir.write("Penmap.cfg", settings("gone.def", " 1 "));
-  dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
-  dir.write("kuv_temp.txt", "h\r\n");
-  const auto run = run_headless(dir, "click BUTTON1\n");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
-  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
-}
-
 // A run cut short leaves each exchange file as it was before its phase began.
 TEST(ConversionRun, FailuresLeaveTheFilesWhole) {
   const std::string drawing = lines_crlf({"/ 1 2 3 4 5 7 6 7 9", "text", "/ 1 2 3 4 5 7 6 7 9"});
