@@ -84,7 +84,11 @@ void BUTTON3_ON(Program& p) {
 std::map<std::string, platform::Handler> mainform_handlers(Program& p) {
   return {
       {"MAINFORM_START", [&p] { MAINFORM_START(p); }},
-      {"BUTTON1_ON", [&p] { BUTTON1_ON(p); }},
+      {"BUTTON1_ON",
+       [&p] {
+         p.converting = true;
+         BUTTON1_ON(p);
+       }},
       {"BUTTON2_ON", [&p] { BUTTON2_ON(p); }},
       {"BUTTON3_ON", [&p] { BUTTON3_ON(p); }},
   };
