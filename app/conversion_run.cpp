@@ -40,10 +40,15 @@ void refuse_read_only(Program& p, std::string_view name) {
   if (p.files.is_read_only(name)) throw Error(err::kAccessDenied);
 }
 
-// The table of the user's definition file, never another: a file that cannot be read stops
-// the run before any exchange file is touched, and the report names it.
+// The table of the user's definition file, never another, also when the start fell back on
+// the default file: a file that cannot be read stops the run before any exchange file is
+// touched, and the report names it. One that can be read now is shown.
 void load_chosen_table(Program& p) {
   GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, Unreadable::kRaise);
+  if (p.loaded_def_file != p.DEF_FILE) {
+    p.loaded_def_file = p.DEF_FILE;
+    p.rt.set_text("TEXT1", p.loaded_def_file);
+  }
 }
 
 // The exchange file name becomes its working copy copy; from here until end_rewrite the end

@@ -33,9 +33,9 @@ void MAINFORM_START(Program& p) {
   p.rt.step(kModule, 2);
   p.rt.clear_text();
   p.rt.step(kModule, 3);
-  GETBJ(p.DEF_FILE, p.tables, p.files, p.rt);
+  p.loaded_def_file = GETBJ(p.DEF_FILE, p.tables, p.files, p.rt);
   p.rt.step(kModule, 4);
-  p.rt.set_text("TEXT1", p.DEF_FILE);
+  p.rt.set_text("TEXT1", p.loaded_def_file);
   p.rt.step(kModule, 5);
   p.rt.set_option_state(radio_name(p.CONV_MODE), 1);
 }
@@ -60,10 +60,10 @@ void BUTTON2_ON(Program& p) {
   p.rt.step(kModule, 6);
   p.rt.set_text("TEXT1", p.DEF_FILE);
   p.rt.step(kModule, 7);
-  GETBJ(p.DEF_FILE, p.tables, p.files, p.rt);
+  p.loaded_def_file = GETBJ(p.DEF_FILE, p.tables, p.files, p.rt);
   // A choice that could not be read fell back on the default file: the label shows the file
-  // in effect; the settings keep the choice.
-  if (p.DEF_FILE != answer) p.rt.set_text("TEXT1", p.DEF_FILE);
+  // in effect; the settings keep the choice, and the conversion loads it.
+  if (p.loaded_def_file != p.DEF_FILE) p.rt.set_text("TEXT1", p.loaded_def_file);
   p.rt.step(kModule, 8);
   p.rt.clear_text();
 }
@@ -84,7 +84,11 @@ void BUTTON3_ON(Program& p) {
 std::map<std::string, platform::Handler> mainform_handlers(Program& p) {
   return {
       {"MAINFORM_START", [&p] { MAINFORM_START(p); }},
-      {"BUTTON1_ON", [&p] { BUTTON1_ON(p); }},
+      {"BUTTON1_ON",
+       [&p] {
+         p.converting = true;
+         BUTTON1_ON(p);
+       }},
       {"BUTTON2_ON", [&p] { BUTTON2_ON(p); }},
       {"BUTTON3_ON", [&p] { BUTTON3_ON(p); }},
   };

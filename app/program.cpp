@@ -37,6 +37,8 @@ int run_penmap(Program& p) {
     MAIN(p);
   } catch (const ProgramEnd& end) {
     status = end.code;
+    // A conversion ends the program itself; a window closed while it ran cut it short.
+    if (end.window_closed && p.converting) status = kClosedDuringConversion;
   } catch (const Error& error) {
     failure = error;
   }

@@ -36,7 +36,14 @@ struct Program {
   std::string CFG_FILE{kSettingsFile};
   std::int16_t CONV_MODE = 1;
 
+  // A conversion has begun (BUTTON1_ON was called): closing the window from then on ends the
+  // program with kClosedDuringConversion, not 0.
+  bool converting = false;
+
   PairTables tables;
+  // The definition file whose pairs the tables hold and TEXT1 shows: DEF_FILE, or the default
+  // file after a fallback (DEF_FILE keeps the user's choice all the same).
+  std::string loaded_def_file;
   RunPhase phase = RunPhase::kNone;
   // The file this run created under the exchange file's name (TextFiles::identity; empty
   // until it is made), and whether it is complete and on stable storage. Only that file is
@@ -73,6 +80,11 @@ platform::FormDescription MAINFORM_description();
 // Puts back the exchange file of a run that ended half-way, and tells the error report what
 // it did (the error context's exchange). REQUIRES: no file is open.
 void restore_exchange_files(Program& p);
+
+// The exit status of a program whose window was closed while a conversion ran: the files
+// are as they were, and the run did not finish (no error number and no other status of the
+// program is 4).
+inline constexpr int kClosedDuringConversion = 4;
 
 // Runs the whole program on a run-time and file services; returns the exit status.
 int run_penmap(platform::Runtime& rt, platform::FileService& fs);

@@ -26,12 +26,13 @@ void show_fallback(platform::Runtime& rt, std::string_view file, int number) {
 
 }  // namespace
 
-void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files, platform::Runtime& rt,
-           Unreadable on_unreadable) {
+std::string_view GETBJ(const std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
+                       platform::Runtime& rt, Unreadable on_unreadable) {
   text::FieldArray fields;
   platform::ErrorContext& context = rt.error_context();
   rt.step(kModule, 2);
   context.working_on(platform::FileRole::kDefinition, DEF_FILE);
+  std::string_view loaded = DEF_FILE;
   int open_error = 0;
   try {
     files.open(DEF_FILE, text::Mode::kInput, 1);
@@ -44,9 +45,9 @@ void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files, pl
     // Shown before the default is read, so that the user learns it even when the default
     // then ends the program.
     show_fallback(rt, DEF_FILE, open_error);
-    DEF_FILE = kDefaultDefFile;
-    context.working_on(platform::FileRole::kDefinition, DEF_FILE);
-    files.open(DEF_FILE, text::Mode::kInput, 1);
+    loaded = kDefaultDefFile;
+    context.working_on(platform::FileRole::kDefinition, loaded);
+    files.open(loaded, text::Mode::kInput, 1);
   }
   rt.step(kModule, 3);
   tables.PAIR_COUNT = 0;
@@ -67,6 +68,7 @@ void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files, pl
     rt.message_box(messages::kNoPairCaption, messages::kNoPairText);
     rt.end_program(kNoPairExitStatus);
   }
+  return loaded;
 }
 
 }  // namespace penmap

@@ -13,19 +13,22 @@ namespace penmap {
 
 // What GETBJ does when the file DEF_FILE names cannot be opened.
 enum class Unreadable {
-  // The default file is loaded instead and DEF_FILE changes to its name, after a message box
-  // that names the file and says why it could not be read (so that the form still starts).
+  // The default file's pairs are loaded instead, after a message box that names the file and
+  // says why it could not be read (so that the form still starts). DEF_FILE stays: it is the
+  // user's choice, which only the dialog changes, and the conversion loads it again.
   kFallBack,
   // The open's error is raised and nothing is loaded (a conversion uses no other table).
   kRaise,
 };
 
-// Rebuilds the tables from the file named by DEF_FILE, using file number 1.
+// Rebuilds the tables from the file named by DEF_FILE, using file number 1; returns the name
+// of the file whose pairs the tables now hold (DEF_FILE, or the default file's after a
+// fallback), for the label that shows it.
 // A file that cannot be opened is handled as on_unreadable says; when the default file
 // itself cannot be opened, its open's error is raised. A file without a pair shows the
 // message and ends the program with exit status 1.
 // REQUIRES: file number 1 is not open.
-void GETBJ(std::string& DEF_FILE, PairTables& tables, text::TextFiles& files, platform::Runtime& rt,
-           Unreadable on_unreadable = Unreadable::kFallBack);
+std::string_view GETBJ(const std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
+                       platform::Runtime& rt, Unreadable on_unreadable = Unreadable::kFallBack);
 
 }  // namespace penmap

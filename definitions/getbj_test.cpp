@@ -100,7 +100,7 @@ class GetbjTest : public ::testing::Test {
   int load(std::string name) {
     def_file_ = std::move(name);
     try {
-      GETBJ(def_file_, tables_, files_, rt_);
+      loaded_ = GETBJ(def_file_, tables_, files_, rt_);
     } catch (const ProgramEnd& end) {
       return end.code;
     }
@@ -122,6 +122,7 @@ class GetbjTest : public ::testing::Test {
   platform::HeadlessRuntime rt_;
   text::TextFiles files_;
   std::string def_file_;
+  std::string loaded_;  // the file whose pairs the last load gave
   PairTables tables_;
 };
 
@@ -162,7 +163,7 @@ TEST_F(GetbjTest, LineFeedsOnlyFileIsOneLine) {
   EXPECT_EQ(rows(1, 1), (std::vector<std::pair<int, int>>{{7, 1}}));
 }
 
-// A file that cannot be read falls back on the default file, and a message box says which
+// A file that cannot be read falls back on the default file's pairs, and a message box says which
 // file could not be read and why.
 TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
   fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
@@ -179,7 +180,9 @@ TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
     SCOPED_TRACE(c.name);
     transcript_.str("");
     EXPECT_EQ(load(c.name), -1);
-    EXPECT_EQ(def_file_, kDefaultDefFile);
+    // The choice stays; the pairs are the default file's.
+    EXPECT_EQ(def_file_, c.name);
+    EXPECT_EQ(loaded_, kDefaultDefFile);
     EXPECT_EQ(rows(1, tables_.PAIR_COUNT), (std::vector<std::pair<int, int>>{{5, 6}}));
     const std::string shown = transcript_.str();
     EXPECT_NE(shown.find("\"event\":\"message\",\"caption\":\"定義ファイルを読めません\""),

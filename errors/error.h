@@ -23,6 +23,7 @@ class Error : public std::exception {
 // closes all files and leaves with the exit status.
 struct ProgramEnd {
   int code = 0;
+  bool window_closed = false;  // the user closed the form: the handler running was cut short
 };
 
 // The tool's error numbers, by what they mean.

@@ -54,7 +54,7 @@ void Runtime::wait_event() {
   if (handler_running_) throw Error(err::kInvalidCall);
   for (;;) {
     check_stop();
-    if (closed_) throw ProgramEnd{0};
+    if (closed_) throw ProgramEnd{.code = 0, .window_closed = true};
     if (!queue_.empty()) break;
     wait_for_user();
   }
@@ -75,7 +75,7 @@ void Runtime::check_stop() {
 void Runtime::service() {
   steps_ = 0;
   check_stop();
-  if (closed_) throw ProgramEnd{0};
+  if (closed_) throw ProgramEnd{.code = 0, .window_closed = true};
   if (std::chrono::steady_clock::now() - last_flush_ >= kFlushInterval) flush_files();
   service_window();
 }

@@ -95,17 +95,6 @@ TEST(ConversionRun, HeaderFiles) {
   }
 }
 
-TEST(ConversionRun, DeletedDefinitionFileFallsBackAndIsStored) {
-  Folder dir;
-  dir.write("Penmap.cfg", settings("gone.def", " 1 "));
-  dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
-  dir.write("kuv_temp.txt", "h\r\n");
-  const auto run = run_headless(dir, "click BUTTON1\n");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
-  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
-}
-
 // A run cut short leaves each exchange file as it was before its phase began.
 TEST(ConversionRun, FailuresLeaveTheFilesWhole) {
   const std::string drawing = lines_crlf({"/ 1 2 3 4 5 7 6 7 9", "text", "/ 1 2 3 4 5 7 6 7 9"});
@@ -191,6 +180,36 @@ TEST(ConversionRun, AnErrorFarIntoALongDrawingIsReportedAtItsLine) {
     EXPECT_EQ(run.last_screen(), "{\"event\":\"screen\",\"rows\":[" + rows + "\"\"]}");
     EXPECT_EQ(run.transcript.back(),
               "{\"event\":\"end\",\"code\":" + std::to_string(c.status) + "}");
+  }
+}
+
+// A window closed while the conversion runs ends it at its next statement with the files as
+// they were and a status of its own, so that a batch file tells it from a finished run; one
+// closed before 変換 ends with 0.
+TEST(ConversionRun, WindowClosedDuringTheConversionIsNoSuccess) {
+  std::string drawing;
+  for (int i = 0; i < 5000; ++i) drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
+  struct Case {
+    const char* scenario;
+    int status;
+  } cases[] = {
+      {"close\nclick BUTTON1\n", 0},
+      {"click BUTTON1\nclose\n", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    Folder dir;
+    dir.write("kuv_temp.pt", drawing);
+    dir.write("kuv_temp.txt", "h\r\n");
+    const auto run = run_headless(dir, c.scenario);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.transcript.back(),
+              "{\"event\":\"end\",\"code\":" + std::to_string(c.status) + "}");
+    EXPECT_EQ(run.events("error").size(), 0u);
+    EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
+    EXPECT_EQ(dir.read("kuv_temp.txt"), "h\r\n");
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   }
 }
 

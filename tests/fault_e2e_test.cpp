@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,55 +179,81 @@ TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
   }
 }
 
-// The settings file names a definition file that cannot be read (error number): the start
-// says so and shows the default file in effect, the settings keep the user's file, and a
-// conversion after that message uses the default pairs, as the form showed.
-void expect_shown_fallback(const Folder& dir, std::optional<unsigned> user, int number) {
-  const std::string cfg = settings("locked.def", " 1 ");
-  const auto start = run_headless(dir, "close\n", {.as_user = user});
-  EXPECT_EQ(start.status, 0) << start.err;
-  EXPECT_EQ(start.events("error").size(), 0u);
-  expect_fallback_shown(start, "locked.def", number);
-  EXPECT_EQ(start.events("text"), std::vector<std::string>{label_event(kDefName)});
-  expect_exchange_left(dir, "/ 1 2 3 4 5 7 6 7 0\r\n", kHeader, cfg);
+// The settings file names a definition file that cannot be read: the start says so and
+// shows the default pairs, but the choice stays. A conversion loads the chosen file again: it
+// stops with the open's error before any file changes, and the settings still name the file;
+// with the file readable again, the next conversion uses it.
+TEST(Fault, UnreadableDefinitionFileNeverChangesTheChoice) {
+  struct Case {
+    const char* name;
+    std::string chosen;  // as Penmap.cfg names it
+    // Makes chosen unreadable in dir; returns why it could not, or "".
+    std::function<std::string(const Folder&, std::optional<unsigned> user)> make;
+    bool as_other_user;  // file modes stop the program only when it does not run as root
+    int number;
+    bool can_come_back;  // a readable file can be put under the name afterwards
+  } cases[] = {
+      {"no read permission", "locked.def",
+       [](const Folder& dir, std::optional<unsigned> user) {
+         dir.write("locked.def", "7 9\r\n");
+         return lock_down(dir, user, "locked.def", fs::perms::none, R_OK);
+       },
+       true, 75, true},
+      {"a folder", "locked.def",
+       [](const Folder& dir, std::optional<unsigned>) {
+         dir.make_folder("locked.def");
+         return std::string();
+       },
+       false, 75, true},
+      {"a FIFO", "locked.def",
+       [](const Folder& dir, std::optional<unsigned>) {
+         return ::mkfifo((dir.path() + "/locked.def").c_str(), 0600) == 0 ? std::string()
+                                                                          : "no FIFO";
+       },
+       false, 75, true},
+      {"a device", "/dev/zero",
+       [](const Folder&, std::optional<unsigned>) { return std::string(); }, false, 75, false},
+      {"deleted", "gone.def", [](const Folder&, std::optional<unsigned>) { return std::string(); },
+       false, 63, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder dir;
+    const std::string cfg = settings(c.chosen, " 1 ");
+    put_exchange(dir, "/ 1 2 3 4 5 7 6 7 0\r\n", kHeader, cfg);
+    const auto user = c.as_other_user ? unprivileged_user() : std::nullopt;
+    if (const auto why = c.make(dir, user); !why.empty()) {
+      std::cout << "skipped (" << c.name << "): " << why << "\n";
+      continue;
+    }
+    const auto start = run_headless(dir, "close\n", {.as_user = user});
+    EXPECT_EQ(start.status, 0) << start.err;
+    EXPECT_EQ(start.events("error").size(), 0u);
+    expect_fallback_shown(start, c.chosen, c.number);
+    EXPECT_EQ(start.events("text"), std::vector<std::string>{label_event(kDefName)});
+    expect_exchange_left(dir, "/ 1 2 3 4 5 7 6 7 0\r\n", kHeader, cfg);
 
-  const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
-  EXPECT_EQ(run.status, 0) << run.err;
-  expect_fallback_shown(run, "locked.def", number);
-  // locked.def would give width 9; the default pairs give colour 7 width 1.
-  EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
-  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
-  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
-  EXPECT_EQ(dir.names(),
-            listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", "locked.def", kDefName}));
-}
+    const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
+    expect_fallback_shown(run, c.chosen, c.number);
+    expect_error_end(run, c.number, "GETBJ [2行]");
+    expect_help_holds(run, {"ファイル: " + c.chosen, "選ばれた定義ファイルと違う組では変換しません",
+                            "何も変更していません"});
+    expect_exchange_left(dir, "/ 1 2 3 4 5 7 6 7 0\r\n", kHeader, cfg);
+    if (!c.can_come_back) continue;
 
-void write_fallback_fixture(const Folder& dir) {
-  dir.write("Penmap.cfg", settings("locked.def", " 1 "));
-  dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 0\r\n");
-  dir.write("kuv_temp.txt", kHeader);
-}
-
-TEST(Fault, UnreadableDefinitionFileFallsBackToTheDefault) {
-  Folder dir;
-  write_fallback_fixture(dir);
-  dir.write("locked.def", "7 9\r\n");
-  const auto user = unprivileged_user();
-  if (const auto why = lock_down(dir, user, "locked.def", fs::perms::none, R_OK); !why.empty()) {
-    GTEST_SKIP() << "an unreadable definition file cannot be made: " << why;
+    // The file back: converted with its pair 7 9, and still the choice.
+    if (c.as_other_user && user) fs::permissions(dir.path() + "/locked.def", fs::perms(0644));
+    if (!c.as_other_user) {
+      dir.remove(c.chosen);
+      dir.write(c.chosen, "7 9\r\n");
+    }
+    const auto back = run_headless(dir, "click BUTTON1\n", {.as_user = user});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.events("message").size(), 0u);
+    EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 9\r\n\x1a");
+    EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
   }
-  expect_shown_fallback(dir, user, 75);
-  fs::permissions(dir.path() + "/locked.def", fs::perms(0644));
-  EXPECT_EQ(dir.read("locked.def"), "7 9\r\n");
-}
-
-TEST(Fault, DefinitionFileThatIsAFolderFallsBackToTheDefault) {
-  Folder dir;
-  write_fallback_fixture(dir);
-  fs::create_directory(dir.path() + "/locked.def");
-  expect_shown_fallback(dir, std::nullopt, 75);
-  EXPECT_TRUE(is_folder(dir, "locked.def"));
-  EXPECT_TRUE(fs::is_empty(dir.path() + "/locked.def"));
 }
 
 // Fills the file system of dir with a ballast file, then gives back free_bytes.
@@ -474,14 +502,6 @@ TEST(Fault, ExchangeFileThatIsNoDiskFile) {
     }
     EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   }
-}
-
-TEST(Fault, DefinitionFileThatIsAFifoFallsBackToTheDefault) {
-  Folder dir;
-  write_fallback_fixture(dir);
-  ASSERT_EQ(::mkfifo((dir.path() + "/locked.def").c_str(), 0600), 0);
-  expect_shown_fallback(dir, std::nullopt, 75);
-  EXPECT_TRUE(fs::is_fifo(dir.path() + "/locked.def"));
 }
 
 // The default definition file is written at every start; when its name is a FIFO the start

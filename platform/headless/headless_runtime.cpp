@@ -125,6 +125,19 @@ void HeadlessRuntime::wait_for_user() {
   }
 }
 
+// The window is serviced while a handler runs (every so many of its statements): the
+// scripted user may close the form then, as a real window is closed during a long
+// conversion, and the program ends at the handler's next statement. Every other action waits
+// until the handler has returned, as clicks wait in the queue.
+void HeadlessRuntime::service_window() {
+  if (!handler_running() || next_ >= scenario_.size()) return;
+  const ScenarioAction& action = scenario_[next_];
+  if (action.kind != Kind::kClose) return;
+  ++next_;
+  write_action(action);
+  mark_closed();
+}
+
 void HeadlessRuntime::show_message(std::string_view caption, std::string_view text) {
   write_screen();
   write(util::json::Object()

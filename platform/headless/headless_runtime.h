@@ -24,6 +24,7 @@ class HeadlessRuntime : public Runtime {
  protected:
   void show_form(const FormDescription& form) override;
   void wait_for_user() override;
+  void service_window() override;
   void show_message(std::string_view caption, std::string_view text) override;
   std::string show_file_dialog(const FileDialogRequest& request) override;
   void show_error(const ErrorReport& report) override;

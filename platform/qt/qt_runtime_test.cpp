@@ -593,12 +593,15 @@ class QtRuntimeTest : public QObject {
         closer.start(1);
         s.click("BUTTON1");
       });
-      QCOMPARE(s.run(), 0);
+      const int status = s.run();
       QCOMPARE(s.form(), nullptr);
       if (during_conversion && !QFile::exists(dir.file("kuv_temp.pt1")) &&
           dir.read("kuv_temp.pt") == converted) {
+        QCOMPARE(status, 0);
         continue;  // the drawing was converted before the close came
       }
+      // A conversion cut short is no success; a window closed before 変換 is.
+      QCOMPARE(status, during_conversion ? 4 : 0);
       // Nothing is written by the close; a run cut short leaves the drawing as it was.
       QCOMPARE(dir.contents(), before);
       return;

@@ -750,11 +750,14 @@ TEST(Window, ClosingEndsAtOnceAndPutsACutShortDrawingBack) {
         }
       }
       const LRESULT answer = close_window(p, c.session_end);
-      EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
+      const std::optional<DWORD> status = p.exit_status();
       if (c.during_conversion && !fs::exists(dir / L"kuv_temp.pt1") &&
           read_file(dir / L"kuv_temp.pt") == converted) {
+        EXPECT_EQ(status, std::optional<DWORD>(0));
         continue;  // the drawing was converted before the close came
       }
+      // A conversion cut short is no success; a window closed before 変換 is.
+      EXPECT_EQ(status, std::optional<DWORD>(c.during_conversion ? 4 : 0));
       if (c.session_end) {
         EXPECT_EQ(answer, c.during_conversion ? FALSE : TRUE);
       }
