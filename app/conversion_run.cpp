@@ -4,6 +4,7 @@
 #include <array>
 #include <exception>
 
+#include "app/line_end_refusal.h"
 #include "conversion/batch.h"
 
 namespace penmap {
@@ -231,6 +232,7 @@ void BUTTON1_ON(Program& p) {
   load_chosen_table(p);
 
   p.rt.step(kModule, 3);
+  refuse_lost_line_ends(p);
   working_on(p, FileRole::kDrawing, kDrawing);
   refuse_read_only(p, kDrawing);
   working_on(p, FileRole::kHeader, kHeader);

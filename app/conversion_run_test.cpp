@@ -26,10 +26,12 @@ int convert(platform::FileService& fs) {
 }
 
 // The calls made from the first one that touches an exchange file on, up to the store of
-// the settings (settings_file_test.cpp follows that).
+// the settings (settings_file_test.cpp follows that). The reads that look at the exchange
+// files' line ends first change nothing (line_end_refusal_test.cpp).
 std::vector<std::string> run_calls(const std::vector<std::string>& calls) {
   const auto first = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
-    return call.find("kuv_temp") != std::string::npos;
+    return call.find("kuv_temp") != std::string::npos && call != "open kuv_temp.pt read" &&
+           call != "open kuv_temp.txt read";
   });
   const auto store = std::find_if(first, calls.end(), [](const std::string& call) {
     return call.find("Penmap.cfg") != std::string::npos;

@@ -12,8 +12,8 @@ TEST(ErrorMeaning, EveryNumberTheToolRaisesHasWordsOfItsOwn) {
                          err::kSubscript,     err::kStringTooLong, err::kInternal,
                          err::kBadFileNumber, err::kBadFileMode,   err::kFileInUse,
                          err::kPastEnd,       err::kBadFileName,   err::kNotOpen,
-                         err::kFileNotFound,  err::kFileExists,    err::kTooManyFiles,
-                         err::kDiskFull,      err::kAccessDenied};
+                         err::kLineEnds,      err::kFileNotFound,  err::kFileExists,
+                         err::kTooManyFiles,  err::kDiskFull,      err::kAccessDenied};
   for (int n : numbers) {
     EXPECT_NE(error_meaning_utf8(n), error_meaning_utf8(1)) << n;
     EXPECT_FALSE(error_meaning(n).empty()) << n;

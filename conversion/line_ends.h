@@ -1,0 +1,29 @@
+// What a file's line ends do to it when the text layer reads it, told without reading it
+// whole: the caller feeds the bytes in pieces and may stop once the answers are decided.
+#pragma once
+
+#include <string_view>
+
+namespace penmap {
+
+// Reads a file's line ends as the text layer does: a line ends at CR (CR LF); a lone LF does not.
+class LineEndScan {
+ public:
+  void feed(std::string_view bytes);  // the file's bytes in order, in pieces of any size
+  // An LF seen, and no CR LF: the whole file reads as one line.
+  bool lf_only() const { return seen_lf_ && !seen_crlf_; }
+  // An LF before the first CR (or an LF and no CR at all).
+  bool lf_in_first_line() const { return lf_in_first_line_; }
+  // Both answers can no longer change (a CR LF seen after the first line's end): the caller
+  // may stop feeding.
+  bool decided() const { return seen_cr_ && seen_crlf_; }
+
+ private:
+  bool seen_cr_ = false;    // the first line has ended
+  bool seen_lf_ = false;    // an LF anywhere, after a CR or not
+  bool seen_crlf_ = false;  // a CR directly followed by an LF
+  bool last_cr_ = false;    // the previous piece ended with a CR
+  bool lf_in_first_line_ = false;
+};
+
+}  // namespace penmap
