@@ -1,5 +1,6 @@
 #include "check/check.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -15,20 +16,25 @@
 namespace penmap::check {
 namespace {
 
-// What the first reading keeps for the notes that need later lines: the rows in effect
-// with the line of each, the last pair, and where the load stops.
+// What the first reading keeps for the notes that need later lines: the rows in effect,
+// where the load stops, and the rows once that line is mended, with the line of each.
 struct Rows {
-  PairTables tables;
-  std::array<int, kMaxPairs + 1> line_of_row{};  // the line whose pair a row holds
+  PairTables tables;  // as the loader leaves them
   int error = 0;
+  int stop_line = 0;
+  PairTables mended;  // every pair of the file: the same as tables when the load does not stop
+  std::array<int, kMaxPairs + 1> line_of_row{};  // the line whose pair a row of mended holds
+  LineSample joined;
 };
 
 // Reads the open file number kFile line by line as GETBJ reads and stores it, with the text
 // layer's line reading, a batch of lines at a time; each line is given to each_line with
 // its reading. A read error is a line of kind kError with the error and no reading.
-// Returns the error the load stops with, 0 for none.
+// Returns the error the load stops with, 0 for none; past_stops: goes on after a line the
+// load stops at, to the end or a read error.
 template <typename F>
-int read_lines(text::TextFiles& files, F each_line) {
+int read_lines(text::TextFiles& files, F each_line, bool past_stops = false) {
+  int stop = 0;
   constexpr std::size_t kBatchLines = 4096, kBatchBytes = 256 * 1024;
   text::FieldArray fields;
   text::LineBuffer batch;
@@ -41,9 +47,13 @@ int read_lines(text::TextFiles& files, F each_line) {
       read_error = e.number();  // the lines before it are in the batch
     }
     for (std::size_t i = 0; i < batch.size(); ++i, ++number) {
-      const LineReading reading = pair_of_line(batch.line(i), fields);
-      each_line(number, batch.line(i), reading, fields);
-      if (reading.kind == LineKind::kError) return reading.error;
+      const std::string_view line =
+          number == 1 ? without_byte_order_mark(batch.line(i)) : batch.line(i);
+      const LineReading reading = pair_of_line(line, fields);
+      each_line(number, line, reading, fields);
+      if (reading.kind != LineKind::kError) continue;
+      if (!past_stops) return reading.error;
+      if (stop == 0) stop = reading.error;
     }
     if (read_error != 0) {
       LineReading reading;
@@ -51,9 +61,9 @@ int read_lines(text::TextFiles& files, F each_line) {
       reading.error = read_error;
       reading.error_field = -1;  // the line itself could not be read
       each_line(number, std::string_view(), reading, fields);
-      return read_error;
+      return stop != 0 ? stop : read_error;
     }
-    if (batch.empty()) return 0;
+    if (batch.empty()) return stop;
   }
 }
 
@@ -69,15 +79,18 @@ int applying_row(const PairTables& tables, int column, std::int16_t key) {
   return found;
 }
 
+// True when line comes after the line the load stops at.
+bool after_stop(const Rows& rows, int line) { return rows.stop_line > 0 && line > rows.stop_line; }
+
 // Rows in effect that share this line's colour (column 1) or width (column 2): in each
 // direction the rewrite takes the last matching row.
 void note_shared(Line& line, const Rows& rows, int column) {
-  const auto& table = rows.tables.PAIR_TABLE;
+  const auto& table = rows.mended.PAIR_TABLE;
   const int other = column == 1 ? 2 : 1;
   const std::int16_t value = column == 1 ? line.colour : line.width;
   Finding f{column == 1 ? Note::kSameColour : Note::kSameWidth, column};
   int last = 0;
-  for (int r = 1; r <= rows.tables.PAIR_COUNT; ++r) {
+  for (int r = 1; r <= rows.mended.PAIR_COUNT; ++r) {
     if (table[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] != value) continue;
     last = r;
     if (r != line.row) f.lines.push_back(rows.line_of_row[static_cast<std::size_t>(r)]);
@@ -85,6 +98,7 @@ void note_shared(Line& line, const Rows& rows, int column) {
   if (f.lines.empty()) return;
   f.number = table[static_cast<std::size_t>(last)][static_cast<std::size_t>(other)];
   f.line_applies = rows.line_of_row[static_cast<std::size_t>(last)];
+  f.after_stop = after_stop(rows, f.line_applies);
   line.findings.push_back(std::move(f));
 }
 
@@ -96,12 +110,13 @@ void note_negative_applies(Line& line, const Rows& rows) {
     // A negative colour is the counterpart of the width (direction 2), and the other way.
     const int key_column = f.field == 1 ? 2 : 1;
     const std::int16_t key = f.field == 1 ? line.width : line.colour;
-    const int r = applying_row(rows.tables, key_column, key);
+    const int r = applying_row(rows.mended, key_column, key);
     const int applies = r == 0 ? 0 : rows.line_of_row[static_cast<std::size_t>(r)];
     if (applies == 0 || applies == line.number) continue;
     f.line_applies = applies;
+    f.after_stop = after_stop(rows, applies);
     f.number =
-        rows.tables.PAIR_TABLE[static_cast<std::size_t>(r)][static_cast<std::size_t>(f.field)];
+        rows.mended.PAIR_TABLE[static_cast<std::size_t>(r)][static_cast<std::size_t>(f.field)];
   }
 }
 
@@ -112,11 +127,11 @@ void note_line(Line& line, std::string_view kept, const text::FieldArray& fields
     case LineKind::kPair:
       if (pairs >= kMaxPairs) line.findings.push_back({Note::kPastLimit});
       note_pair(line, kept, fields);
-      if (rows.error != 0) break;
       note_negative_applies(line, rows);
-      if (line.number != rows.line_of_row[static_cast<std::size_t>(line.row)]) {
-        line.findings.push_back({Note::kOverwritten, 0, std::string(), 0,
-                                 rows.line_of_row[static_cast<std::size_t>(line.row)]});
+      if (const int last = rows.line_of_row[static_cast<std::size_t>(line.row)];
+          line.number != last) {
+        line.findings.push_back({Note::kOverwritten, 0, std::string(), 0, last});
+        line.findings.back().after_stop = after_stop(rows, last);
         break;
       }
       note_shared(line, rows, 1);
@@ -138,11 +153,13 @@ void note_line(Line& line, std::string_view kept, const text::FieldArray& fields
         text::DAT_GET(kept, words, count);
         line.field_count = count;
       }
+      line.looks_empty = line.field_count > 0 && looks_empty(kept);
       break;
     case LineKind::kNoField:
       break;
     default:
-      note_intent(line, kept, fields);
+      line.looks_empty = looks_empty(kept);
+      if (!line.looks_empty) note_intent(line, kept, fields);
       break;
   }
 }
@@ -173,17 +190,36 @@ class Told {
   std::array<int, static_cast<std::size_t>(Note::kReadError) + 1> notes_{};
 };
 
-// The first reading: the rows in effect, as the loader leaves them.
+// True when line feeds join what stands before and after them into one line: field bytes on
+// both sides of one within the line.
+bool joins_lines(std::string_view line) {
+  if (line.find('\n') == std::string_view::npos) return false;
+  const auto field_byte = [](char c) { return static_cast<unsigned char>(c) > 0x20; };
+  const auto first = std::find_if(line.begin(), line.end(), field_byte);
+  const auto last = std::find_if(line.rbegin(), line.rend(), field_byte).base();
+  return first < last && std::find(first, last, '\n') != last;
+}
+
+// The first reading: the rows in effect, as the loader leaves them, and as they are once the
+// line it stops at is mended.
 Rows read_rows(platform::FileService& fs, std::string_view name) {
   Rows rows;
   text::TextFiles files(fs);
   files.open(name, text::Mode::kInput, kFile);
-  rows.error = read_lines(files, [&](int number, std::string_view, const LineReading& reading,
-                                     const text::FieldArray&) {
-    if (reading.kind != LineKind::kPair) return;
-    const int row = store_pair(rows.tables, reading.colour, reading.width);
-    rows.line_of_row[static_cast<std::size_t>(row)] = number;
-  });
+  rows.error = read_lines(
+      files,
+      [&](int number, std::string_view text, const LineReading& reading, const text::FieldArray&) {
+        if (joins_lines(text)) rows.joined.add(static_cast<std::uint64_t>(number));
+        if (reading.kind == LineKind::kError && rows.stop_line == 0) {
+          rows.stop_line = number;
+          rows.tables = rows.mended;
+        }
+        if (reading.kind != LineKind::kPair) return;
+        const int row = store_pair(rows.mended, reading.colour, reading.width);
+        rows.line_of_row[static_cast<std::size_t>(row)] = number;
+      },
+      true);
+  if (rows.stop_line == 0) rows.tables = rows.mended;
   return rows;
 }
 
@@ -199,12 +235,23 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
     report.open_error = e.number();
     return report;
   }
-  report.file_notes = bytes.notes();
   report.tables = rows.tables;
   report.error = rows.error;
+  report.stop_line = rows.stop_line;
+  report.nul_bytes = bytes.nul_bytes();
+  // Every note on the whole file is known before the lines are told.
+  const bool unreadable = bytes.unreadable();
+  for (FileNote note : bytes.notes()) report.file_notes.push_back(note);
+  if (!unreadable && rows.joined.count > 0) {
+    report.joined = rows.joined;
+    report.file_notes.push_back(FileNote::kLineFeeds);
+  }
+  if (report.error == 0 && report.tables.PAIR_COUNT == 0) {
+    report.file_notes.push_back(FileNote::kNoPair);
+  }
+  std::sort(report.file_notes.begin(), report.file_notes.end());
   // The second reading, for the report. A file that is no Shift-JIS text gets its one note
   // and no line but the one the load stops at.
-  const bool unreadable = bytes.unreadable();
   text::TextFiles files(fs);
   if (const int error = open_input(files, name)) {
     report.open_error = error;
@@ -227,6 +274,7 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
     line.row = 0;
     line.error = reading.error;
     line.findings.clear();
+    line.looks_empty = false;
     if (reading.kind == LineKind::kPair) line.row = store_pair(stored, line.colour, line.width);
     note_line(line, reading.kept, fields, reading, rows, pairs);
     if (reading.kind == LineKind::kPair) ++pairs;
@@ -234,13 +282,11 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
     if (needs_attention(line)) ++report.lines_found;
     if (!told.tell(line)) {
       ++report.lines_passed_over;
+      report.passed_over.add(static_cast<std::uint64_t>(number));
       return;
     }
     if (sink) sink(report, line);
   });
-  if (report.error == 0 && report.tables.PAIR_COUNT == 0) {
-    report.file_notes.push_back(FileNote::kNoPair);
-  }
   return report;
 }
 
@@ -259,15 +305,14 @@ Report check_default(platform::FileService& fs, Report header, const LineSink& s
   platform::MemoryFileService written;
   written.set_bytes(kDefaultDefFile, content);
   header.file = kDefaultDefFile;
-  Report report = check_into(written, std::move(header), sink);
   std::optional<bool> same;
   try {
     same = holds(fs, kDefaultDefFile, content);
   } catch (const Error&) {
     // Not there yet, or not readable: the start writes it or fails on it.
   }
-  report.file_notes.push_back(same == false ? FileNote::kEditsLost : FileNote::kWrittenAtStart);
-  return report;
+  header.file_notes.push_back(same == false ? FileNote::kEditsLost : FileNote::kWrittenAtStart);
+  return check_into(written, std::move(header), sink);
 }
 
 }  // namespace
@@ -278,7 +323,8 @@ bool is_shown(const Line& line) {
 }
 
 bool needs_attention(const Line& line) {
-  return line.kind == LineKind::kPair ? !line.findings.empty() : is_shown(line);
+  return line.kind == LineKind::kPair ? !line.findings.empty()
+                                      : is_shown(line) && !line.looks_empty;
 }
 
 int Report::finding_count() const {
@@ -298,7 +344,8 @@ int Report::exit_status() const {
 }
 
 bool is_finding(FileNote note) {
-  return note != FileNote::kFinalEndByte && note != FileNote::kWrittenAtStart;
+  return note != FileNote::kFinalEndByte && note != FileNote::kWrittenAtStart &&
+         note != FileNote::kByteOrderMark;
 }
 
 Report check_file(platform::FileService& fs, std::string_view name, Source source,

@@ -1,10 +1,10 @@
 // The definition-file check: reads a definition file line by line with the loader's own
 // line reading and row storing, and tells for each line what the loader makes of it and
 // what in it is probably not what its writer meant; then the table in effect.
-// The file is read three times: first as the loader reads it, keeping only the rows in
-// effect and counts, then its bytes as a whole (line ends, how it was saved), then line by
-// line for the report, which gets each line as it is read. Memory does not grow with the
-// file. It never writes a file.
+// The file is opened and read three times: first as the loader reads it, keeping only the
+// rows in effect and counts, then its bytes as a whole (how it was saved, the bytes the
+// reading drops), then line by line for the report, which gets each line as it is read. Memory does
+// not grow with the file. It never writes a file.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,16 @@ enum class Note {
   kReadError,      // any other error while reading
 };
 
+// Some lines of a file: how many, and the first few of them.
+struct LineSample {
+  static constexpr std::size_t kShown = 5;
+  std::uint64_t count = 0;
+  std::vector<std::uint64_t> first;  // at most kShown line numbers
+  void add(std::uint64_t line) {
+    if (count++ < kShown) first.push_back(line);
+  }
+};
+
 struct Finding {
   // Member by member: a million notes are made and dropped as a large file is read.
   Finding(Note n, int f = 0) : note(n), field(f) {}
@@ -63,7 +73,10 @@ struct Finding {
                              // kOverwritten: the last
   std::vector<int> lines{};  // kSame*: the other lines with the same number
   long long rounded = 0;     // kOverflow of a field: what rounding the number gives
-  bool by_rounding = false;  // kOverflow: the number is in range, its rounding is not
+  bool by_rounding = false;  // kOverflow: the number is in range, its rounding is not;
+                             // kRounded: the number lies halfway and goes to the even one
+  bool after_stop = false;   // the line it names comes after the line the load stops at:
+                             // so it is once that line is mended
 };
 
 struct Line {
@@ -75,6 +88,8 @@ struct Line {
   std::int16_t width = 0;
   int row = 0;    // kPair: the row of the tables it was stored in
   int error = 0;  // kError: the number the tool stops with
+  // No pair and nothing but blanks, tabs and full-width blanks: the line looks empty.
+  bool looks_empty = false;
   std::vector<Finding> findings;
 };
 
@@ -97,7 +112,11 @@ struct Report {
   // Shown lines the report passes over: each reading and each note is told for its first
   // kShownPerKind lines only, so that a file of a million alike lines gives a short report.
   int lines_passed_over = 0;
+  LineSample passed_over;  // their line numbers
   std::vector<FileNote> file_notes;
+  std::uint64_t nul_bytes = 0;  // kNulBytes: how many
+  LineSample joined;            // kLineFeeds: the lines that line feeds join several into
+  int stop_line = 0;            // the line the load stops at, 0 for none
   PairTables tables;
   int error = 0;  // the error the tool would end with, 0 for none
   // The direction the start takes from line 2 of the settings file: 1 or 2, and 1 when
@@ -137,6 +156,8 @@ bool needs_attention(const Line& line);
 
 // Short names for scripts: "separator", "one_field", "line_feeds", ...
 std::string_view key(Note note);
+// The version of the JSON lines' schema: raised when a key is renamed or its meaning changes.
+inline constexpr int kJsonVersion = 1;
 std::string_view key(FileNote note);
 std::string_view key(LineKind kind);
 std::string_view key(Source source);

@@ -77,6 +77,50 @@ std::string utf16(std::string_view ascii) {
   return out;
 }
 
+// The check and the loader over the same file find the same pairs in the same rows, or stop
+// with the same error; every pair the check tells is the row the loader holds.
+void expect_agreement_with_loader(const std::string& content) {
+  platform::MemoryFileService fs;
+  fs.set_bytes("t.def", content);
+  std::ostringstream transcript;
+  platform::HeadlessRuntime rt({}, transcript, fs);
+  text::TextFiles files(fs);
+  std::string def = "t.def";
+  PairTables loaded;
+  int loader_status = 0;
+  try {
+    GETBJ(def, loaded, files, rt);
+  } catch (const Error& e) {
+    loader_status = e.number();
+  } catch (const ProgramEnd& end) {
+    loader_status = end.code;
+  }
+
+  std::vector<Line> told;
+  const Report report = check_file(fs, "t.def", Source::kArgument,
+                                   [&](const Report&, const Line& line) { told.push_back(line); });
+  const int status = report.exit_status();
+  EXPECT_EQ(status == kFindingsStatus ? 0 : status, loader_status);
+  if (loader_status != 0) return;
+  ASSERT_EQ(report.tables.PAIR_COUNT, loaded.PAIR_COUNT);
+  for (int r = 1; r <= loaded.PAIR_COUNT; ++r) {
+    EXPECT_EQ(report.tables.PAIR_TABLE[static_cast<std::size_t>(r)],
+              loaded.PAIR_TABLE[static_cast<std::size_t>(r)])
+        << "row " << r;
+  }
+  // Every row is told at the line of the pair it holds.
+  for (const Line& line : told) {
+    if (line.kind != LineKind::kPair) continue;
+    const auto& row = loaded.PAIR_TABLE[static_cast<std::size_t>(line.row)];
+    const bool overwritten =
+        std::any_of(line.findings.begin(), line.findings.end(),
+                    [](const Finding& f) { return f.note == Note::kOverwritten; });
+    if (!overwritten) {
+      EXPECT_EQ(row, (std::array<std::int16_t, 3>{0, line.colour, line.width}));
+    }
+  }
+}
+
 TEST(Check, EachFinding) {
   std::string many = "1";
   for (int i = 0; i < 100; ++i) many += " 1";
@@ -85,7 +129,7 @@ TEST(Check, EachFinding) {
     std::string content;
     std::vector<std::string> expected;
     int status;
-    std::string said = {};  // a message that must be among the findings' messages
+    std::string said = {};  // a message the text report must give
   } cases[] = {
       {"clean pairs, blank and comment lines not shown",
        sjis("! a\r\n   \r\n\t\r\n  !x\r\n7 1 !水\r\n3\t2\r\n"),
@@ -129,6 +173,11 @@ TEST(Check, EachFinding) {
        "色の「\"ab\\x90\"」は数ではないので 0 と読まれます"},
       {"a decimal comma", "1,5 2\r\n", {"1:pair", "1:trailing_bytes"}, 3},
       {"a fraction", "1.5 2\r\n", {"1:pair", "1:rounded"}, 3},
+      {"a half rounded to the even number",
+       "2.5 1\r\n3.5 2\r\n",
+       {"1:pair", "1:rounded", "2:pair", "2:rounded"},
+       3,
+       "色の 2.5 は 2 に丸められます（ちょうど半分は四捨五入ではなく、偶数のほうへ丸められます）"},
       {"negative numbers",
        "-1 3\r\n6 -1\r\n",
        {"1:pair", "1:negative", "2:pair", "2:negative"},
@@ -151,6 +200,12 @@ TEST(Check, EachFinding) {
        {"1:pair", "1:same_colour", "2:pair", "2:same_colour"},
        3},
       {"a width twice", "1 3\r\n4 3\r\n", {"1:pair", "1:same_width", "2:pair", "2:same_width"}, 3},
+      {"a negative counterpart that applies last",
+       "7 1\r\n7 -1\r\n",
+       {"1:pair", "1:same_colour", "2:pair", "2:negative", "2:same_colour"},
+       3,
+       "色 7 は 2 行目にもあります: JW(色)->Ku(太) では 2 行目の組（太さ -1）が最後の組ですが、"
+       "負の数なので、色 7 の線の太さは変わりません"},
       {"a number out of range",
        "7 1\r\n32768 1\r\n8 2\r\n",
        {"1:pair", "2:error", "2:overflow"},
@@ -176,10 +231,55 @@ TEST(Check, EachFinding) {
        {"1:many_fields", "file:line_feeds", "file:no_pair"},
        1},
       {"UTF-8", "7 1 !水\r\n", {"1:pair", "file:utf8"}, 3},
-      {"UTF-8 with a byte-order mark",
+      {"a UTF-8 byte-order mark: passed over, and no finding",
        "\xef\xbb\xbf! a\r\n7 1\r\n",  // the mark's bytes
-       {"1:one_field", "2:pair", "file:utf8"},
+       {"2:pair", "file:byte_order_mark"},
+       0},
+      {"a UTF-8 byte-order mark before the first pair",
+       "\xef\xbb\xbf"
+       "7 1\r\n",
+       {"1:pair", "file:byte_order_mark"},
+       0},
+      {"UTF-8 with a byte-order mark and Japanese",
+       "\xef\xbb\xbf"
+       "7 1 !\xe6\xb0\xb4\r\n",  // 水 in UTF-8
+       {"1:pair", "file:utf8", "file:byte_order_mark"},
        3},
+      {"one NUL byte: dropped, and every line told",
+       std::string("7 1\r\n3\0 2\r\n", 11),
+       {"1:pair", "2:pair", "file:nul_bytes"},
+       3},
+      {"NUL bytes between the digits of a number",
+       std::string("7 1\r\n1\0"
+                   "0 2\r\n",
+                   12),
+       {"1:pair", "2:pair", "file:nul_bytes"},
+       3},
+      {"a line of a full-width blank looks empty: no finding",
+       sjis("　\r\n7 1\r\n　　\r\n"),
+       {"1:short", "2:pair", "3:one_field"},
+       0},
+      {"a comment written //: the numbers are separated",
+       "3 2 // black\r\n7 1\r\n",
+       {"1:many_fields", "1:comment_without_mark", "2:pair"},
+       3,
+       "「//」からがコメントなら、その前に「!」を書いてください"},
+      {"line feeds before each carriage return join no lines",
+       "7 1\n\r3 2\n\r\n7 4\r\n",
+       {"1:pair", "1:same_colour", "2:pair", "3:pair", "3:same_colour"},
+       3},
+      {"a line feed that joins two lines",
+       "7 1\r\n3 2\n5 5\r\n",
+       {"1:pair", "2:many_fields", "file:line_feeds"},
+       3,
+       "CR のない改行（LF）で、前後の行が 1 行につながっています（2 行目）: LF だけでは行は終わりま"
+       "せん。行末を CR LF にして保存してください"},
+      {"a negative counterpart a pair after the stop shadows",
+       "7 -1\r\n32768 1\r\n7 2\r\n",
+       {"1:pair", "1:negative", "1:same_colour", "2:error", "2:overflow"},
+       6,
+       "止まる行を直すと、太さが負の数です: JW(色)->Ku(太) では、色 7 の線に 3 行目の組（太さ 2）"
+       "が使われ、この組は使われません"},
       {"half-width kana of code page 932 that also read as UTF-8",
        sjis("7 1 !ﾎｿ\r\n3 2 !ﾅｼ\r\n"),
        {"1:pair", "2:pair"},
@@ -203,10 +303,9 @@ TEST(Check, EachFinding) {
     const Checked checked = check_content(c.content);
     EXPECT_EQ(checked.summary, c.expected);
     EXPECT_EQ(checked.report.exit_status(), c.status);
+    expect_agreement_with_loader(c.content);
     if (!c.said.empty()) {
-      EXPECT_NE(std::find(checked.messages.begin(), checked.messages.end(), c.said),
-                checked.messages.end())
-          << ::testing::PrintToString(checked.messages);
+      EXPECT_NE(checked.text.find(c.said), std::string::npos) << checked.text;
     }
   }
 }
@@ -232,9 +331,11 @@ TEST(Check, AlikeLinesAreCountedPastTheFirstOnes) {
   EXPECT_EQ(c.report.lines_passed_over, 100);
   EXPECT_EQ(c.report.finding_count(), kShownPerKind + 101);
   EXPECT_EQ(c.summary.back(), std::to_string(kShownPerKind + 102) + ":comment_without_mark");
-  EXPECT_NE(c.text.find("ほかに同じ読み方・同じ指摘の行が 100 行あります（それぞれ最初の " +
+  EXPECT_NE(c.text.find("ほかに同じ読み方・同じ指摘の行が 100 行あります（302, 303, 304, 305, 306 "
+                        "… 行目。それぞれ最初の " +
                         std::to_string(kShownPerKind) + " 行だけを示しました）\n"),
-            std::string::npos);
+            std::string::npos)
+      << c.text;
 }
 
 TEST(Check, PairsPastTheLimitOverwriteRow256) {
@@ -270,8 +371,10 @@ TEST(Check, NamesTheLineThatApplies) {
   EXPECT_EQ(colour.lines, (std::vector<int>{2, 4}));
   EXPECT_EQ(colour.line_applies, 4);
   EXPECT_EQ(colour.number, -1);
-  EXPECT_EQ(first_message[1],
-            "色 5 は 2, 4 行目にもあります: JW(色)->Ku(太) では 4 行目の組（太さ -1）が使われます");
+  EXPECT_EQ(
+      first_message[1],
+      "色 5 は 2, 4 行目にもあります: JW(色)->Ku(太) では 4 行目の組（太さ -1）が最後の組ですが、"
+      "負の数なので、色 5 の線の太さは変わりません");
   const Finding& width = findings[3][0];
   EXPECT_EQ(width.note, Note::kSameWidth);
   EXPECT_EQ(width.line_applies, 5);
@@ -352,9 +455,17 @@ TEST(FileBytes, PiecesOfAnySize) {
   } cases[] = {
       {"7 1 !水\r\n", {FileNote::kUtf8}},
       {"1234567\r\n1234567\r\n12345678\r\n", {}},
-      {"1234567\r\n1234567\n12345678\r\n", {FileNote::kLineFeeds}},
-      {"12345678\n1234567\r\n", {FileNote::kLineFeeds}},
-      {"\n1234567\r\n", {FileNote::kLineFeeds}},
+      {"1234567\r\n1234567\n12345678\r\n", {}},  // line feeds are told by the lines
+      {std::string("12345678\r\n1\0"
+                   "2345678\r\n",
+                   21),
+       {FileNote::kNulBytes}},
+      {"\xef\xbb\xbf"
+       "7 1\r\n",
+       {FileNote::kByteOrderMark}},
+      {"\xef\xbb\xbf"
+       "7 1 !\xe6\xb0\xb4\r\n",
+       {FileNote::kUtf8, FileNote::kByteOrderMark}},
       {"12345678\r\n\x1a", {FileNote::kFinalEndByte}},
   };
   for (const Case& c : cases) {
@@ -428,7 +539,7 @@ TEST(CheckCurrent, TheFileTheToolWouldLoad) {
        "7 1\r\n",
        Source::kSettings,
        def,
-       {"final_end_byte", "edits_lost"},
+       {"edits_lost", "final_end_byte"},
        3},
   };
   for (const Case& c : cases) {
@@ -527,46 +638,7 @@ std::vector<std::string> loader_files() {
 TEST(CheckAndLoader, SamePairsInTheSameRows) {
   for (const std::string& content : loader_files()) {
     SCOPED_TRACE(platform::cp932_to_display(content.substr(0, 40)));
-    platform::MemoryFileService fs;
-    fs.set_bytes("t.def", content);
-    std::ostringstream transcript;
-    platform::HeadlessRuntime rt({}, transcript, fs);
-    text::TextFiles files(fs);
-    std::string def = "t.def";
-    PairTables loaded;
-    int loader_status = 0;
-    try {
-      GETBJ(def, loaded, files, rt);
-    } catch (const Error& e) {
-      loader_status = e.number();
-    } catch (const ProgramEnd& end) {
-      loader_status = end.code;
-    }
-
-    std::vector<Line> told;
-    const Report report =
-        check_file(fs, "t.def", Source::kArgument,
-                   [&](const Report&, const Line& line) { told.push_back(line); });
-    const int status = report.exit_status();
-    EXPECT_EQ(status == kFindingsStatus ? 0 : status, loader_status);
-    if (loader_status != 0) continue;
-    ASSERT_EQ(report.tables.PAIR_COUNT, loaded.PAIR_COUNT);
-    for (int r = 1; r <= loaded.PAIR_COUNT; ++r) {
-      EXPECT_EQ(report.tables.PAIR_TABLE[static_cast<std::size_t>(r)],
-                loaded.PAIR_TABLE[static_cast<std::size_t>(r)])
-          << "row " << r;
-    }
-    // Every row is told at the line of the pair it holds.
-    for (const Line& line : told) {
-      if (line.kind != LineKind::kPair) continue;
-      const auto& row = loaded.PAIR_TABLE[static_cast<std::size_t>(line.row)];
-      const bool overwritten =
-          std::any_of(line.findings.begin(), line.findings.end(),
-                      [](const Finding& f) { return f.note == Note::kOverwritten; });
-      if (!overwritten) {
-        EXPECT_EQ(row, (std::array<std::int16_t, 3>{0, line.colour, line.width}));
-      }
-    }
+    expect_agreement_with_loader(content);
   }
 }
 

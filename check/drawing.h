@@ -21,16 +21,6 @@ inline constexpr std::string_view kDrawingFile = "kuv_temp.pt";
 // Where the direction comes from.
 enum class DirectionSource { kOption, kSettings, kDefault };
 
-// Some lines of the drawing: how many, and the first few of them.
-struct LineSample {
-  static constexpr std::size_t kShown = 5;
-  std::uint64_t count = 0;
-  std::vector<std::uint64_t> first;  // at most kShown line numbers
-  void add(std::uint64_t line) {
-    if (count++ < kShown) first.push_back(line);
-  }
-};
-
 struct DrawingReport {
   std::string drawing;  // code page 932
   Report definitions;   // the definition file in effect, checked without its lines

@@ -14,13 +14,6 @@ using util::json::Object;
 
 constexpr std::string_view kFieldKeys[] = {"line", "colour", "width"};
 
-// The first lines of the sample, and " …" when there are more.
-std::string sample_lines(const LineSample& sample) {
-  std::string out = line_list(sample.first);
-  if (sample.count > sample.first.size()) out += messages::kDrawingMoreLinesUtf8;
-  return out;
-}
-
 long long count(std::uint64_t n) { return static_cast<long long>(n); }
 
 // The counterpart of key in the table, -1 for none.

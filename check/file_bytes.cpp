@@ -21,7 +21,7 @@ bool is_text_control(unsigned char b) {
 void FileBytes::add(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     // Eight bytes at a time while they are ASCII with no control byte but CR and LF, outside
-    // any UTF-8 sequence: only a line feed without its CR is to be noted.
+    // any UTF-8 sequence: nothing in them is to be noted.
     if (due_ == 0 && size_ >= 3 && i + 8 <= bytes.size()) {
       using namespace text::bytes;
       const std::uint64_t v = load8(bytes.data() + i);
@@ -29,8 +29,6 @@ void FileBytes::add(std::string_view bytes) {
       const std::uint64_t cr = zero_bytes8(v ^ (kOnes * '\r'));
       const std::uint64_t lf = zero_bytes8(v ^ (kOnes * '\n'));
       if ((v & kHigh) == 0 && (below_blank & ~(cr | lf)) == 0) {
-        const std::uint64_t after_cr = cr << 8 | (last_ == '\r' ? 0x80u : 0u);
-        if ((lf & ~after_cr) != 0) line_feed_alone_ = true;
         last_ = static_cast<unsigned char>(bytes[i + 7]);
         size_ += 8;
         i += 7;
@@ -45,7 +43,7 @@ void FileBytes::add(std::string_view bytes) {
         ++size_;
         continue;
       }
-      if (b == '\r' || (b == '\n' && last_ == '\r')) {
+      if (b == '\r' || b == '\n') {
         last_ = b;
         ++size_;
         continue;
@@ -54,16 +52,15 @@ void FileBytes::add(std::string_view bytes) {
     if (size_ < 3) first_[size_] = b;
     if (b == 0) ++zeros_[size_ & 1];
     if (b < 0x20 && b != 0 && !is_text_control(b)) ++controls_;
-    if (b == '\n' && (size_ == 0 || last_ != '\r')) line_feed_alone_ = true;
     if (utf8_valid_) {
       if (due_ > 0) {
         if (b < next_low_ || b > next_high_) {
           utf8_valid_ = false;
-        } else {
-          --due_;
-          next_low_ = 0x80;
-          next_high_ = 0xBF;
+        } else if (--due_ == 0) {
+          ++(sequence_ == 1 ? utf8_short_ : utf8_long_);
         }
+        next_low_ = 0x80;
+        next_high_ = 0xBF;
       } else if (b >= 0x80) {
         const util::Utf8Lead lead = util::utf8_lead(b);
         if (lead.length == 0) {
@@ -73,7 +70,7 @@ void FileBytes::add(std::string_view bytes) {
           next_low_ = lead.second_low;
           next_high_ = lead.second_high;
         }
-        utf8_long_ |= due_ >= 2;
+        sequence_ = due_;
       }
     }
     last_ = b;
@@ -81,32 +78,38 @@ void FileBytes::add(std::string_view bytes) {
   }
   bom16_ = size_ >= 2 &&
            ((first_[0] == 0xFF && first_[1] == 0xFE) || (first_[0] == 0xFE && first_[1] == 0xFF));
-  bom8_ = size_ >= 3 && first_[0] == 0xEF && first_[1] == 0xBB && first_[2] == 0xBF;
+  const bool bom8 = size_ >= 3 && first_[0] == 0xEF && first_[1] == 0xBB && first_[2] == 0xBF;
+  if (bom8 && !bom8_ && utf8_long_ > 0) --utf8_long_;  // the mark is no text
+  bom8_ = bom8;
 }
 
 // UTF-16 by its byte-order mark, or by its zero bytes: the high bytes of the digits,
-// blanks and line ends a definition file is mostly made of, all at even or all at odd
-// offsets.
+// blanks and line ends a definition file is mostly made of, at every other byte. A stray NUL
+// or two is no such pattern.
 bool FileBytes::is_utf16() const {
   if (bom16_) return true;
   for (int parity = 0; parity < 2; ++parity) {
     const std::uint64_t here = zeros_[parity], there = zeros_[1 - parity];
     const std::uint64_t bytes_here = (size_ + 1 - static_cast<std::uint64_t>(parity)) / 2;
-    if (here > 0 && here * 8 >= bytes_here && there * 4 <= here) return true;
+    if (here >= 2 && here * 2 >= bytes_here && there * 4 <= here) return true;
   }
   return false;
 }
 
-// Not text: a NUL byte outside UTF-16, or control bytes no text holds, beyond a stray few.
+// Not text: control bytes no text holds, beyond a stray few, or NUL bytes for a quarter of
+// it outside UTF-16. NUL bytes alone the reading drops.
 bool FileBytes::is_binary() const {
   if (is_utf16()) return false;
-  return zeros_[0] + zeros_[1] > 0 || (controls_ >= 4 && controls_ * 32 >= size_);
+  return (controls_ >= 4 && controls_ * 32 >= size_) ||
+         (nul_bytes() >= 4 && nul_bytes() * 4 >= size_);
 }
 
-// UTF-8 only where it is much more plausible than code page 932: a byte-order mark, or
-// valid UTF-8 throughout with a sequence of three or four bytes (Japanese text). Two-byte
-// sequences alone are as likely half-width kana of code page 932.
-bool FileBytes::is_utf8() const { return bom8_ || (utf8_valid_ && due_ == 0 && utf8_long_); }
+// UTF-8 only where it is much more plausible than code page 932: valid UTF-8 throughout with
+// a sequence of three or four bytes (Japanese text), or with a byte-order mark and any
+// sequence. Two-byte sequences alone are as likely half-width kana of code page 932.
+bool FileBytes::is_utf8() const {
+  return utf8_valid_ && due_ == 0 && (utf8_long_ > 0 || (bom8_ && utf8_short_ > 0));
+}
 
 std::vector<FileNote> FileBytes::notes() const {
   std::vector<FileNote> out;
@@ -115,8 +118,9 @@ std::vector<FileNote> FileBytes::notes() const {
   } else if (is_binary()) {
     out.push_back(FileNote::kBinary);
   } else {
-    if (line_feed_alone_) out.push_back(FileNote::kLineFeeds);
     if (is_utf8()) out.push_back(FileNote::kUtf8);
+    if (nul_bytes() > 0) out.push_back(FileNote::kNulBytes);
+    if (bom8_) out.push_back(FileNote::kByteOrderMark);
   }
   if (size_ > 0 && last_ == 0x1A) out.push_back(FileNote::kFinalEndByte);
   return out;

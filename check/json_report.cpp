@@ -10,6 +10,13 @@ namespace {
 using platform::cp932_to_display;
 using util::json::Object;
 
+template <typename Numbers>
+std::string lines_json(const Numbers& lines) {
+  std::vector<std::string> items;
+  for (const auto n : lines) items.push_back(std::to_string(n));
+  return util::json::array(items);
+}
+
 std::string findings_json(const Line& line) {
   std::vector<std::string> items;
   for (const Finding& f : line.findings) {
@@ -20,13 +27,17 @@ std::string findings_json(const Line& line) {
     if (f.note == Note::kTrailing || f.note == Note::kRounded || f.note == Note::kNotANumber) {
       o.number("number", f.number);
     }
-    if (f.by_rounding) o.number("rounded", f.rounded);
-    if (f.line_applies > 0) o.number("line_applies", f.line_applies);
-    if (!f.lines.empty()) {
-      std::vector<std::string> lines;
-      for (int n : f.lines) lines.push_back(std::to_string(n));
-      o.raw("lines", util::json::array(lines));
+    if (f.by_rounding) {
+      // kOverflow: what rounding gives; kRounded: the number lay halfway, rounded to even.
+      if (f.note == Note::kOverflow) {
+        o.number("rounded", f.rounded);
+      } else {
+        o.raw("half_to_even", "true");
+      }
     }
+    if (f.line_applies > 0) o.number("line_applies", f.line_applies);
+    if (!f.lines.empty()) o.raw("lines", lines_json(f.lines));
+    if (f.after_stop) o.raw("once_mended", "true");
     o.string("message", message(line, f));
     items.push_back(o.str());
   }
@@ -52,6 +63,7 @@ class JsonReport : public ReportWriter {
       default:
         o.string("kind", "ignored").string("reason", key(line.kind));
         o.number("fields", line.field_count);
+        if (line.looks_empty) o.raw("looks_empty", "true");
         break;
     }
     o.string("text", cp932_to_display(line.text));
@@ -66,15 +78,9 @@ class JsonReport : public ReportWriter {
       out_.line(Object()
                     .string("kind", "passed_over")
                     .number("lines", report.lines_passed_over)
+                    .raw("first_lines", lines_json(report.passed_over.first))
                     .number("shown_per_kind", kShownPerKind)
                     .str());
-    }
-    for (FileNote note : report.file_notes) {
-      Object o;
-      o.string("kind", "file_note").string("reason", key(note));
-      o.raw("finding", is_finding(note) ? "true" : "false");
-      o.string("message", message(note));
-      out_.line(o.str());
     }
     if (report.open_error == 0) {
       for (int r = 1; r <= report.pairs_in_effect(); ++r) {
@@ -101,7 +107,8 @@ class JsonReport : public ReportWriter {
     if (begun_) return;
     begun_ = true;
     Object file;
-    file.string("kind", "file").string("name", cp932_to_display(report.file));
+    file.string("kind", "file").number("version", kJsonVersion);
+    file.string("name", cp932_to_display(report.file));
     file.string("source", key(report.source));
     if (report.source == Source::kFallback) {
       file.string("named", cp932_to_display(report.named));
@@ -109,6 +116,18 @@ class JsonReport : public ReportWriter {
     }
     if (report.open_error != 0) file.number("error", report.open_error);
     out_.line(file.str());
+    for (FileNote note : report.file_notes) {
+      Object o;
+      o.string("kind", "file_note").string("reason", key(note));
+      o.raw("finding", is_finding(note) ? "true" : "false");
+      if (note == FileNote::kNulBytes) o.number("bytes", static_cast<long long>(report.nul_bytes));
+      if (note == FileNote::kLineFeeds) {
+        o.number("lines", static_cast<long long>(report.joined.count));
+        o.raw("first_lines", lines_json(report.joined.first));
+      }
+      o.string("message", message(report, note));
+      out_.line(o.str());
+    }
   }
 
   Output& out_;

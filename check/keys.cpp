@@ -25,8 +25,8 @@ constexpr std::string_view kNoteKeys[] = {
     "read_error",
 };
 constexpr std::string_view kFileNoteKeys[] = {
-    "line_feeds", "utf8",       "utf16",          "binary",
-    "no_pair",    "edits_lost", "final_end_byte", "written_at_start",
+    "utf16",      "binary",          "utf8",           "nul_bytes",        "line_feeds", "no_pair",
+    "edits_lost", "byte_order_mark", "final_end_byte", "written_at_start",
 };
 constexpr std::string_view kKindKeys[] = {
     "pair", "short", "no_field", "one_field", "many_fields", "error",

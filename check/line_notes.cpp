@@ -103,30 +103,45 @@ void note_field(Line& line, int field, std::string_view text, std::int16_t store
   if (used < text.size()) {
     line.findings.push_back({Note::kTrailing, field, std::string(text), stored});
   }
-  if (text::numeric_value(text) != stored) {
+  if (const double value = text::numeric_value(text); value != stored) {
     line.findings.push_back({Note::kRounded, field, std::string(text.substr(0, used)), stored});
+    // Halfway, where going to the even one gives another number than rounding half up.
+    line.findings.back().by_rounding =
+        std::fabs(value - std::trunc(value)) == 0.5 && std::round(value) != stored;
   }
   if (stored < 0) line.findings.push_back({Note::kNegative, field, std::string(text), stored});
 }
 
 }  // namespace
 
+bool looks_empty(std::string_view kept) {
+  bool wide_blank = false, other = false;
+  for_each_character(kept, [&](std::string_view c) {
+    if (c == kWideBlank) {
+      wide_blank = true;
+    } else if (c.size() != 1 || static_cast<unsigned char>(c[0]) > 0x20) {
+      other = true;
+    }
+  });
+  return wide_blank && !other;
+}
+
 void note_intent(Line& line, std::string_view kept, const text::FieldArray& fields) {
   const Characters found = characters_of(kept);
+  const auto whole_number = [](std::string_view f) { return text::numeric_length(f) == f.size(); };
+  // Two numbers first are separated as they should be: what follows them is no separator.
+  const bool two_numbers =
+      line.kind == LineKind::kManyFields && whole_number(fields[1]) && whole_number(fields[2]);
   std::string separator = found.separator;
-  if (line.kind == LineKind::kManyFields) separator = lone_separator(fields, line.field_count);
+  if (line.kind == LineKind::kManyFields) {
+    separator = two_numbers ? std::string() : lone_separator(fields, line.field_count);
+  }
   if (!separator.empty()) line.findings.push_back({Note::kSeparator, 0, separator});
   if (found.wide_blank) line.findings.push_back({Note::kFullWidthBlank});
   if (found.wide_digits) line.findings.push_back({Note::kFullWidthDigits});
   if (found.wide_mark) line.findings.push_back({Note::kFullWidthMark});
-  if (line.kind == LineKind::kManyFields && !found.wide_mark) {
-    const auto whole_number = [](std::string_view f) {
-      return text::numeric_length(f) == f.size();
-    };
-    if (whole_number(fields[1]) && whole_number(fields[2]) &&
-        text::numeric_length(fields[3]) == 0) {
-      line.findings.push_back({Note::kCommentWithoutMark, 3, fields[3]});
-    }
+  if (two_numbers && !found.wide_mark && text::numeric_length(fields[3]) == 0) {
+    line.findings.push_back({Note::kCommentWithoutMark, 3, fields[3]});
   }
 }
 

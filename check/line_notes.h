@@ -10,6 +10,10 @@
 
 namespace penmap::check {
 
+// True when kept holds nothing but blanks, control bytes and full-width blanks, one of
+// them at least: a line that looks empty in an editor.
+bool looks_empty(std::string_view kept);
+
 // The notes on a line that gives no pair (one field, many fields). kept: the line before
 // its comment; fields: as the loader split it.
 void note_intent(Line& line, std::string_view kept, const text::FieldArray& fields);

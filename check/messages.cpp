@@ -150,6 +150,16 @@ void append_reading(std::string& out, const Line& line) {
     case LineKind::kPair:
       append_format(out, messages::kReadingPairUtf8, {line.colour, line.width, line.row});
       return;
+    default:
+      break;
+  }
+  if (line.looks_empty) {
+    out += messages::kReadingLooksEmptyUtf8;
+    return;
+  }
+  switch (line.kind) {
+    case LineKind::kPair:
+      return;
     case LineKind::kShort:
       out += line.text.find('!') == std::string_view::npos ? messages::kReadingShortUtf8
                                                            : messages::kReadingShortBeforeMarkUtf8;
@@ -175,6 +185,7 @@ std::string reading_text(const Line& line) {
 }
 
 void append_message(std::string& out, const Line& line, const Finding& f) {
+  if (f.after_stop) out += messages::kNoteOnceMendedUtf8;
   switch (f.note) {
     case Note::kSeparator:
       return append_format(out, messages::kNoteSeparatorUtf8, {shown(f.text)});
@@ -196,8 +207,9 @@ void append_message(std::string& out, const Line& line, const Finding& f) {
       return append_format(out, messages::kNoteTrailingUtf8,
                            {field_name(f.field), shown(f.text), f.number});
     case Note::kRounded:
-      return append_format(out, messages::kNoteRoundedUtf8,
-                           {field_name(f.field), shown(f.text), f.number});
+      return append_format(
+          out, f.by_rounding ? messages::kNoteRoundedHalfUtf8 : messages::kNoteRoundedUtf8,
+          {field_name(f.field), shown(f.text), f.number});
     case Note::kNegative:
       if (f.field == 1) {
         return f.line_applies == 0
@@ -210,11 +222,14 @@ void append_message(std::string& out, const Line& line, const Finding& f) {
                  : append_format(out, messages::kNoteNegativeWidthElsewhereUtf8,
                                  {line.colour, f.line_applies, f.number});
     case Note::kSameColour:
-      return append_format(out, messages::kNoteSameColourUtf8,
-                           {line.colour, line_list(f.lines), f.line_applies, f.number});
+      // A negative counterpart that applies leaves the width: no pair is used.
+      return append_format(
+          out, f.number < 0 ? messages::kNoteSameColourNegativeUtf8 : messages::kNoteSameColourUtf8,
+          {line.colour, line_list(f.lines), f.line_applies, f.number, line.colour});
     case Note::kSameWidth:
-      return append_format(out, messages::kNoteSameWidthUtf8,
-                           {line.width, line_list(f.lines), f.line_applies, f.number});
+      return append_format(
+          out, f.number < 0 ? messages::kNoteSameWidthNegativeUtf8 : messages::kNoteSameWidthUtf8,
+          {line.width, line_list(f.lines), f.line_applies, f.number, line.width});
     case Note::kPastLimit:
       out += messages::kNotePastLimitUtf8;
       return;
@@ -248,10 +263,20 @@ std::string message(const Line& line, const Finding& finding) {
   return out;
 }
 
-std::string message(FileNote note) {
+std::string sample_lines(const LineSample& sample) {
+  std::string out = line_list(sample.first);
+  if (sample.count > sample.first.size()) out += messages::kDrawingMoreLinesUtf8;
+  return out;
+}
+
+std::string message(const Report& report, FileNote note) {
   switch (note) {
     case FileNote::kLineFeeds:
-      return std::string(messages::kFileNoteLineFeedsUtf8);
+      return format(messages::kFileNoteLineFeedsUtf8, {sample_lines(report.joined)});
+    case FileNote::kNulBytes:
+      return format(messages::kFileNoteNulBytesUtf8, {static_cast<long long>(report.nul_bytes)});
+    case FileNote::kByteOrderMark:
+      return std::string(messages::kFileNoteByteOrderMarkUtf8);
     case FileNote::kUtf8:
       return std::string(messages::kFileNoteUtf8EncodingUtf8);
     case FileNote::kUtf16:

@@ -55,7 +55,10 @@ std::string open_error_text(std::string_view cp932_name, int number);
 // The notes, UTF-8.
 void append_message(std::string& out, const Line& line, const Finding& finding);
 std::string message(const Line& line, const Finding& finding);
-std::string message(FileNote note);
+std::string message(const Report& report, FileNote note);
+// "3, 7, 12" or "3, 7, 12, 20, 31 …": the first lines of a sample, and a mark when there are
+// more.
+std::string sample_lines(const LineSample& sample);
 // A pair, the reason a line gives none, or what stops the tool.
 void append_reading(std::string& out, const Line& line);
 std::string reading_text(const Line& line);

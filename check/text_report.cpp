@@ -48,12 +48,11 @@ class TextReport : public ReportWriter {
       return;
     }
     if (report.lines_passed_over > 0) {
-      out_.line(format(messages::kPassedOverUtf8, {report.lines_passed_over, kShownPerKind}));
+      out_.line(
+          format(messages::kPassedOverUtf8,
+                 {report.lines_passed_over, sample_lines(report.passed_over), kShownPerKind}));
     }
     if (report.error != 0) out_.line(messages::kLaterLinesUtf8);
-    for (FileNote note : report.file_notes) {
-      out_.line(format(messages::kWholeFileHeadUtf8, {message(note)}));
-    }
     if (report.pairs_in_effect() > 0) {
       out_.line(messages::kTableHeadUtf8);
       out_.line(platform::cp932_to_display(overview_header()));
@@ -75,11 +74,15 @@ class TextReport : public ReportWriter {
   }
 
  private:
-  // Which file is read and why, before anything else.
+  // Which file is read and why, before anything else; then what is told of the whole file,
+  // which bears on every line.
   void begin(const Report& report) {
     if (begun_) return;
     begun_ = true;
     out_.line(source_text(report));
+    for (FileNote note : report.file_notes) {
+      out_.line(format(messages::kWholeFileHeadUtf8, {message(report, note)}));
+    }
   }
 
   Output& out_;

@@ -5,6 +5,12 @@
 
 namespace penmap {
 
+std::string_view without_byte_order_mark(std::string_view first_line) {
+  if (first_line.starts_with(kUtf8ByteOrderMark))
+    first_line.remove_prefix(kUtf8ByteOrderMark.size());
+  return first_line;
+}
+
 LineReading pair_of_line(std::string_view line, text::FieldArray& fields) {
   LineReading r;
   try {

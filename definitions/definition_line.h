@@ -33,6 +33,13 @@ struct LineReading {
   int error_field = 0;
 };
 
+// The bytes of a UTF-8 byte-order mark, which editors put before a file's first line.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The first line of a definition file as the loader reads it: a UTF-8 byte-order mark before
+// it is no part of its first number.
+std::string_view without_byte_order_mark(std::string_view first_line);
+
 // Reads one line the way the loader does: the comment cut at the first "!", lines of fewer
 // than 3 bytes passed over, the rest split into fields, exactly two fields a pair.
 // REQUIRES: line outlives the reading.

@@ -56,7 +56,8 @@ std::string_view GETBJ(const std::string& DEF_FILE, PairTables& tables, text::Te
     rt.step(kModule, 4);
     ++context.line;  // the line an error of its reading or its numbers stops on
     files.read_line(1, line);
-    const LineReading reading = pair_of_line(line, fields);
+    const std::string_view text = context.line == 1 ? without_byte_order_mark(line) : line;
+    const LineReading reading = pair_of_line(text, fields);
     if (reading.kind == LineKind::kError) throw Error(reading.error);
     if (reading.kind == LineKind::kPair) store_pair(tables, reading.colour, reading.width);
   }

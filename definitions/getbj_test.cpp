@@ -163,6 +163,36 @@ TEST_F(GetbjTest, LineFeedsOnlyFileIsOneLine) {
   EXPECT_EQ(rows(1, 1), (std::vector<std::pair<int, int>>{{7, 1}}));
 }
 
+// An editor's UTF-8 byte-order mark before the first line is no part of its first number;
+// the same bytes anywhere else are read as any bytes.
+TEST_F(GetbjTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+  struct Case {
+    std::string name, content;
+    std::vector<std::pair<int, int>> rows;
+  } cases[] = {
+      {"before the first pair",
+       "\xEF\xBB\xBF"
+       "7 1\r\n3 2\r\n",
+       {{7, 1}, {3, 2}}},
+      {"before a comment line", "\xEF\xBB\xBF! a\r\n7 1\r\n", {{7, 1}}},
+      {"on a line of its own", "\xEF\xBB\xBF\r\n7 1\r\n", {{7, 1}}},
+      {"twice: the second is the number's",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "7 1\r\n",
+       {{0, 1}}},
+      {"before the second line",
+       "7 1\r\n\xEF\xBB\xBF"
+       "3 2\r\n",
+       {{7, 1}, {0, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_.set_bytes("bom.def", c.content);
+    EXPECT_EQ(load("bom.def"), -1);
+    EXPECT_EQ(rows(1, tables_.PAIR_COUNT), c.rows);
+  }
+}
+
 // A file that cannot be read falls back on the default file's pairs, and a message box says which
 // file could not be read and why.
 TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {

@@ -68,7 +68,8 @@ TEST(CheckE2e, JsonLines) {
   for (const std::string& line : run.lines) {
     EXPECT_TRUE(line.starts_with("{\"") && line.ends_with("}")) << line;
   }
-  EXPECT_EQ(run.lines[0], "{\"kind\":\"file\",\"name\":\"mine.def\",\"source\":\"argument\"}");
+  EXPECT_EQ(run.lines[0],
+            "{\"kind\":\"file\",\"version\":1,\"name\":\"mine.def\",\"source\":\"argument\"}");
   EXPECT_TRUE(run.lines[2].starts_with(
       "{\"line\":3,\"kind\":\"ignored\",\"reason\":\"one_field\",\"fields\":1,\"text\":\"8,2\""))
       << run.lines[2];

@@ -95,6 +95,25 @@ TEST(ConversionRun, HeaderFiles) {
   }
 }
 
+// A definition file an editor saved as UTF-8 with a byte-order mark: the mark is no part of
+// the first number, at the start, in the overview and in the conversion.
+TEST(ConversionRun, ADefinitionFileWithAByteOrderMark) {
+  Folder dir;
+  dir.write("bom.def",
+            "\xEF\xBB\xBF"
+            "7 1\r\n3 2\r\n");
+  dir.write("Penmap.cfg", settings("bom.def", " 1 "));
+  dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
+  dir.write("kuv_temp.txt", "h\r\n");
+  const auto run = run_headless(dir, "click BUTTON3\nclick BUTTON1\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto screens = run.events("screen");
+  ASSERT_FALSE(screens.empty());
+  EXPECT_NE(screens[0].find("\"    7 --  1           3 --  2\""), std::string::npos) << screens[0];
+  EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
+  EXPECT_EQ(dir.read("Penmap.cfg"), settings("bom.def", " 1 "));
+}
+
 // A run cut short leaves each exchange file as it was before its phase began.
 TEST(ConversionRun, FailuresLeaveTheFilesWhole) {
   const std::string drawing = lines_crlf({"/ 1 2 3 4 5 7 6 7 9", "text", "/ 1 2 3 4 5 7 6 7 9"});

@@ -206,6 +206,10 @@ TEST(Overview, RowsForChosenTables) {
        {header, "    1 --  1           2 --  2           3 --  3           4 --  4",
         "    5 --  5"}},
       {"wide and negative", "-5 1000\r\n1 2\r\n", {header, "   -5 --%1000           1 --  2"}},
+      {"a UTF-8 byte-order mark before the first pair",
+       "\xEF\xBB\xBF"
+       "7 1\r\n",
+       {header, "    7 --  1"}},
       {"49 pairs scroll the header out", pairs49, rows49},
   };
   for (const auto& c : cases) {
