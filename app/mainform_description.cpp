@@ -6,45 +6,96 @@ namespace penmap {
 using platform::ControlKind;
 
 platform::FormDescription MAINFORM_description() {
-  platform::FormDescription f;
-  f.name = "MAINFORM";
-  f.caption = std::string(messages::kFormCaption) + std::string(44, ' ') + "2004/06";
-  f.minimize_box = true;
-  f.maximize_box = false;
-  f.sizable = true;
-  f.left = 487;
-  f.top = 300;
-  f.width = 562;
-  f.height = 387;
-  f.background = 15;
-  f.text_font = {"FixedSys", 18, 0, true};
-  f.text_columns = 80;
-  f.text_rows = 20;
-  f.text_foreground = 0;
-  f.text_background = 15;
-  f.control_font = {"FixedSys", 0, 8, false};
-  // Creation order is tab order.
-  f.controls = {
-      {"RADIO1", ControlKind::kOption, std::string(messages::kRadio1Caption), 33, 11, 143, 22, true,
-       true, false},
-      {"RADIO2", ControlKind::kOption, std::string(messages::kRadio2Caption), 198, 11, 143, 22,
-       true, false, false},
-      {"BUTTON1", ControlKind::kButton, std::string(messages::kButton1Caption), 341, 11, 99, 55,
-       true, true, false},
-      {"BUTTON2", ControlKind::kButton, std::string(messages::kButton2Caption), 11, 44, 297, 22,
-       true, false, false},
-      {"TEXT1", ControlKind::kLabel, "TEXT1", 11, 77, 528, 22, false, false, true},
-      {"BUTTON3", ControlKind::kButton, std::string(messages::kButton3Caption), 451, 11, 88, 55,
-       true, false, false},
+  return {
+      .name = "MAINFORM",
+      .caption = std::string(messages::kFormCaption) + std::string(44, ' ') + "2004/06",
+      .minimize_box = true,
+      .maximize_box = false,
+      .sizable = true,
+      .left = 487,
+      .top = 300,
+      .width = 562,
+      .height = 387,
+      .background = 15,
+      .text_font = {.face = "FixedSys", .height_px = 18, .points = 0, .shift_jis = true},
+      .text_columns = 80,
+      .text_rows = 20,
+      .text_foreground = 0,
+      .text_background = 15,
+      .control_font = {.face = "FixedSys", .height_px = 0, .points = 8, .shift_jis = false},
+      // Creation order is tab order.
+      .controls =
+          {
+              {.name = "RADIO1",
+               .kind = ControlKind::kOption,
+               .text = std::string(messages::kRadio1Caption),
+               .left = 33,
+               .top = 11,
+               .width = 143,
+               .height = 22,
+               .tab_stop = true,
+               .group_start = true,
+               .bordered = false},
+              {.name = "RADIO2",
+               .kind = ControlKind::kOption,
+               .text = std::string(messages::kRadio2Caption),
+               .left = 198,
+               .top = 11,
+               .width = 143,
+               .height = 22,
+               .tab_stop = true,
+               .group_start = false,
+               .bordered = false},
+              {.name = "BUTTON1",
+               .kind = ControlKind::kButton,
+               .text = std::string(messages::kButton1Caption),
+               .left = 341,
+               .top = 11,
+               .width = 99,
+               .height = 55,
+               .tab_stop = true,
+               .group_start = true,
+               .bordered = false},
+              {.name = "BUTTON2",
+               .kind = ControlKind::kButton,
+               .text = std::string(messages::kButton2Caption),
+               .left = 11,
+               .top = 44,
+               .width = 297,
+               .height = 22,
+               .tab_stop = true,
+               .group_start = false,
+               .bordered = false},
+              {.name = "TEXT1",
+               .kind = ControlKind::kLabel,
+               .text = "TEXT1",
+               .left = 11,
+               .top = 77,
+               .width = 528,
+               .height = 22,
+               .tab_stop = false,
+               .group_start = false,
+               .bordered = true},
+              {.name = "BUTTON3",
+               .kind = ControlKind::kButton,
+               .text = std::string(messages::kButton3Caption),
+               .left = 451,
+               .top = 11,
+               .width = 88,
+               .height = 55,
+               .tab_stop = true,
+               .group_start = false,
+               .bordered = false},
+          },
+      .events = {"MAINFORM_START",      "MAINFORM_END",        "MAINFORM_SETFOCUS",
+                 "MAINFORM_KILLFOCUS",  "MAINFORM_RESIZE",     "MAINFORM_CLICK",
+                 "MAINFORM_DBLCLICK",   "MAINFORM_MOUSEDOWN",  "MAINFORM_MOUSEUP",
+                 "MAINFORM_MOUSEMOVE",  "MAINFORM_QUERYCLOSE", "MAINFORM_DROPFILES",
+                 "MAINFORM_NOTIFYICON", "MAINFORM_MOUSEWHEEL", "RADIO1_ON",
+                 "RADIO2_ON",           "BUTTON1_ON",          "BUTTON2_ON",
+                 "TEXT1_CLICK",         "TEXT1_DBLCLICK",      "TEXT1_DROPFILES",
+                 "BUTTON3_ON"},
   };
-  f.events = {
-      "MAINFORM_START",      "MAINFORM_END",        "MAINFORM_SETFOCUS",   "MAINFORM_KILLFOCUS",
-      "MAINFORM_RESIZE",     "MAINFORM_CLICK",      "MAINFORM_DBLCLICK",   "MAINFORM_MOUSEDOWN",
-      "MAINFORM_MOUSEUP",    "MAINFORM_MOUSEMOVE",  "MAINFORM_QUERYCLOSE", "MAINFORM_DROPFILES",
-      "MAINFORM_NOTIFYICON", "MAINFORM_MOUSEWHEEL", "RADIO1_ON",           "RADIO2_ON",
-      "BUTTON1_ON",          "BUTTON2_ON",          "TEXT1_CLICK",         "TEXT1_DBLCLICK",
-      "TEXT1_DROPFILES",     "BUTTON3_ON"};
-  return f;
 }
 
 }  // namespace penmap

@@ -189,7 +189,7 @@ void Runtime::print(std::string_view bytes, bool end_line) {
 
 void Runtime::report_error(const Error& error) {
   // The report is shown even when the last flush fails: it is the end path's own report
-  // that matters here, and the files are closed after it anyway.
+  // that matters here, and the end path has closed the files before it.
   try {
     flush_files();
   } catch (const Error&) {

@@ -62,7 +62,8 @@ class Runtime {
   void wait_event();
 
   // A statement boundary inside a handler: remembers where the handler is (for the error
-  // report) and services the window. Throws ProgramEnd like wait_event.
+  // report); every kStepsPerService steps, and at once when the form is closed or a stop is
+  // asked for, services the window. Throws ProgramEnd like wait_event.
   // REQUIRES: module lives as long as the program (a string literal).
   void step(const char* module, int line) {
     module_ = module;
