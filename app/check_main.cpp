@@ -1,5 +1,5 @@
 // penmap-check: how Penmap reads a definition file, line by line, or what a conversion would
-// do with a drawing and the table in effect. Writes no file. See kHelp.
+// do with a drawing and the table in effect. Writes no file. See messages::kCheckHelp.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,44 +9,17 @@
 #include "check/check.h"
 #include "check/drawing.h"
 #include "check/drawing_report.h"
+#include "check/messages.h"
 #include "check/output.h"
 #include "check/report.h"
 #include "errors/error.h"
+#include "messages/check_report.h"
 #include "platform/console.h"
 #include "platform/file_service.h"
 
 namespace {
 
 using namespace penmap;
-
-constexpr std::string_view kUsage =
-    "usage: penmap-check [--json] [FILE]\n"
-    "       penmap-check --drawing [--direction 1|2] [--json] [DRAWING]\n";
-
-constexpr std::string_view kHelp =
-    "\n"
-    "Tells how Penmap reads a definition file: for each line, the pair it gives or why it\n"
-    "gives none, and what is probably not what its writer meant; then the table in effect.\n"
-    "Without FILE, the definition file Penmap would load in the current folder (the one\n"
-    "Penmap.cfg names, else the default file as Penmap writes it at its start).\n"
-    "\n"
-    "  --json             one JSON object a line, in UTF-8, instead of the text\n"
-    "  --drawing          hold the drawing DRAWING (default kuv_temp.pt) against the table\n"
-    "                     in effect: the records of each colour (or width) and their\n"
-    "                     counterpart, and where a conversion would stop\n"
-    "  --direction 1|2    with --drawing: 1 JW(colour)->Ku(width), 2 Ku(width)->JW(colour);\n"
-    "                     default: line 2 of Penmap.cfg, as the form takes it\n"
-    "  --help             this text\n"
-    "  --                 the end of the options: the next argument is a file name\n"
-    "\n"
-    "Exit status:\n"
-    "  0   nothing to tell (every record's key has a pair)\n"
-    "  1   the definition file holds no pair: Penmap shows its message and ends\n"
-    "  2   a wrong command line\n"
-    "  3   findings (records whose key has no pair)\n"
-    "  4   the report could not be written to standard output\n"
-    "  N   the error number Penmap stops with (6, 9, 15) or a file cannot be read (55, 63,\n"
-    "      75, ...)\n";
 
 struct Options {
   bool json = false;
@@ -56,37 +29,62 @@ struct Options {
   std::optional<std::string> file;  // code page 932; nullopt: a name code page 932 cannot hold
 };
 
+// Tells a wrong command line on standard error: what is wrong, with the argument, and where
+// the usage is told. Returns the status it ends with.
+int usage_error(std::string_view pattern, const std::optional<std::string>& arg = std::string()) {
+  const std::string shown =
+      arg ? check::shown_name(*arg) : std::string(messages::kUsageNameUnfitUtf8);
+  std::string text = check::format(pattern, {shown});
+  text += '\n';
+  text += messages::kUsageSeeUtf8;
+  text += '\n';
+  platform::write_error_text(text);
+  return check::kUsageStatus;
+}
+
+int help() {
+  std::string text;
+  for (std::string_view line : messages::kCheckHelpUtf8) {
+    text += line;
+    text += '\n';
+  }
+  return platform::write_console_text(text) ? 0 : check::kOutputStatus;
+}
+
+bool is_direction(const std::optional<std::string>& arg) { return arg == "1" || arg == "2"; }
+
 // The options, or the exit status of a wrong command line (or of --help).
 std::optional<int> parse(const std::vector<std::optional<std::string>>& args, Options& o) {
   bool options_end = false;
+  bool direction_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::optional<std::string>& arg = args[i];
     const bool option = !options_end && arg && arg->size() > 1 && arg->starts_with("-");
     if (option && *arg == "--") {
       options_end = true;
-    } else if (option && *arg == "--help") {
-      std::fputs(kUsage.data(), stdout);
-      std::fputs(kHelp.data(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : check::kOutputStatus;
+    } else if (option && (*arg == "--help" || *arg == "-h")) {
+      return help();
     } else if (option && *arg == "--json") {
       o.json = true;
     } else if (option && *arg == "--drawing") {
       o.drawing = true;
-    } else if (option && *arg == "--direction" && i + 1 < args.size() &&
-               (args[i + 1] == "1" || args[i + 1] == "2")) {
+    } else if (option && *arg == "--direction") {
+      if (i + 1 == args.size()) return usage_error(messages::kUsageDirectionMissingUtf8);
+      if (!is_direction(args[i + 1])) {
+        return usage_error(messages::kUsageDirectionValueUtf8, args[i + 1]);
+      }
       o.direction = (*args[++i])[0] - '0';
-    } else if (option || o.file_given) {
-      std::fputs(kUsage.data(), stderr);
-      return check::kUsageStatus;
+      direction_given = true;
+    } else if (option) {
+      return usage_error(messages::kUsageUnknownOptionUtf8, arg);
+    } else if (o.file_given) {
+      return usage_error(messages::kUsageSecondFileUtf8, arg);
     } else {
       o.file_given = true;
       o.file = arg;
     }
   }
-  if (o.direction && !o.drawing) {
-    std::fputs(kUsage.data(), stderr);
-    return check::kUsageStatus;
-  }
+  if (direction_given && !o.drawing) return usage_error(messages::kUsageDirectionAloneUtf8);
   return std::nullopt;
 }
 
@@ -131,7 +129,7 @@ int main(int argc, char** argv) {
   try {
     return run(options, out);
   } catch (const check::OutputError&) {
-    std::fputs("penmap-check: the report could not be written to standard output\n", stderr);
+    platform::write_error_text(std::string(messages::kOutputFailedUtf8) + "\n");
     return check::kOutputStatus;
   } catch (const Error& e) {
     std::fprintf(stderr, "penmap-check: %s\n", e.what());

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "check/drawing_stops.h"
 #include "check/input_file.h"
+#include "check/line_notes.h"
 #include "conversion/line_converter.h"
 #include "conversion/records.h"
 #include "errors/error.h"
@@ -48,54 +50,103 @@ int overflowing_field(const text::FieldViews& fields, const Layout& layout) {
   return 2;
 }
 
-// One line as the conversion takes it. Raises the error the conversion stops with.
-void take_line(DrawingReport& report, std::string_view line, std::uint64_t number,
-               text::FieldViews& fields, Counterparts& counterparts) {
-  static const PairTables kNoPairs{};
-  const RecordKind kind = record_kind(line);
-  // The conversion splits every line that starts with a record marker, and every "<" line.
-  if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) return;
-  std::int16_t count = 0;
-  text::DAT_GET(line, fields, count);
-  if (kind == RecordKind::kPassThrough) return;
-  const Layout& layout = layout_of(kind);
-  if (count != layout.field_count) {
-    report.wrong_count.add(number);
-    return;
-  }
-  Attributes a{};
-  try {
-    // The numbers as the conversion reads them; with no pairs nothing is replaced.
-    a = rewrite_attributes(fields, layout, 1, kNoPairs);
-  } catch (const Error& e) {
-    const int field = e.number() == err::kOverflow ? overflowing_field(fields, layout) : 0;
-    report.stop.field = field;
-    if (field > 0) {
-      report.stop.text =
-          fields[static_cast<std::size_t>(field == 1 ? layout.colour_field : layout.width_field)];
+// Reads the drawing's lines as the record loop takes them, and counts what the conversion
+// makes of them.
+class RecordReader {
+ public:
+  explicit RecordReader(DrawingReport& report)
+      : report_(report),
+        counterparts_(static_cast<std::int16_t>(report.direction), report.definitions.tables) {}
+
+  // One line. A record the conversion stops at is told as a stop and counted no further.
+  void take(std::string_view line, std::uint64_t number) {
+    try {
+      take_line(line, number);
+    } catch (const Error& e) {
+      stop(e.number(), number);
     }
-    throw;
   }
-  ++report.records;
-  for (int field = 1; field <= 2; ++field) {
-    const std::string_view text =
-        fields[static_cast<std::size_t>(field == 1 ? layout.colour_field : layout.width_field)];
-    if (text::numeric_length(text) == 0) report.not_a_number[field].add(number);
+
+  // The line number could not be read.
+  void unreadable(int error, std::uint64_t number) {
+    report_.all_lines = false;
+    stop(error, number);
   }
-  const std::int16_t key = report.direction == 1 ? a.colour : a.width;
-  const std::int16_t kept = report.direction == 1 ? a.width : a.colour;
-  ++report.key_records[static_cast<std::size_t>(key + 32768)];
-  const std::int16_t counterpart = counterparts.of(key);
-  if (counterpart < 0) {
-    ++report.unpaired;
-  } else if (counterpart != kept) {
-    ++report.changed;
+
+ private:
+  void stop(int error, std::uint64_t number) {
+    if (stop_.error != 0) {
+      report_.later_stops.add(number);
+      return;
+    }
+    stop_.error = error;
+    stop_.line = number;
+    report_.stops.push_back(record_stop(report_, stop_));
   }
-}
+
+  void take_line(std::string_view line, std::uint64_t number) {
+    static const PairTables kNoPairs{};
+    const RecordKind kind = record_kind(line);
+    // The conversion splits every line that starts with a record marker, and every "<" line.
+    if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) return;
+    std::int16_t count = 0;
+    text::DAT_GET(line, fields_, count);
+    if (kind == RecordKind::kPassThrough) return;
+    const Layout& layout = layout_of(kind);
+    if (count != layout.field_count) {
+      report_.wrong_count.add(number);
+      return;
+    }
+    Attributes a{};
+    try {
+      // The numbers as the conversion reads them; with no pairs nothing is replaced.
+      a = rewrite_attributes(fields_, layout, 1, kNoPairs);
+    } catch (const Error& e) {
+      stop_.field = e.number() == err::kOverflow ? overflowing_field(fields_, layout) : 0;
+      if (stop_.field > 0) {
+        stop_.text = fields_[static_cast<std::size_t>(stop_.field == 1 ? layout.colour_field
+                                                                       : layout.width_field)];
+      }
+      throw;
+    }
+    ++report_.records;
+    const std::int16_t numbers[3] = {0, a.colour, a.width};
+    for (int field = 1; field <= 2; ++field) {
+      const std::string_view text =
+          fields_[static_cast<std::size_t>(field == 1 ? layout.colour_field : layout.width_field)];
+      if (is_plain_integer(text)) continue;
+      if (text::numeric_length(text) == 0) {
+        report_.not_a_number[field].add(number);
+      } else if (text::numeric_value(text) != numbers[field]) {
+        report_.rounded[field].add(number);
+      }
+    }
+    const std::int16_t key = report_.direction == 1 ? a.colour : a.width;
+    const std::int16_t kept = report_.direction == 1 ? a.width : a.colour;
+    ++report_.key_records[static_cast<std::size_t>(key + 32768)];
+    const std::int16_t counterpart = counterparts_.of(key);
+    if (counterpart < 0) {
+      ++report_.unpaired;
+    } else if (counterpart != kept) {
+      ++report_.changed;
+    }
+    // The line as the conversion writes it, against the line as it stands.
+    Attributes written = a;
+    if (counterpart >= 0) (report_.direction == 1 ? written.width : written.colour) = counterpart;
+    buffer_.clear();
+    append_record(layout, fields_, written.colour, written.width, buffer_);
+    if (buffer_ != line) ++report_.rewritten;
+  }
+
+  DrawingReport& report_;
+  Counterparts counterparts_;
+  text::FieldViews fields_;
+  std::string buffer_;
+  Stop stop_;  // the first record that stops the run, once there is one
+};
 
 void read_drawing(DrawingReport& report, text::TextFiles& files) {
-  Counterparts counterparts(static_cast<std::int16_t>(report.direction), report.definitions.tables);
-  text::FieldViews fields;
+  RecordReader reader(report);
   text::LineBuffer batch;
   for (;;) {
     batch.clear();
@@ -105,21 +156,10 @@ void read_drawing(DrawingReport& report, text::TextFiles& files) {
     } catch (const Error& e) {
       read_error = e;
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      const std::uint64_t number = report.lines + 1;
-      try {
-        take_line(report, batch.line(i), number, fields, counterparts);
-      } catch (const Error& e) {
-        report.stop.error = e.number();
-        report.stop.line = number;
-        report.lines = number;
-        return;
-      }
-      report.lines = number;
-    }
+    for (std::size_t i = 0; i < batch.size(); ++i) reader.take(batch.line(i), ++report.lines);
     if (read_error) {
-      report.stop.error = read_error->number();
-      report.stop.line = ++report.lines;
+      // The record loop cannot read on past this line.
+      reader.unreadable(read_error->number(), ++report.lines);
       return;
     }
     if (batch.empty()) return;
@@ -133,11 +173,20 @@ bool DrawingReport::definitions_usable() const {
   return status == 0 || status == kFindingsStatus;
 }
 
+bool DrawingReport::drawing_converted() const {
+  return stops.empty() || (stops.front().exchange != platform::ExchangeFiles::kUnchanged &&
+                           stops.front().exchange != platform::ExchangeFiles::kDrawingPutBack);
+}
+
+bool DrawingReport::has_findings() const {
+  return unpaired > 0 || wrong_count.count > 0 || not_a_number[1].count > 0 ||
+         not_a_number[2].count > 0 || rounded[1].count > 0 || rounded[2].count > 0;
+}
+
 int DrawingReport::exit_status() const {
   if (!definitions_usable()) return definitions.exit_status();
-  if (open_error != 0) return open_error;
-  if (stop.error != 0) return stop.error;
-  return unpaired > 0 ? kFindingsStatus : 0;
+  if (!stops.empty()) return stops.front().error;
+  return has_findings() ? kFindingsStatus : 0;
 }
 
 DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
@@ -153,13 +202,21 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
     report.direction_source =
         report.definitions.direction_told ? DirectionSource::kSettings : DirectionSource::kDefault;
   }
+  report.windows = fs.separator() == '\\';
+  report.folder = folder_of(fs, drawing);
   if (!report.definitions_usable()) return report;
+  // What the run meets before it reads a record.
+  check_before_records(fs, report);
   text::TextFiles files(fs);
   if (const int error = open_input(files, drawing)) {
     report.open_error = error;
+    report.stops.push_back(drawing_open_stop(report, error));
     return report;
   }
   read_drawing(report, files);
+  files.close(kFile);
+  // What it meets once the drawing is converted.
+  check_after_records(fs, report);
   return report;
 }
 

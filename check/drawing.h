@@ -1,6 +1,7 @@
 // The drawing against the table: what a conversion of the drawing would do with the table
 // in effect and the direction, read with the conversion's own record recognition, field
-// splitting and number reading, without converting anything. It never writes a file, and it
+// splitting, number reading and written form, without converting anything; and every reason
+// the conversion would stop, in the order the run meets them. It never writes a file, and it
 // opens the drawing for reading only, as the conversion opens its working copy.
 #pragma once
 
@@ -12,48 +13,83 @@
 #include <vector>
 
 #include "check/check.h"
+#include "platform/error_help.h"
 #include "platform/file_service.h"
 
 namespace penmap::check {
 
 inline constexpr std::string_view kDrawingFile = "kuv_temp.pt";
+inline constexpr std::string_view kDrawingCopy = "kuv_temp.pt1";
+inline constexpr std::string_view kHeaderFile = "kuv_temp.txt";
+inline constexpr std::string_view kHeaderCopy = "kuv_temp.tmp";
 
 // Where the direction comes from.
 enum class DirectionSource { kOption, kSettings, kDefault };
+
+// A reason the conversion would stop: the error it stops with, where, and on which file.
+struct Stop {
+  int error = 0;
+  int step = 0;  // the step of the conversion run
+  platform::FileRole role = platform::FileRole::kNone;
+  std::string file;        // code page 932
+  std::string original;    // a working copy: the file it stands for
+  std::uint64_t line = 0;  // the line of file it stops on; 0 for none
+  int field = 0;           // a record's number: 1 the colour, 2 the width; 0 the line
+  std::string text;        // that field (code page 932)
+  // What the run leaves of the drawing and its header when it stops here.
+  platform::ExchangeFiles exchange = platform::ExchangeFiles::kUnchanged;
+};
 
 struct DrawingReport {
   std::string drawing;  // code page 932
   Report definitions;   // the definition file in effect, checked without its lines
   int direction = 1;
   DirectionSource direction_source = DirectionSource::kDefault;
-  int open_error = 0;  // the drawing could not be opened
+  int open_error = 0;    // the drawing could not be opened
+  bool windows = false;  // the Help's steps are this system's
+  std::string folder;    // the working folder's full path, for the Help; empty when unknown
 
-  std::uint64_t lines = 0;     // the lines read (up to the stop)
-  std::uint64_t records = 0;   // the records the conversion rebuilds before any stop
-  std::uint64_t changed = 0;   // records whose width (direction 1) or colour (2) it changes
-  std::uint64_t unpaired = 0;  // records whose key has no counterpart: they stay as they are
+  // Every reason the run would stop, in the order it meets them: it stops at the first.
+  std::vector<Stop> stops;
+  // Further records that would stop the run, after the first.
+  LineSample later_stops;
+
+  // The counts of the whole drawing; where the run stops before the drawing is converted,
+  // they are what the conversion does once every stop is mended.
+  std::uint64_t lines = 0;      // the lines of the file (up to a line that cannot be read)
+  bool all_lines = true;        // false when a line cannot be read: lines counts up to it
+  std::uint64_t records = 0;    // the records the conversion rebuilds
+  std::uint64_t changed = 0;    // records whose width (direction 1) or colour (2) it changes
+  std::uint64_t unpaired = 0;   // records whose key has no counterpart: that value stays
+  std::uint64_t rewritten = 0;  // lines that the conversion writes otherwise than they stand
   // The records of each key (the colour in direction 1, the width in 2), by key + 32768.
   std::vector<std::uint64_t> key_records = std::vector<std::uint64_t>(65536);
   LineSample wrong_count;      // record markers with another field count: copied as read
   LineSample not_a_number[3];  // [1] colour, [2] width: fields read as 0
-  // The first line that stops the run: its error, the field (1, 2; 0 the line) and its text.
-  struct Stop {
-    int error = 0;
-    std::uint64_t line = 0;
-    int field = 0;
-    std::string text;  // code page 932
-  } stop;
+  LineSample rounded[3];       // [1] colour, [2] width: fractions, written rounded
 
-  // 0 every record has a pair, kFindingsStatus some have none, the error number where the
-  // run would stop or the drawing or definition file cannot be used.
+  // False when the run stops before the drawing is converted.
+  bool drawing_converted() const;
+  // What the run changes: changed, or 0 where it stops before the drawing is converted.
+  std::uint64_t changed_by_the_run() const { return drawing_converted() ? changed : 0; }
+  // Records and lines that call for attention without stopping the run.
+  bool has_findings() const;
+  // 0 nothing to tell, kFindingsStatus findings (a key without a pair, a record copied as
+  // read, a number read as 0 or rounded), the error number where the run would stop or the
+  // drawing or definition file cannot be used.
   int exit_status() const;
   // False when the definition file stops the program before any conversion.
   bool definitions_usable() const;
 };
 
 // Checks drawing against the table the tool would load in the current folder, in the
-// direction given, else the one the settings file gives.
+// direction given, else the one the settings file gives. The header, the working copies and
+// the line ends are checked as the run checks them when drawing is the run's kuv_temp.pt.
 DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
                             std::optional<int> direction);
+
+// The Help's explanation of stop, as the error report of the run would give it (code page
+// 932, lines ended by CR LF).
+std::string stop_help(const DrawingReport& report, const Stop& stop);
 
 }  // namespace penmap::check

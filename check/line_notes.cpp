@@ -74,16 +74,6 @@ std::string lone_separator(const text::FieldArray& fields, int count) {
   return {};
 }
 
-// A sign and digits only: read whole and exactly, as most fields are.
-bool is_plain_integer(std::string_view text) {
-  std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  if (i == text.size()) return false;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
-}
-
 // The notes on one number of a pair.
 void note_field(Line& line, int field, std::string_view text, std::int16_t stored) {
   if (is_plain_integer(text)) {
@@ -113,6 +103,15 @@ void note_field(Line& line, int field, std::string_view text, std::int16_t store
 }
 
 }  // namespace
+
+bool is_plain_integer(std::string_view text) {
+  std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
 
 bool looks_empty(std::string_view kept) {
   bool wide_blank = false, other = false;

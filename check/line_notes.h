@@ -10,6 +10,9 @@
 
 namespace penmap::check {
 
+// A sign and digits only: read whole and exactly, as most numbers are.
+bool is_plain_integer(std::string_view text);
+
 // True when kept holds nothing but blanks, control bytes and full-width blanks, one of
 // them at least: a line that looks empty in an editor.
 bool looks_empty(std::string_view kept);

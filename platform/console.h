@@ -21,6 +21,8 @@ bool write_console(std::string_view utf8);
 // file, a pipe into more or findstr) gets it in the console's output code page, or the ANSI
 // code page when there is no console, with "?" for a character that code page cannot hold.
 bool write_console_text(std::string_view utf8);
+// The same on standard error, for a message on a wrong command line.
+bool write_error_text(std::string_view utf8);
 
 // A closed pipe on standard output makes a write fail instead of ending the program.
 void keep_running_when_output_closes();

@@ -1,44 +1,15 @@
 // penmap-check end to end: the real program in a fresh folder; it must leave the folder as
 // it found it.
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e_support.h"
+#include "tests/check_run.h"
 
 namespace penmap::e2e {
 namespace {
-
-struct CheckRun {
-  int status = -1;
-  std::vector<std::string> lines;  // standard output
-};
-
-// Runs a shell command in folder; its standard output, and its exit status.
-CheckRun run_shell(const Folder& folder, const std::string& command) {
-  const std::string full = "cd '" + folder.path() + "' && " + command;
-  CheckRun run;
-  FILE* out = ::popen(full.c_str(), "r");
-  if (!out) return run;
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
-  const int wait_status = ::pclose(out);
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-  return run;
-}
-
-// Runs penmap-check in folder with args; its standard error is dropped.
-CheckRun run_check(const Folder& folder, const std::string& args) {
-  return run_shell(folder, "exec '" PENMAP_CHECK_PATH "' " + args + " 2>/dev/null");
-}
 
 // A definition file in code page 932 with a few typical mistakes: 8,2 and 1.5 4.
 const std::string kMine = sjis("! 取引先 A\r\n7 1\r\n8,2\r\n1.5 4\r\n");
@@ -85,11 +56,8 @@ TEST(CheckE2e, ExitStatuses) {
       {"no pair", "! 7 1\r\n", "t.def", 1},
       {"a number out of range", "32768 1\r\n", "t.def", 6},
       {"missing", "7 1\r\n", "other.def", 63},
-      {"two files", "7 1\r\n", "t.def t.def", 2},
-      {"an unknown option", "7 1\r\n", "--fix t.def", 2},
-      {"a direction without --drawing", "7 1\r\n", "--direction 2 t.def", 2},
-      {"a direction other than 1 and 2", "7 1\r\n", "--drawing --direction 3", 2},
       {"help", "7 1\r\n", "--help", 0},
+      {"help, short", "7 1\r\n", "-h", 0},
       {"a file named like an option, after --", "7 1\r\n", "-- --json", 63},
   };
   for (const Case& c : cases) {
@@ -128,23 +96,48 @@ TEST(CheckE2e, WritesNoDefaultFile) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
+// The help in Japanese, then in English; a wrong command line names the argument.
 TEST(CheckE2e, HelpAndUsage) {
   Folder dir;
   const CheckRun help = run_check(dir, "--help");
   ASSERT_FALSE(help.lines.empty());
-  EXPECT_TRUE(help.lines[0].starts_with("usage: penmap-check")) << help.lines[0];
-  const auto says = [&](std::string_view text) {
-    return std::any_of(help.lines.begin(), help.lines.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  EXPECT_EQ(help.lines[0], "使い方:");
+  const auto line_of = [&](std::string_view text) {
+    return std::find_if(help.lines.begin(), help.lines.end(),
+                        [&](const std::string& l) { return l.find(text) != std::string::npos; }) -
+           help.lines.begin();
   };
-  EXPECT_TRUE(says("--drawing"));
-  EXPECT_TRUE(says("Exit status:"));
-  EXPECT_TRUE(says("  4   the report could not be written"));
-  const CheckRun unknown = run_shell(dir, "'" PENMAP_CHECK_PATH "' --fix 2>&1 >/dev/null");
-  EXPECT_EQ(unknown.status, 2);
-  ASSERT_FALSE(unknown.lines.empty());
-  EXPECT_TRUE(unknown.lines[0].starts_with("usage: penmap-check")) << unknown.lines[0];
+  EXPECT_LT(line_of("終了コード:"), line_of("Usage:"));
+  EXPECT_LT(line_of("Exit status:"), static_cast<long>(help.lines.size()));
+  EXPECT_LT(line_of("  4   結果を標準出力に書けなかった"), line_of("Usage:"));
+  EXPECT_LT(line_of("  4   the report could not be written"), static_cast<long>(help.lines.size()));
+  EXPECT_EQ(run_check(dir, "-h").lines, help.lines);
+  struct Case {
+    std::string args, said;
+  } cases[] = {
+      {"--fix t.def", "penmap-check: 知らないオプションです: --fix (unknown option)"},
+      {"t.def u.def", "penmap-check: ファイルは 1 つだけ指定できます: u.def (only one file)"},
+      {"--drawing --direction 3",
+       "penmap-check: --direction のあとには 1 か 2 を書きます: 3 (--direction takes 1 or 2)"},
+      {"--drawing --direction",
+       "penmap-check: --direction のあとに 1 か 2 がありません (--direction takes 1 or 2)"},
+      {"--direction 2 t.def",
+       "penmap-check: --direction は --drawing と一緒に使います (--direction needs --drawing)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const CheckRun wrong = run_shell(dir, "'" PENMAP_CHECK_PATH "' " + c.args + " 2>&1 >/dev/null");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.lines,
+              (std::vector<std::string>{c.said,
+                                        "penmap-check --help で使い方を出します (penmap-check "
+                                        "--help tells the usage)"}));
+  }
 }
+
+constexpr std::string_view kOutputFailed =
+    "penmap-check: 結果を標準出力に書けませんでした (the report could not be written to standard "
+    "output)";
 
 // A report that cannot be written ends with status 4 and one line on standard error, for
 // a full disk and for a pipe closed by its reader.
@@ -158,14 +151,14 @@ TEST(CheckE2e, AReportThatCannotBeWritten) {
     const CheckRun full =
         run_shell(dir, "'" PENMAP_CHECK_PATH "' " + args + " 2>&1 >/dev/full; echo $?");
     ASSERT_EQ(full.lines.size(), 2u);
-    EXPECT_EQ(full.lines[0], "penmap-check: the report could not be written to standard output");
+    EXPECT_EQ(full.lines[0], kOutputFailed);
     EXPECT_EQ(full.lines[1], "4");
     const CheckRun closed =
         run_shell(dir, "( '" PENMAP_CHECK_PATH "' " + args +
                            " 2>err.txt; echo $? >status.txt ) | head -c 10 >/dev/null; "
                            "cat err.txt status.txt");
     ASSERT_EQ(closed.lines.size(), 2u);
-    EXPECT_EQ(closed.lines[0], "penmap-check: the report could not be written to standard output");
+    EXPECT_EQ(closed.lines[0], kOutputFailed);
     EXPECT_EQ(closed.lines[1], "4");
   }
 }
@@ -183,45 +176,36 @@ TEST(CheckE2e, TheDrawingAgainstTheTable) {
        "/\t 1 2 3 4 1 7 0 0 5\r\n/\t 1 2 3 4 1 3 0 0 2\r\n",
        "",
        0,
-       {"{\"kind\":\"key\",\"colour\":3,\"records\":1,\"width\":2}",
-        "{\"kind\":\"key\",\"colour\":7,\"records\":1,\"width\":1}",
-        "{\"kind\":\"summary\",\"lines\":2,\"records\":2,\"changed\":1,\"unpaired\":0,"
-        "\"status\":0}"}},
+       {"{\"kind\":\"key\",\"key\":3,\"counterpart\":2,\"records\":1,\"colour\":3,\"width\":2}",
+        "{\"kind\":\"key\",\"key\":7,\"counterpart\":1,\"records\":1,\"colour\":7,\"width\":1}",
+        "{\"kind\":\"summary\",\"lines\":2,\"all_lines\":true,\"records\":2,\"converted\":true,"
+        "\"changed\":1,\"rewritten\":1,\"unpaired\":0,\"status\":0}"}},
       {"an unpaired colour and text lines",
        sjis("hd\r\nch 1 2 字\r\n/\t 1 2 3 4 1 9 0 0 5\r\nN\t 1 2 7 1 0  5\r\n"),
        "",
        3,
-       {"{\"kind\":\"key\",\"colour\":7,\"records\":1,\"width\":1}",
-        "{\"kind\":\"key\",\"colour\":9,\"records\":1,\"width\":null}",
-        "{\"kind\":\"summary\",\"lines\":4,\"records\":2,\"changed\":1,\"unpaired\":1,"
-        "\"status\":3}"}},
+       {"{\"kind\":\"key\",\"key\":7,\"counterpart\":1,\"records\":1,\"colour\":7,\"width\":1}",
+        "{\"kind\":\"key\",\"key\":9,\"counterpart\":null,\"records\":1,\"colour\":9,"
+        "\"width\":null}",
+        "{\"kind\":\"summary\",\"lines\":4,\"all_lines\":true,\"records\":2,\"converted\":true,"
+        "\"changed\":1,\"rewritten\":1,\"unpaired\":1,\"status\":3}"}},
       {"direction 2 from the option",
        "/\t 1 2 3 4 1 9 0 0 2\r\n",
        "--direction 2",
        0,
-       {"{\"kind\":\"key\",\"width\":2,\"records\":1,\"colour\":3}",
-        "{\"kind\":\"summary\",\"lines\":1,\"records\":1,\"changed\":1,\"unpaired\":0,"
-        "\"status\":0}"}},
+       {"{\"kind\":\"key\",\"key\":2,\"counterpart\":3,\"records\":1,\"width\":2,\"colour\":3}",
+        "{\"kind\":\"summary\",\"lines\":1,\"all_lines\":true,\"records\":1,\"converted\":true,"
+        "\"changed\":1,\"rewritten\":1,\"unpaired\":0,\"status\":0}"}},
       {"a field that is no number, and a record with a field too few",
        "/\t 1 2 3 4 1 x 0 0 5\r\n/\t 1 2 3 1 7 0 0 5\r\n",
        "",
        3,
-       {"{\"kind\":\"key\",\"colour\":0,\"records\":1,\"width\":null}",
+       {"{\"kind\":\"key\",\"key\":0,\"counterpart\":null,\"records\":1,\"colour\":0,"
+        "\"width\":null}",
         "{\"kind\":\"wrong_field_count\",\"records\":1,\"lines\":[2]}",
         "{\"kind\":\"not_a_number\",\"field\":\"colour\",\"records\":1,\"lines\":[1]}",
-        "{\"kind\":\"summary\",\"lines\":2,\"records\":1,\"changed\":0,\"unpaired\":1,"
-        "\"status\":3}"}},
-      {"a record out of range stops the run",
-       "/\t 1 2 3 4 1 7 0 0 5\r\n/\t 1 2 3 4 1 7 0 0 40000\r\n/\t 1 2 3 4 1 9 0 0 5\r\n",
-       "",
-       6,
-       {"{\"kind\":\"key\",\"colour\":7,\"records\":1,\"width\":1}",
-        "{\"kind\":\"stop\",\"line\":2,\"error\":6,\"field\":\"width\",\"text\":\"40000\","
-        "\"message\":\"2 行目の太さ「40000」: エラー 6: "
-        "数が大きすぎるか小さすぎます（-32768～32767 "
-        "の外です）\"}",
-        "{\"kind\":\"summary\",\"lines\":2,\"records\":1,\"changed\":1,\"unpaired\":0,"
-        "\"status\":6}"}},
+        "{\"kind\":\"summary\",\"lines\":2,\"all_lines\":true,\"records\":1,\"converted\":true,"
+        "\"changed\":0,\"rewritten\":1,\"unpaired\":1,\"status\":3}"}},
       {"no drawing", "", "other.pt", 63, {}},
   };
   for (const Case& c : cases) {
@@ -230,11 +214,13 @@ TEST(CheckE2e, TheDrawingAgainstTheTable) {
     dir.write("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
     dir.write("mine.def", kPairs);
     dir.write("kuv_temp.pt", c.drawing);
+    dir.write("kuv_temp.txt", "h\r\n");
     const auto before = dir.names();
     const CheckRun run = run_check(dir, "--drawing --json " + c.args);
     EXPECT_EQ(run.status, c.status);
     ASSERT_FALSE(run.lines.empty());
-    EXPECT_TRUE(run.lines[0].starts_with("{\"kind\":\"drawing\",\"name\":")) << run.lines[0];
+    EXPECT_TRUE(run.lines[0].starts_with("{\"kind\":\"drawing\",\"version\":1,\"name\":"))
+        << run.lines[0];
     if (!c.json.empty()) {
       EXPECT_EQ(std::vector<std::string>(run.lines.begin() + 1, run.lines.end()), c.json);
     }
@@ -250,19 +236,24 @@ TEST(CheckE2e, TheDrawingReportInWords) {
   dir.write("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
   dir.write("mine.def", kPairs);
   dir.write("kuv_temp.pt", "/\t 1 2 3 4 1 7 0 0 5\r\n/\t 1 2 3 4 1 9 0 0 5\r\n");
+  dir.write("kuv_temp.txt", "h\r\n");
   const CheckRun run = run_check(dir, "--drawing");
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.lines, (std::vector<std::string>{
-                           "図面: kuv_temp.pt",
-                           "定義ファイル: mine.def（Penmap.cfg の 1 行目）",
-                           "変換の向き: 1 JW(色)->Ku(太)（Penmap.cfg の 2 行目）",
-                           "行: 2、レコード: 2",
-                           "変換で太さが変わるレコード: 1",
-                           "色ごとのレコード:",
-                           "  色 7: 1 レコード → 太さ 1",
-                           "  色 9: 1 レコード → 対応なし: そのまま",
-                           "対応のない色のレコードが 1 個あり、太さはそのままです（終了コード 3）",
-                       }));
+  EXPECT_EQ(run.lines,
+            (std::vector<std::string>{
+                "図面: kuv_temp.pt",
+                "定義ファイル: mine.def（Penmap.cfg の 1 行目）",
+                "変換の向き: 1 JW(色)->Ku(太)（Penmap.cfg の 2 行目）",
+                "行: 2（ファイル全体）、レコード: 2",
+                "変換で太さが変わるレコード: 1",
+                "色ごとのレコード:",
+                "  色 7: 1 レコード → 太さ 1",
+                "  色 9: 1 レコード → 対応なし: 太さは変わりません",
+                "変換はどのレコードも決まった形（印のあとにタブ、欄の間に空白 1 個、"
+                "色と太さは整数）で書き直すので、書き換わる行は 1 行です（色も太さも"
+                "変わらない行も、形が違えば書き換わります）",
+                "対応のない色のレコードが 1 個あり、その太さは変わりません（終了コード 3）",
+            }));
 }
 
 // Drawings in the written form with colours and widths 0 to 9, text lines among them.
@@ -312,6 +303,7 @@ TEST(CheckE2e, TheDrawingReportAgreesWithTheConversion) {
       checked.write("Penmap.cfg", settings);
       checked.write("mine.def", definitions);
       checked.write("kuv_temp.pt", drawing);
+      checked.write("kuv_temp.txt", "header\r\n");
       const CheckRun run = run_check(checked, "--drawing --json");
       ASSERT_FALSE(run.lines.empty());
 

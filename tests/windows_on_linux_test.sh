@@ -59,6 +59,51 @@ status=0
 grep -q '"name":"定義.def"' "$work/check.json" ||
   fail "penmap-check.exe --json is not UTF-8: $(head -1 "$work/check.json")"
 
+# penmap-check.exe --help in Japanese, then English; -h the same.
+"$wine" "$check" --help >"$work/help.txt" 2>&1 || fail "penmap-check.exe --help: exit status $?"
+"$wine" "$check" -h >"$work/help-h.txt" 2>&1 || fail "penmap-check.exe -h: exit status $?"
+cmp -s "$work/help.txt" "$work/help-h.txt" || fail "penmap-check.exe: -h is not --help"
+if [[ "${LANG:-}" == ja_JP* ]]; then
+  iconv -f CP932 -t UTF-8 <"$work/help.txt" | grep -qx '終了コード:' ||
+    fail "penmap-check.exe --help: $(head -3 "$work/help.txt" | od -c | head -5)"
+fi
+grep -qx 'Exit status:' "$work/help.txt" || fail "penmap-check.exe --help: no English part"
+
+# penmap-check.exe --drawing says what penmap-headless.exe then does in a copy of the folder:
+# the same status (0 for findings), and the drawing untouched where it says it stops first.
+drawing_case() {  # name drawing header [file bytes]
+  local name=$1 drawing=$2 header=$3 extra=${4:-} side status claimed converted
+  for side in checked converted; do
+    mkdir -p "$work/drawing-$name/$side"
+    printf '%b' "$drawing" >"$work/drawing-$name/$side/kuv_temp.pt"
+    [ "$header" = none ] || printf '%b' "$header" >"$work/drawing-$name/$side/kuv_temp.txt"
+    [ -z "$extra" ] || printf 'old\r\n' >"$work/drawing-$name/$side/$extra"
+  done
+  claimed=0
+  (cd "$work/drawing-$name/checked" && "$wine" "$check" --drawing --json >../check.json) ||
+    claimed=$?
+  status=0
+  (cd "$work/drawing-$name/converted" && printf 'click BUTTON1\n' | "$wine" "$exe" >../run.json) ||
+    status=$?
+  [ "$claimed" = 3 ] && claimed=0
+  [ "$claimed" = "$status" ] || fail "--drawing $name: says $claimed, the run ends with $status"
+  converted=$(grep -o '"converted":[a-z]*' "$work/drawing-$name/check.json")
+  if [ "$converted" = '"converted":false' ]; then
+    cmp -s "$work/drawing-$name/checked/kuv_temp.pt" "$work/drawing-$name/converted/kuv_temp.pt" ||
+      fail "--drawing $name: says the drawing stays, the run changed it"
+  fi
+}
+record='/\t 1 2 3 4 1 7 0 0 5\r\n'
+drawing_case paired "$record" 'h\r\n'
+drawing_case rounded '/\t 1 2 3 4 1 7.5 0 0 0.5\r\n' 'h\r\n'
+drawing_case stopping "$record/\t 1 2 3 4 1 7 0 0 40000\r\n" 'h\r\n'
+drawing_case lf-only '/\t 1 2 3 4 1 7 0 0 5\n/\t 1 2 3 4 1 3 0 0 5\n' 'h\r\n'
+drawing_case lf-header "$record" 'h\nscale\r\n'
+drawing_case drawing-copy "$record" 'h\r\n' kuv_temp.pt1
+drawing_case header-copy "$record" 'h\r\n' kuv_temp.tmp
+drawing_case no-header "$record" none
+drawing_case empty-header "$record" ''
+
 # The sample drawing, converted by both programs.
 if [ -n "${PENMAP_LINUX_HEADLESS:-}" ]; then
   for side in windows linux; do

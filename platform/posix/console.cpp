@@ -17,6 +17,11 @@ bool write_console(std::string_view utf8) {
 
 bool write_console_text(std::string_view utf8) { return write_console(utf8); }
 
+bool write_error_text(std::string_view utf8) {
+  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stderr) == utf8.size();
+  return std::fflush(stderr) == 0 && written;
+}
+
 void keep_running_when_output_closes() { std::signal(SIGPIPE, SIG_IGN); }
 
 std::vector<std::optional<std::string>> program_arguments(int argc, char** argv) {

@@ -23,9 +23,11 @@ void use_binary_standard_streams() {
 
 namespace {
 
-HANDLE standard_output() {
-  std::fflush(stdout);
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+// The handle of stream (standard output or error), with what the C run-time holds of it
+// written first.
+HANDLE standard_handle(std::FILE* stream) {
+  std::fflush(stream);
+  const HANDLE out = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   return out == INVALID_HANDLE_VALUE ? nullptr : out;
 }
 
@@ -43,26 +45,20 @@ bool write_wide(HANDLE out, std::string_view utf8) {
          written == wide.size();
 }
 
-bool write_bytes(std::string_view bytes) {
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-  return std::fflush(stdout) == 0 && written;
+bool write_bytes(std::string_view bytes, std::FILE* stream = stdout) {
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  return std::fflush(stream) == 0 && written;
 }
 
-}  // namespace
-
-bool write_console(std::string_view utf8) {
-  const HANDLE out = standard_output();
-  return is_console(out) ? write_wide(out, utf8) : write_bytes(utf8);
-}
-
-bool write_console_text(std::string_view utf8) {
-  const HANDLE out = standard_output();
+// Text a person reads, on stream: see write_console_text.
+bool write_text(std::string_view utf8, std::FILE* stream) {
+  const HANDLE out = standard_handle(stream);
   if (is_console(out)) return write_wide(out, utf8);
   UINT code_page = GetConsoleOutputCP();
   if (code_page == 0) code_page = GetACP();
-  if (code_page == CP_UTF8) return write_bytes(utf8);
+  if (code_page == CP_UTF8) return write_bytes(utf8, stream);
   const std::wstring wide = utf8_to_utf16(utf8);
-  if (wide.empty()) return write_bytes(utf8);
+  if (wide.empty()) return write_bytes(utf8, stream);
   const int size = static_cast<int>(wide.size());
   // "?" for what the code page cannot hold, not a look-alike; some code pages take no flags.
   DWORD flags = WC_NO_BEST_FIT_CHARS;
@@ -71,11 +67,22 @@ bool write_console_text(std::string_view utf8) {
     flags = 0;
     n = WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, "?", nullptr);
   }
-  if (n <= 0) return write_bytes(utf8);
+  if (n <= 0) return write_bytes(utf8, stream);
   std::string bytes(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(code_page, flags, wide.data(), size, bytes.data(), n, "?", nullptr);
-  return write_bytes(bytes);
+  return write_bytes(bytes, stream);
 }
+
+}  // namespace
+
+bool write_console(std::string_view utf8) {
+  const HANDLE out = standard_handle(stdout);
+  return is_console(out) ? write_wide(out, utf8) : write_bytes(utf8);
+}
+
+bool write_console_text(std::string_view utf8) { return write_text(utf8, stdout); }
+
+bool write_error_text(std::string_view utf8) { return write_text(utf8, stderr); }
 
 // Windows has no SIGPIPE: a write to a closed pipe fails.
 void keep_running_when_output_closes() {}

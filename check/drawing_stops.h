@@ -1,0 +1,28 @@
+// The reasons besides its records for which a conversion of the drawing would stop, looked
+// for as the run meets them, without changing anything: line ends that would lose data, a
+// read-only file, a left-over working copy, a header that is missing, empty or unreadable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "check/drawing.h"
+#include "platform/file_service.h"
+
+namespace penmap::check {
+
+// What the run meets at its start, before it renames anything: added to report.stops.
+void check_before_records(platform::FileService& fs, DrawingReport& report);
+// What it meets once the drawing is converted, on the header: added to report.stops.
+void check_after_records(platform::FileService& fs, DrawingReport& report);
+
+// A stop at line stop.line of the drawing (a record, or a line that cannot be read).
+Stop record_stop(const DrawingReport& report, Stop stop);
+// The drawing cannot be opened: the run stops at its rename.
+Stop drawing_open_stop(const DrawingReport& report, int error);
+
+// The full path of the folder that holds name, as the error report names it; empty when
+// it has none in code page 932.
+std::string folder_of(platform::FileService& fs, std::string_view name);
+
+}  // namespace penmap::check

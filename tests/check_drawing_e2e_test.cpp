@@ -1,0 +1,180 @@
+// penmap-check --drawing held against the real conversion, one case for each kind of
+// drawing and folder: what the report claims (the status, whether the drawing is converted,
+// how many lines change) is what penmap-headless then does in a copy of the folder.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "tests/check_run.h"
+
+namespace penmap::e2e {
+namespace {
+
+constexpr std::string_view kPairs = "7 1\r\n3 2\r\n8 0\r\n";
+const std::string kHeader = "header\r\nline 2\r\n";
+
+// The value of "name": in a JSON object, as its text.
+std::string json_value(const std::string& object, const std::string& name) {
+  const std::size_t at = object.find("\"" + name + "\":");
+  if (at == std::string::npos) return {};
+  const std::size_t begin = at + name.size() + 3;
+  return object.substr(begin, object.find_first_of(",}", begin) - begin);
+}
+
+// The lines of a file's bytes, split at CR LF, without a final 0x1A.
+std::vector<std::string> crlf_lines(std::string bytes) {
+  if (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    out.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
+TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
+  const std::string record = "/\t 1 2 3 4 1 7 0 0 5\r\n";
+  struct Case {
+    std::string name;
+    std::string drawing;
+    std::map<std::string, std::string> others;  // further files of the folder
+    std::optional<std::string> header = std::string(kHeader);
+    std::string settings_direction = " 1 ";
+    int status = 0;
+    std::string said = {};  // a line of the text report
+  } cases[] = {
+      {"every colour paired", record + "/\t 1 2 3 4 1 3 0 0 2\r\n", {}},
+      {"a colour without a pair",
+       record + "/\t 1 2 3 4 1 9 0 0 5\r\n",
+       {},
+       kHeader,
+       " 1 ",
+       3,
+       "  色 9: 1 レコード → 対応なし: 太さは変わりません"},
+      {"a colour that rounds to a paired one",
+       "/\t 1 2 3 4 1 7.5 0 0 5\r\n",
+       {},
+       kHeader,
+       " 1 ",
+       3,
+       "  色 8: 1 レコード → 太さ 0"},
+      {"a width that rounds, and records in another form",
+       "/ 1 2 3 4 1 9 0 0 0.5\r\n/  1 2 3 4 1 9 0 0 2\r\n",
+       {},
+       kHeader,
+       " 1 ",
+       3,
+       "太さが整数ではないので、丸めた数で書き直されるレコード: 1（1 行目）: "
+       "丸めたあとの数で読まれ、"
+       "書き直されます（ちょうど半分は四捨五入ではなく偶数のほうへ: 0.5 は 0、1.5 は 2）"},
+      {"direction 2",
+       "/\t 1 2 3 4 1 9 0 0 2\r\n/\t 1 2 3 4 1 9 0 0 4\r\n",
+       {},
+       kHeader,
+       " 2 ",
+       3,
+       "  太さ 4: 1 レコード → 対応なし: 色は変わりません"},
+      {"a record with a field too few, and one that is no number",
+       record + "/\t 1 2 3 1 7 0 0 5\r\n/\t 1 2 3 4 1 x 0 0 5\r\n",
+       {},
+       kHeader,
+       " 1 ",
+       3},
+      {"a record out of range stops the run, and the lines are the whole file's",
+       record + "/\t 1 2 3 4 1 7 0 0 40000\r\n" + record,
+       {},
+       kHeader,
+       " 1 ",
+       6,
+       "行: 3（ファイル全体）、レコード: 2"},
+      {"a drawing of line feeds only",
+       "/\t 1 2 3 4 1 7 0 0 5\n/\t 1 2 3 4 1 3 0 0 5\n",
+       {},
+       kHeader,
+       " 1 ",
+       59},
+      {"a line feed in the header's first line",
+       record,
+       {},
+       std::string("header\nline 2\r\n"),
+       " 1 ",
+       59},
+      {"a left-over working copy of the drawing",
+       record,
+       {{"kuv_temp.pt1", record}},
+       kHeader,
+       " 1 ",
+       64},
+      {"a left-over working copy of the header",
+       record,
+       {{"kuv_temp.tmp", "old\r\n"}},
+       kHeader,
+       " 1 ",
+       64},
+      {"no header", record, {}, std::nullopt, " 1 ", 63},
+      {"an empty header", record, {}, std::string(), " 1 ", 54},
+      {"an empty header and a record that stops the run first",
+       "/\t 1 2 3 4 1 40000 0 0 5\r\n",
+       {},
+       std::string(),
+       " 1 ",
+       6,
+       "変換は止まります: 止まる理由が 2 個あります（変換は 1 番目の理由で止まります）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fill = [&](const Folder& dir) {
+      dir.write("Penmap.cfg", "mine.def\r\n" + c.settings_direction + "\r\n\x1a");
+      dir.write("mine.def", kPairs);
+      dir.write("kuv_temp.pt", c.drawing);
+      if (c.header) dir.write("kuv_temp.txt", *c.header);
+      for (const auto& [name, bytes] : c.others) dir.write(name, bytes);
+    };
+    Folder checked;
+    fill(checked);
+    const CheckRun json = run_check(checked, "--drawing --json");
+    const CheckRun text = run_check(checked, "--drawing");
+    EXPECT_EQ(json.status, c.status);
+    EXPECT_EQ(text.status, c.status);
+    if (!c.said.empty()) {
+      EXPECT_NE(std::find(text.lines.begin(), text.lines.end(), c.said), text.lines.end())
+          << ::testing::PrintToString(text.lines);
+    }
+    ASSERT_FALSE(json.lines.empty());
+    const std::string& summary = json.lines.back();
+    ASSERT_TRUE(summary.starts_with("{\"kind\":\"summary\"")) << summary;
+    // Every reason to stop is told, the first one with the status it stops with.
+    int stops = 0;
+    for (const std::string& line : json.lines) {
+      if (!line.starts_with("{\"kind\":\"stop\"")) continue;
+      if (stops++ == 0) {
+        EXPECT_EQ(json_value(line, "error"), std::to_string(c.status));
+      }
+      EXPECT_NE(line.find("\"help\":\"【何が起きたか】"), std::string::npos) << line;
+    }
+    EXPECT_EQ(stops > 0, c.status != 0 && c.status != 3);
+
+    Folder converted;
+    fill(converted);
+    const e2e::Run run = run_headless(converted, "click BUTTON1\n");
+    EXPECT_EQ(run.status, c.status == 3 ? 0 : c.status) << run.err;
+    const std::vector<std::string> before = crlf_lines(c.drawing);
+    const std::vector<std::string> after = crlf_lines(converted.read("kuv_temp.pt"));
+    if (json_value(summary, "converted") == "false") {
+      EXPECT_EQ(converted.read("kuv_temp.pt"), c.drawing);
+      EXPECT_EQ(json_value(summary, "changed"), "0");
+      continue;
+    }
+    EXPECT_EQ(json_value(summary, "converted"), "true");
+    ASSERT_EQ(after.size(), before.size());
+    int rewritten = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) rewritten += before[i] != after[i] ? 1 : 0;
+    EXPECT_EQ(json_value(summary, "rewritten"), std::to_string(rewritten));
+  }
+}
+
+}  // namespace
+}  // namespace penmap::e2e
