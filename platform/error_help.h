@@ -42,6 +42,11 @@ struct ErrorContext {
   std::string folder;    // the working folder's full path; empty when unknown
   ExchangeFiles exchange = ExchangeFiles::kUnchanged;
   bool windows = false;  // the steps are told for Windows, else for Linux
+  // The full path of the penmap-check beside the running program, quoted for the shell;
+  // empty when there is none.
+  std::string check;
+  bool read_only = false;    // the program found file's read-only mark itself
+  bool file_absent = false;  // nothing bears file's name: a folder that took no new file
 
   // The running step works on file (of role); original for a working copy.
   void working_on(FileRole r, std::string_view f, std::string_view o = {}) {
@@ -49,6 +54,7 @@ struct ErrorContext {
     file = f;
     original = o;
     line = 0;
+    read_only = false;
   }
   // The running step works on no file.
   void no_file() { working_on(FileRole::kNone, {}); }
