@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace penmap::platform {
 
@@ -59,6 +60,10 @@ struct ErrorContext {
   // The running step works on no file.
   void no_file() { working_on(FileRole::kNone, {}); }
 };
+
+// The error numbers the explanation has words of its own for, ascending: the read-mes'
+// tables of errors explain each of them.
+std::vector<int> explained_numbers();
 
 // The explanation of error number raised at step of module, for the files of context.
 // REQUIRES: module is the routine's name as the error report shows it.
