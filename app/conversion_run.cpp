@@ -37,7 +37,10 @@ void check_no_working_copy(Program& p, std::string_view name) {
 // whole conversion, at the deletion of its working copy. It is refused before anything is
 // renamed or written.
 void refuse_read_only(Program& p, std::string_view name) {
-  if (p.files.is_read_only(name)) throw Error(err::kAccessDenied);
+  if (p.files.is_read_only(name)) {
+    p.rt.error_context().read_only = true;  // the Help tells how to clear it
+    throw Error(err::kAccessDenied);
+  }
 }
 
 // The table of the user's definition file, never another, also when the start fell back on

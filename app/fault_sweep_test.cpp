@@ -23,11 +23,15 @@ std::set<int> endings(Kind kind) {
 }
 
 // A call whose failure the program is built to go around: the definition file named in the
-// settings that cannot be opened gives way to the default one; a settings file whose new
-// file cannot be made beside it is written in place.
+// settings that cannot be opened gives way to the default one; an exchange file that cannot
+// be opened for the look at its line ends is left to the run's own steps; a settings file
+// whose new file cannot be made beside it is written in place.
 bool gone_around(const platform::FileCall& call) {
   if (call.kind != Kind::kOpen) return false;
-  if (call.open_kind == platform::OpenKind::kRead && call.name.ends_with(".def")) return true;
+  if (call.open_kind == platform::OpenKind::kRead &&
+      (call.name.ends_with(".def") || call.name == "kuv_temp.pt" || call.name == "kuv_temp.txt")) {
+    return true;
+  }
   return call.open_kind == platform::OpenKind::kWriteNew &&
          call.name.starts_with(std::string(kSettingsFile) + ".new");
 }

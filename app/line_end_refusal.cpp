@@ -14,11 +14,16 @@ constexpr std::string_view kHeader = "kuv_temp.txt";
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
 // Feeds scan with name's bytes until it has decided or the file ends. False when name is no
-// file: the run's own steps meet what stands there, as they would without this look. A file
-// that is there but cannot be read stops the run here, before anything changes.
+// file or cannot be opened now (another program holds it): the run's own steps meet that as
+// they would without this look, with the waits they make for a file held for a moment.
 bool scan_file(platform::FileService& fs, std::string_view name, LineEndScan& scan) {
   if (!fs.is_file(name)) return false;
-  const std::unique_ptr<platform::File> file = fs.open(name, platform::OpenKind::kRead);
+  std::unique_ptr<platform::File> file;
+  try {
+    file = fs.open(name, platform::OpenKind::kRead);
+  } catch (const Error&) {
+    return false;
+  }
   std::string piece(kPieceBytes, '\0');
   for (std::uint64_t offset = 0; !scan.decided();) {
     const std::size_t n = file->read_at(offset, piece.data(), piece.size());

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/program_file.h"
 #include "platform/system.h"
 
 namespace penmap {
@@ -56,9 +57,13 @@ int run_penmap(Program& p) {
     context.windows = platform::this_system() == platform::System::kWindows;
     try {
       context.folder = working_folder(p.fs);
+      context.file_absent = !context.file.empty() && !p.fs.exists(context.file);
     } catch (const Error&) {
       context.folder.clear();  // the report is shown all the same
     }
+    // The Help names penmap-check by a path that runs from the working folder.
+    const std::optional<std::string> check = platform::companion_program("penmap-check");
+    context.check = check ? "\"" + *check + "\"" : std::string();
     rt.report_error(*failure);
     status = failure->number();
   }

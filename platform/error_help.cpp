@@ -1,5 +1,7 @@
 #include "platform/error_help.h"
 
+#include <set>
+
 #include "errors/error.h"
 #include "errors/error_meaning.h"
 #include "messages/help.h"
@@ -78,8 +80,19 @@ const Advice kAdvice[] = {
 };
 
 const Advice kOther{{}, true, Role::kNone, m::kWhatOther, m::kNextOther};
+// 75 where the program knows the cause.
+const Advice kReadOnly{
+    {err::kAccessDenied}, true, Role::kNone, m::kWhat75ReadOnly, m::kNext75ReadOnly};
+const Advice kFolderTakesNoFile{
+    {err::kAccessDenied}, true, Role::kNone, m::kWhat75Folder, m::kNext75FolderWindows,
+    m::kNext75FolderLinux};
 
-const Advice& advice_for(int number, Role role) {
+const Advice& advice_for(int number, const ErrorContext& context) {
+  if (number == err::kAccessDenied && context.read_only) return kReadOnly;
+  if (number == err::kAccessDenied && context.file_absent && context.role != Role::kDefinition) {
+    return kFolderTakesNoFile;
+  }
+  const Role role = context.role;
   for (const Advice& a : kAdvice) {
     if (!a.any_role && a.role != role) continue;
     for (const int n : a.numbers) {
@@ -87,6 +100,12 @@ const Advice& advice_for(int number, Role role) {
     }
   }
   return kOther;
+}
+
+// The step that tells how to run penmap-check.
+std::string_view check_step(const ErrorContext& context) {
+  if (!context.check.empty()) return context.windows ? m::kCheckStepWindows : m::kCheckStepLinux;
+  return context.windows ? m::kCheckStepZip : m::kCheckStepInstalled;
 }
 
 std::string_view done_text(ExchangeFiles exchange) {
@@ -116,7 +135,7 @@ std::string_view done_text(ExchangeFiles exchange) {
 // The values of the %name% fields of the texts.
 struct Fields {
   std::string_view module, meaning, file, original, folder, check;
-  std::string step, number, line;
+  std::string step, number, line, checkstep;
 
   std::string_view value(std::string_view name) const {
     if (name == "module") return module;
@@ -128,6 +147,7 @@ struct Fields {
     if (name == "line") return line;
     if (name == "folder") return folder;
     if (name == "check") return check;
+    if (name == "checkstep") return checkstep;
     return {};
   }
 };
@@ -150,18 +170,30 @@ void append_filled(std::string& out, std::string_view text, const Fields& fields
 
 }  // namespace
 
+std::vector<int> explained_numbers() {
+  std::set<int> numbers;
+  for (const Advice& a : kAdvice) {
+    for (const int n : a.numbers) {
+      if (n != 0) numbers.insert(n);
+    }
+  }
+  return {numbers.begin(), numbers.end()};
+}
+
 std::string error_help(std::string_view module, int step, int number, const ErrorContext& context) {
-  const Advice& advice = advice_for(number, context.role);
+  const Advice& advice = advice_for(number, context);
   const bool has_file = context.role != Role::kNone && !context.file.empty();
   Fields fields{module,
                 error_meaning(number),
                 context.file,
                 context.original,
                 context.folder,
-                context.windows ? m::kCheckWindows : m::kCheckLinux,
+                context.check,
                 std::to_string(step),
                 std::to_string(number),
-                std::to_string(context.line)};
+                std::to_string(context.line),
+                {}};
+  append_filled(fields.checkstep, check_step(context), fields);
   std::string out;
   const auto line = [&](std::string_view text) {
     append_filled(out, text, fields);
@@ -182,7 +214,9 @@ std::string error_help(std::string_view module, int step, int number, const Erro
   line(!context.windows && !advice.next_linux.empty() ? advice.next_linux : advice.next);
   if (context.exchange == ExchangeFiles::kDrawingCopyLeft ||
       context.exchange == ExchangeFiles::kHeaderCopyLeft) {
-    line(context.windows ? m::kCopyLeftWindows : m::kCopyLeftLinux);
+    const bool drawing = context.exchange == ExchangeFiles::kDrawingCopyLeft;
+    line(context.windows ? (drawing ? m::kCopyLeftDrawingWindows : m::kCopyLeftHeaderWindows)
+                         : (drawing ? m::kCopyLeftDrawingLinux : m::kCopyLeftHeaderLinux));
   }
   out.resize(out.size() - 2);  // no line end after the last line
   return out;

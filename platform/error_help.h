@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace penmap::platform {
 
@@ -42,6 +43,11 @@ struct ErrorContext {
   std::string folder;    // the working folder's full path; empty when unknown
   ExchangeFiles exchange = ExchangeFiles::kUnchanged;
   bool windows = false;  // the steps are told for Windows, else for Linux
+  // The full path of the penmap-check beside the running program, quoted for the shell;
+  // empty when there is none.
+  std::string check;
+  bool read_only = false;    // the program found file's read-only mark itself
+  bool file_absent = false;  // nothing bears file's name: a folder that took no new file
 
   // The running step works on file (of role); original for a working copy.
   void working_on(FileRole r, std::string_view f, std::string_view o = {}) {
@@ -49,10 +55,15 @@ struct ErrorContext {
     file = f;
     original = o;
     line = 0;
+    read_only = false;
   }
   // The running step works on no file.
   void no_file() { working_on(FileRole::kNone, {}); }
 };
+
+// The error numbers the explanation has words of its own for, ascending: the read-mes'
+// tables of errors explain each of them.
+std::vector<int> explained_numbers();
 
 // The explanation of error number raised at step of module, for the files of context.
 // REQUIRES: module is the routine's name as the error report shows it.

@@ -29,6 +29,9 @@ struct Situation {
   bool windows;
   std::vector<std::string> words;     // each must be in the explanation
   std::vector<std::string> absent{};  // none may be
+  const char* check = "";             // the penmap-check beside the program, quoted
+  bool read_only = false;             // the program found the read-only mark itself
+  bool file_absent = false;           // nothing bears the file's name
 };
 
 // The situations a user meets, with the words that tell what happened, which file and line,
@@ -117,7 +120,79 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
        X::kUnchanged,
        true,
        {"ファイル: C:\\定義\\取引先.def（7 行目）", "-32768～32767 の外",
-        "penmap-check.exe \"C:\\定義\\取引先.def\"", "Penmap.cfg を削除"}},
+        "zip を展開したフォルダー",
+        "\"C:\\Tools\\Penmap\\penmap-check.exe\" \"C:\\定義\\取引先.def\"", "Penmap.cfg を削除"}},
+      {"6 definition line, penmap-check beside the program",
+       6,
+       R::kDefinition,
+       "取引先.def",
+       "",
+       7,
+       X::kUnchanged,
+       true,
+       {"コマンドプロンプト（cmd.exe）で次を実行します:\r\n    \"D:\\P Tools\\penmap-check.exe\" "
+        "\"取引先.def\""},
+       {"zip"},
+       "\"D:\\P Tools\\penmap-check.exe\""},
+      {"75 read-only drawing at the start of a conversion",
+       75,
+       R::kDrawing,
+       "kuv_temp.pt",
+       "",
+       0,
+       X::kUnchanged,
+       true,
+       {"kuv_temp.pt に読み取り専用の属性", "「プロパティ」", "\r\n    attrib -r kuv_temp.pt"},
+       {"ほかのプログラムに使われているか"},
+       "",
+       true},
+      {"75 a folder that takes no file, Windows",
+       75,
+       R::kDefaultDefinition,
+       "標準色太.def",
+       "",
+       0,
+       X::kUnchanged,
+       true,
+       {"作業フォルダーに新しいファイルを作れません", "標準色太.def はまだありません",
+        "作業フォルダー C:\\図面 を右クリック", "セキュリティ"},
+       {"標準色太.def を右クリック"},
+       "",
+       false,
+       true},
+      {"75 a folder that takes no file, Linux",
+       75,
+       R::kSettings,
+       "Penmap.cfg",
+       "",
+       0,
+       X::kUnchanged,
+       false,
+       {"作業フォルダーに新しいファイルを作れません", "\r\n    ls -ld .\r\n"},
+       {"ls -ld \"Penmap.cfg\""},
+       "",
+       false,
+       true},
+      {"59 an LF-only drawing, Windows",
+       59,
+       R::kDrawing,
+       "kuv_temp.pt",
+       "",
+       0,
+       X::kUnchanged,
+       true,
+       {"図面全体が 1 行として読まれ", "ファイル: kuv_temp.pt", "コマンドプロンプト（cmd.exe）",
+        "ReadAllText('kuv_temp.pt'", "何も変更していません"}},
+      {"59 a header whose first line holds an LF, Linux",
+       59,
+       R::kHeader,
+       "kuv_temp.txt",
+       "",
+       0,
+       X::kUnchanged,
+       false,
+       {"ほかの行も消えてしまいます", "端末（POSIX シェル）",
+        "sed -i 's/\\r\\?$/\\r/' kuv_temp.txt"}},
       {"9 definition line, Linux",
        9,
        R::kDefinition,
@@ -238,6 +313,9 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
     context.folder = cp932(s.windows ? "C:\\図面" : "/home/cad/図面");
     context.exchange = s.exchange;
     context.windows = s.windows;
+    context.check = cp932(s.check);
+    context.read_only = s.read_only;
+    context.file_absent = s.file_absent;
     const std::string help = utf8(error_help("MAINFORM", 3, s.number, context));
     for (const std::string& w : s.words)
       EXPECT_NE(help.find(w), std::string::npos) << w << "\n" << help;
@@ -260,7 +338,7 @@ TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
        {err::kInvalidCall, err::kOverflow, err::kOutOfMemory, err::kSubscript, err::kStringTooLong,
         err::kInternal, err::kBadFileNumber, err::kBadFileMode, err::kFileInUse, err::kPastEnd,
         err::kBadFileName, err::kNotOpen, err::kFileNotFound, err::kFileExists, err::kTooManyFiles,
-        err::kDiskFull, err::kAccessDenied}) {
+        err::kDiskFull, err::kAccessDenied, err::kLineEnds}) {
     EXPECT_NE(advice(number), general) << number;
   }
 }

@@ -83,6 +83,30 @@ void stop_program(int pid) { ::kill(pid, SIGTERM); }
 
 void kill_program(int pid) { ::kill(pid, SIGKILL); }
 
+ShellRun run_in_shell(const Folder& folder, const std::string& command) {
+  int out_pipe[2];
+  if (::pipe(out_pipe)) throw std::runtime_error("pipe");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    ::dup2(out_pipe[1], 1);
+    ::dup2(out_pipe[1], 2);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out_pipe[1]);
+  ShellRun run;
+  run.output = slurp_fd(out_pipe[0]);
+  ::close(out_pipe[0]);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return run;
+}
+
 Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options) {
   const std::string exe = program_for(options.as_user);
   int in_pipe[2], out_pipe[2], err_pipe[2];

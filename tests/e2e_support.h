@@ -102,6 +102,15 @@ class Watcher {
   std::thread thread_;
 };
 
+// Runs command (UTF-8) as pasted into the system's shell, with folder as its working folder:
+// the Command Prompt on Windows (cmd.exe /d /s /c), a POSIX shell elsewhere (sh -c). Returns
+// the exit status and what it wrote to standard output and error.
+struct ShellRun {
+  int status = -1;
+  std::string output;
+};
+ShellRun run_in_shell(const Folder& folder, const std::string& command);
+
 // The run of a program that ended with status, its standard output and error.
 Run finished_run(int status, const std::string& out, const std::string& err);
 

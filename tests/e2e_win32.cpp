@@ -70,6 +70,37 @@ std::wstring quoted(const std::wstring& arg) {
 
 }  // namespace
 
+ShellRun run_in_shell(const Folder& folder, const std::string& command) {
+  // /s: the command line after /c is taken as it is, between its outer quotes.
+  std::wstring command_line = L"cmd.exe /d /s /c \"" + wide(command) + L"\"";
+  Pipe out(false);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out.write.get();
+  startup.hStdError = out.write.get();
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                      nullptr, wide(folder.path()).c_str(), &startup, &info)) {
+    throw std::runtime_error("cannot start cmd.exe: error " + std::to_string(GetLastError()));
+  }
+  const Handle process(info.hProcess);
+  const Handle thread(info.hThread);
+  out.write.reset();
+  ShellRun run;
+  for (;;) {
+    const bool ended = WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+    if (take(out.read.get(), run.output)) continue;
+    if (ended) break;
+    Sleep(1);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.get(), &code);
+  run.status = static_cast<int>(code);
+  return run;
+}
+
 Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options) {
   if (options.as_user || options.max_processes) {
     throw std::runtime_error("another user and a process limit are POSIX facilities");

@@ -4,7 +4,9 @@
 // drawing files and what to do on this system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,8 @@ std::string fields(int n) {
 }
 
 const std::string kRecord = "/ 1 2 3 4 5 7 6 7 9\r\n";
+// A working copy left over: the whole drawing as it was before another run.
+const std::string kCopy = "/ 1 2 3 4 5 3 6 7 9\r\n";
 
 using Setup = std::function<void(const Folder&)>;
 
@@ -55,6 +59,8 @@ struct Situation {
   std::vector<std::string> words;  // UTF-8, each in the explanation; {NAME}: NAME's full path
   // Set: what is done to the folder while the program runs.
   std::function<void(const Folder&, RunOptions&)> meanwhile{};
+  // Set: checks the folder after the commands of the Help have run in it.
+  std::function<void(const Folder&)> after_commands{};
 };
 
 // word with each {NAME} replaced by the full path of NAME in dir.
@@ -69,20 +75,27 @@ std::string expand(const std::string& word, const Folder& dir) {
 const std::vector<Situation>& situations() {
   static const std::vector<Situation> all = {
       {"64: the drawing's working copy is left",
-       files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", kHeader}, {"kuv_temp.pt1", kRecord}}),
+       files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", kHeader}, {"kuv_temp.pt1", kCopy}}),
        "click BUTTON1\n",
        64,
        "MAINFORM [3行]",
        {"エラー 64", "ファイル: kuv_temp.pt1", "変換前の kuv_temp.pt の全体", "ほかの Penmap",
         "何も変更していません", "書き出し直し",
-        on_system("move /y kuv_temp.pt1 kuv_temp.pt", "mv kuv_temp.pt1 kuv_temp.pt")}},
+        on_system("move /y kuv_temp.pt1 kuv_temp.pt", "mv kuv_temp.pt1 kuv_temp.pt")},
+       {},
+       [](const Folder& d) {
+         EXPECT_EQ(d.read("kuv_temp.pt"), kCopy);
+         EXPECT_FALSE(d.exists("kuv_temp.pt1"));
+       }},
       {"64: the header's working copy is left",
-       files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", kHeader}, {"kuv_temp.tmp", kHeader}}),
+       files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", kHeader}, {"kuv_temp.tmp", "x\r\n"}}),
        "click BUTTON1\n",
        64,
        "MAINFORM [9行]",
        {"ファイル: kuv_temp.tmp", "kuv_temp.pt は変換済み", "kuv_temp.txt は変更していません",
-        on_system("move /y kuv_temp.tmp kuv_temp.txt", "mv kuv_temp.tmp kuv_temp.txt")}},
+        on_system("move /y kuv_temp.tmp kuv_temp.txt", "mv kuv_temp.tmp kuv_temp.txt")},
+       {},
+       [](const Folder& d) { EXPECT_EQ(d.read("kuv_temp.txt"), "x\r\n"); }},
       {"63: started in a folder without the drawing",
        [](const Folder&) {},
        "click BUTTON1\n",
@@ -118,7 +131,7 @@ const std::vector<Situation>& situations() {
        6,
        "GETBJ [4行]",
        {"定義ファイル 取引先.def の 3 行目", "ファイル: 取引先.def（3 行目）", "-32768～32767",
-        on_system("penmap-check.exe \"取引先.def\"", "penmap-check \"取引先.def\""),
+        on_system("penmap-check.exe\" \"取引先.def\"", "penmap-check\" \"取引先.def\""),
         "起動するたびにここで止まります", "Penmap.cfg を削除"}},
       {"9: more than 100 fields in the definition file chosen",
        [](const Folder& d) {
@@ -197,6 +210,48 @@ const std::vector<Situation>& situations() {
            d.make_folder("Penmap.cfg");
          };
        }},
+      {"59: a header of line feeds only",
+       files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", "h\nscale 1/100\n"}}),
+       "click BUTTON1\n",
+       59,
+       "MAINFORM [3行]",
+       {"ファイル: kuv_temp.txt", "ほかの行も消えてしまいます", "何も変更していません",
+        on_system("コマンドプロンプト（cmd.exe）", "端末（POSIX シェル）")},
+       {},
+       [](const Folder& d) {
+         // Wine runs no PowerShell: there only the Command Prompt's taking the line is seen.
+         if (!kWindows) {
+           EXPECT_EQ(d.read("kuv_temp.txt"), "h\r\nscale 1/100\r\n");
+         }
+       }},
+      {"59: a drawing of line feeds only",
+       files({{"kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\n/ 1 2 3 4 5 2 6 7 9\n"},
+              {"kuv_temp.txt", kHeader}}),
+       "click BUTTON1\n",
+       59,
+       "MAINFORM [3行]",
+       {"ファイル: kuv_temp.pt", "図面全体が 1 行として読まれ", "何も変更していません"},
+       {},
+       [](const Folder& d) {
+         if (!kWindows) {
+           EXPECT_EQ(d.read("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 2 6 7 9\r\n");
+         }
+       }},
+#ifdef _WIN32
+      {"75: a read-only drawing at the start of a conversion",
+       [](const Folder& d) {
+         d.write("kuv_temp.pt", kRecord);
+         d.write("kuv_temp.txt", kHeader);
+         ASSERT_EQ(run_in_shell(d, "attrib +r kuv_temp.pt").status, 0);
+       },
+       "click BUTTON1\n",
+       75,
+       "MAINFORM [3行]",
+       {"ファイル: kuv_temp.pt", "kuv_temp.pt に読み取り専用の属性", "「プロパティ」",
+        "attrib -r kuv_temp.pt", "何も変更していません"},
+       {},
+       [](const Folder& d) { EXPECT_EQ(run_headless(d, "click BUTTON1\n").status, 0); }},
+#endif
       {"15: a header line over 32,767 bytes",
        [](const Folder& d) {
          d.write("kuv_temp.pt", kRecord);
@@ -210,7 +265,60 @@ const std::vector<Situation>& situations() {
   return all;
 }
 
+// The text of a JSON string's body (the transcript escapes only these).
+std::string unescaped(std::string_view json) {
+  std::string out;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\\' || i + 1 == json.size()) {
+      out += json[i];
+      continue;
+    }
+    const char e = json[++i];
+    if (e == 'u' && i + 4 < json.size()) {
+      out += static_cast<char>(std::stoi(std::string(json.substr(i + 1, 4)), nullptr, 16));
+      i += 4;
+      continue;
+    }
+    out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
+  }
+  return out;
+}
+
+// The commands the explanation gives: each on a line of its own, after four blanks.
+std::vector<std::string> commands_in(const std::string& help) {
+  std::vector<std::string> commands;
+  const std::string text = unescaped(help);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find("\r\n", at), text.size());
+    const std::string line = text.substr(at, end - at);
+    if (line.starts_with("    ") && line.size() > 4) commands.push_back(line.substr(4));
+    at = end + 2;
+  }
+  return commands;
+}
+
+// Each command of the explanation runs as pasted into the system's shell in the working
+// folder: found and done. penmap-check reports on the file and ends with its verdict (3 for
+// findings, the error number where the loader stops), never as a command the shell cannot
+// find (127, 9009) or one called wrongly (2).
+std::size_t run_the_commands(const Situation& s, const Folder& dir, const std::string& help) {
+  const std::vector<std::string> commands = commands_in(help);
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const ShellRun ran = run_in_shell(dir, command);
+    if (command.find("penmap-check") == std::string::npos) {
+      EXPECT_EQ(ran.status, 0) << ran.output;
+      continue;
+    }
+    for (const int not_run : {2, 126, 127, 9009}) EXPECT_NE(ran.status, not_run) << ran.output;
+    EXPECT_NE(ran.output.find(".def"), std::string::npos) << ran.output;
+  }
+  if (s.after_commands) s.after_commands(dir);
+  return commands.size();
+}
+
 TEST(Help, EachSituationIsExplained) {
+  std::size_t commands = 0;
   for (const Situation& s : situations()) {
     SCOPED_TRACE(s.name);
     Folder dir;
@@ -226,7 +334,9 @@ TEST(Help, EachSituationIsExplained) {
       const std::string expected = expand(word, dir);
       EXPECT_NE(help.find(json_text(expected)), std::string::npos) << expected << "\n" << help;
     }
+    commands += run_the_commands(s, dir, help);
   }
+  std::cout << "the Help's commands run as pasted: " << commands << "\n";
 }
 
 }  // namespace

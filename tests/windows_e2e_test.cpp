@@ -43,16 +43,19 @@ TEST(Windows, CodePage932FullPathFromTheDialog) {
 }
 
 // A settings file naming a file that is no code page 932 text: the name is refused (55) at
-// its open, and the load falls back on the default pairs as for any file it cannot read.
-TEST(Windows, DefinitionNameNotInCodePage932FallsBackToTheDefault) {
+// its open, as any file that cannot be read: the start shows the default pairs, and the
+// conversion stops with 55 before any file changes, the choice kept.
+TEST(Windows, DefinitionNameNotInCodePage932StopsTheConversion) {
   Folder dir;
-  dir.write("Penmap.cfg", settings("\x81.def", " 1 "));  // a lone lead byte: no character
+  const std::string cfg = settings("\x81.def", " 1 ");  // a lone lead byte: no character
+  dir.write("Penmap.cfg", cfg);
   dir.write("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
   dir.write("kuv_temp.txt", kHeader);
   const auto run = run_headless(dir, "click BUTTON1\n");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
-  EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
+  expect_error_end(run, 55, "GETBJ [2行]");
+  EXPECT_EQ(dir.read("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n");
+  EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
+  EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
 }
 
 // The start opens the settings file for reading and writing: a read-only one is refused.
