@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/line_end_refusal.h"
+#include "app/new_files.h"
 #include "conversion/batch.h"
 
 namespace penmap {
@@ -24,18 +25,26 @@ void working_on(Program& p, FileRole role, std::string_view file, std::string_vi
   p.rt.error_context().working_on(role, file, original);
 }
 
-// A working copy is made only by renaming the whole file to it, and every ending this
-// program sees puts it back; one that is there before the rename is what a killed run left
-// (the only whole copy of the file), another run's at work, or not ours. It is never
-// cleared: the run stops before it opens or changes anything. A link of that name counts,
-// whatever it points to.
-void check_no_working_copy(Program& p, std::string_view name) {
-  if (p.files.exists(name)) throw Error(err::kFileExists);
+// A working copy is never made by this program; one in the folder is what a killed run of
+// an earlier version left (maybe the only whole copy of the file), or not ours. It is never
+// touched: the run stops before it changes anything. A link of that name counts, whatever
+// it points to.
+void check_no_working_copy(Program& p, std::string_view copy, std::string_view name) {
+  working_on(p, FileRole::kWorkingCopy, copy, name);
+  if (p.files.exists(copy)) throw Error(err::kFileExists);
+}
+
+// The new files a killed run left beside name go; one that a live run in this folder holds
+// stops this run before it changes anything.
+void check_no_live_run(Program& p, std::string_view name) {
+  const std::string live = remove_dead_new_files(p.fs, name);
+  if (live.empty()) return;
+  working_on(p, FileRole::kNewFile, live, name);
+  throw Error(err::kFileExists);
 }
 
 // Windows deletes and replaces no read-only file: one would stop the run only after the
-// whole conversion, at the deletion of its working copy. It is refused before anything is
-// renamed or written.
+// whole conversion, at its replace. It is refused before anything is written.
 void refuse_read_only(Program& p, std::string_view name) {
   if (p.files.is_read_only(name)) {
     p.rt.error_context().read_only = true;  // the Help tells how to clear it
@@ -54,97 +63,70 @@ void load_chosen_table(Program& p) {
   }
 }
 
-// The exchange file name becomes its working copy copy; from here until end_rewrite the end
-// path puts it back.
-void begin_rewrite(Program& p, std::string_view name, std::string_view copy, RunPhase phase) {
-  p.files.rename(name, copy);
-  p.phase = phase;
-  p.made_identity.clear();
-  p.made_whole = false;
-  // The whole file is on disk under its working copy's name before a new file takes its
-  // name: a file system that keeps folder changes in no order could keep the new, empty
-  // file and lose the rename.
-  p.files.sync_folder_of(name);
-}
-
-// Opens the working copy as file 1 and creates the new file under name as file 2; the new
-// file is this run's from here on.
-void open_rewrite(Program& p, std::string_view name, std::string_view copy) {
-  p.files.open(copy, text::Mode::kInput, 1);
-  p.files.open(name, text::Mode::kNewOutput, 2);
-  p.made_identity = p.files.identity(2);
-}
-
-// The new file under its own name and the renames before it are on disk before the working
-// copy goes, so that a power cut after the delete cannot leave a partial file and no copy.
-void close_to_disk(Program& p, std::string_view name) {
-  p.files.close(1);
-  p.files.close_and_sync(2);
-  p.files.sync_folder_of(name);
-  p.made_whole = true;
-}
-
-// The working copy goes; the exchange file is done.
-void end_rewrite(Program& p, std::string_view copy) {
-  p.files.remove(copy);
-  p.phase = RunPhase::kNone;
-}
-
-// An exchange file and its working copy.
+// An exchange file, its left-over working copy of earlier versions, and the new file of this
+// run's own that takes its place.
 struct ExchangeFile {
   std::string_view name, copy;
   FileRole role;
-  RunPhase phase;  // while the file stands under its working copy's name
 };
-constexpr ExchangeFile kDrawingFile{kDrawing, kDrawingCopy, FileRole::kDrawing, RunPhase::kDrawing};
-constexpr ExchangeFile kHeaderFile{kHeader, kHeaderCopy, FileRole::kHeader, RunPhase::kHeader};
+constexpr ExchangeFile kDrawingFile{kDrawing, kDrawingCopy, FileRole::kDrawing};
+constexpr ExchangeFile kHeaderFile{kHeader, kHeaderCopy, FileRole::kHeader};
 
-// In the step the caller is at, makes sure f has no working copy; in step first, f becomes
-// its working copy, and in the next step a new file is made under its name.
-void start_rewrite(Program& p, const ExchangeFile& f, int first) {
-  working_on(p, FileRole::kWorkingCopy, f.copy, f.name);
-  check_no_working_copy(p, f.copy);
+// What the run knows of an exchange file while it rewrites it.
+struct Rewrite {
+  std::string read_as;   // the file's version when it was opened
+  std::string new_file;  // this run's new file beside it
+};
+
+// In step first f is opened as file 1, as it stands; in the next step this run's new file
+// beside it is created as file 2.
+Rewrite start_rewrite(Program& p, const ExchangeFile& f, int first) {
+  Rewrite r;
   p.rt.step(kModule, first);
   working_on(p, f.role, f.name);
-  begin_rewrite(p, f.name, f.copy, f.phase);
+  p.files.open(f.name, text::Mode::kInput, 1);
+  r.read_as = p.fs.version(f.name);
   p.rt.step(kModule, first + 1);
-  open_rewrite(p, f.name, f.copy);
+  working_on(p, f.role, f.name);
+  r.new_file = create_new_file(p, f.name, 2);
+  if (p.fs.is_file(f.name)) p.fs.copy_permissions(f.name, r.new_file);
+  return r;
 }
 
-// In step first, f's new file is closed to disk; in the next step its working copy goes.
-void finish_rewrite(Program& p, const ExchangeFile& f, int first) {
+// In step first f's new file is closed to disk and held; file 1 is let go.
+void finish_writing(Program& p, const ExchangeFile& f, int first) {
   p.rt.step(kModule, first);
-  close_to_disk(p, f.name);
-  p.rt.step(kModule, first + 1);
-  working_on(p, FileRole::kWorkingCopy, f.copy, f.name);
-  end_rewrite(p, f.copy);
+  working_on(p, f.role, f.name);
+  p.files.close(1);
+  p.held = close_new_file(p, 2);
 }
 
-// name bears the file this run made.
-bool is_made(Program& p, std::string_view name) {
-  return !p.made_identity.empty() && p.files.identity(name) == p.made_identity;
-}
-
-// Moves the working copy back under name: over the file this run made, in one step, or onto
-// a free name. A file the run did not make (a twin that a case-sensitive folder holds under
-// another letter case, another program's) is never replaced or removed. False when the copy
-// is not back.
-bool put_back(Program& p, std::string_view name, std::string_view copy) {
+// In step at the new file is moved over f in one step, if f still bears the file read: one
+// that another program deleted, replaced or wrote meanwhile is left as it stands, and the
+// run stops.
+void replace_file(Program& p, const ExchangeFile& f, const Rewrite& r, int at) {
+  p.rt.step(kModule, at);
+  working_on(p, FileRole::kChanged, f.name);
+  const std::string now = p.fs.version(f.name);
+  if (now.empty()) throw Error(err::kFileNotFound);
+  if (now != r.read_as) throw Error(err::kAccessDenied);
+  working_on(p, f.role, f.name);
+  ExchangeFiles& told = p.rt.error_context().exchange;
+  const ExchangeFiles before = told;
   try {
-    if (is_made(p, name)) {
-      p.files.replace(copy, name);
+    move_new_file(p, std::move(p.held), r.new_file, f.name);
+  } catch (const Error&) {
+    // Moved, and only the folder's sync failed: the file is converted.
+    if (p.fs.version(f.name) != r.read_as && !p.fs.exists(r.new_file)) {
+      told = f.role == FileRole::kDrawing ? ExchangeFiles::kDrawingConverted
+                                          : ExchangeFiles::kBothConverted;
     } else {
-      p.files.rename(copy, name);
+      told = before;
     }
-  } catch (const Error&) {
-    return false;
+    throw;
   }
-  try {
-    p.files.sync_folder_of(name);
-  } catch (const Error&) {
-    // The copy is back; only its staying there through a power cut is in doubt.
-  }
-  return true;
+  told = f.role == FileRole::kDrawing ? ExchangeFiles::kDrawingConverted
+                                      : ExchangeFiles::kBothConverted;
 }
 
 // Prints the lines of batch before end, as the record loop prints each line it reads. Of the
@@ -239,19 +221,29 @@ void BUTTON1_ON(Program& p) {
   p.rt.step(kModule, 2);
   load_chosen_table(p);
 
+  // Before anything is written: nothing in the folder may keep the run from its end.
   p.rt.step(kModule, 3);
+  for (const ExchangeFile& f : {kDrawingFile, kHeaderFile}) {
+    working_on(p, f.role, f.name);
+    refuse_read_only(p, f.name);
+  }
+  for (const ExchangeFile& f : {kDrawingFile, kHeaderFile})
+    check_no_working_copy(p, f.copy, f.name);
+  for (const ExchangeFile& f : {kDrawingFile, kHeaderFile}) check_no_live_run(p, f.name);
   refuse_lost_line_ends(p);
-  working_on(p, FileRole::kDrawing, kDrawing);
-  refuse_read_only(p, kDrawing);
-  working_on(p, FileRole::kHeader, kHeader);
-  refuse_read_only(p, kHeader);
-  start_rewrite(p, kDrawingFile, 4);
+
+  const Rewrite drawing = start_rewrite(p, kDrawingFile, 4);
   convert_records(p);
-  finish_rewrite(p, kDrawingFile, 7);
-  p.rt.error_context().exchange = ExchangeFiles::kDrawingConverted;
+  finish_writing(p, kDrawingFile, 7);
+  // The settings name the table and the direction of the drawing before it changes: from
+  // its replace on, the next start shows them and the next conversion uses them.
+  p.rt.step(kModule, 18);
+  working_on(p, FileRole::kSettings, p.CFG_FILE);
+  store_settings(p);
+  replace_file(p, kDrawingFile, drawing, 8);
 
   p.rt.step(kModule, 9);
-  start_rewrite(p, kHeaderFile, 10);
+  const Rewrite header = start_rewrite(p, kHeaderFile, 10);
   p.rt.step(kModule, 12);
   std::string line;
   p.rt.error_context().line = 1;
@@ -264,41 +256,14 @@ void BUTTON1_ON(Program& p) {
     p.files.write_line(2, line);
   }
   p.rt.error_context().line = 0;
-  finish_rewrite(p, kHeaderFile, 14);
-  p.rt.error_context().exchange = ExchangeFiles::kBothConverted;
+  finish_writing(p, kHeaderFile, 14);
+  replace_file(p, kHeaderFile, header, 15);
 
+  // The settings were stored before the drawing changed.
   p.rt.step(kModule, 16);
-  working_on(p, FileRole::kSettings, p.CFG_FILE);
-  store_settings(p);
+  p.rt.error_context().no_file();
   p.rt.step(kModule, 17);
   p.rt.end_program(0);
-}
-
-void restore_exchange_files(Program& p) {
-  std::string_view file, copy;
-  switch (p.phase) {
-    case RunPhase::kNone:
-      return;
-    case RunPhase::kDrawing:
-      file = kDrawing, copy = kDrawingCopy;
-      break;
-    case RunPhase::kHeader:
-      file = kHeader, copy = kHeaderCopy;
-      break;
-  }
-  const bool drawing = p.phase == RunPhase::kDrawing;
-  p.phase = RunPhase::kNone;
-  // The working copy is the whole file as it was. Until it is back, what the run wrote
-  // stays: when that is whole and on disk, the file is converted and the copy is left over.
-  // The error report's Help tells what stands in the folder now.
-  ExchangeFiles& told = p.rt.error_context().exchange;
-  if (put_back(p, file, copy)) {
-    told = drawing ? ExchangeFiles::kDrawingPutBack : ExchangeFiles::kHeaderPutBack;
-  } else if (p.made_whole && is_made(p, file)) {
-    told = drawing ? ExchangeFiles::kDrawingKept : ExchangeFiles::kHeaderKept;
-  } else {
-    told = drawing ? ExchangeFiles::kDrawingCopyLeft : ExchangeFiles::kHeaderCopyLeft;
-  }
 }
 
 }  // namespace penmap

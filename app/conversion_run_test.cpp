@@ -1,15 +1,20 @@
 // The conversion run on the file-service fake: the order of its file operations, which no
-// end-to-end test can see (the flushes to disk) or which must not happen at all.
+// end-to-end test can see (the flushes to disk) or which must not happen at all, and what
+// every ending leaves in the folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
+#include "app/run_states_testing.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -18,261 +23,291 @@
 namespace penmap {
 namespace {
 
-// Runs the program on fs with one click of BUTTON1; returns the exit status.
-int convert(platform::FileService& fs) {
-  std::ostringstream transcript;
-  platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, fs);
-  return run_penmap(rt, fs);
-}
-
-// The calls made from the first one that touches an exchange file on, up to the store of
-// the settings (settings_file_test.cpp follows that). The reads that look at the exchange
-// files' line ends first change nothing (line_end_refusal_test.cpp).
-std::vector<std::string> run_calls(const std::vector<std::string>& calls) {
-  const auto first = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
-    return call.find("kuv_temp") != std::string::npos && call != "open kuv_temp.pt read" &&
-           call != "open kuv_temp.txt read";
-  });
-  const auto store = std::find_if(first, calls.end(), [](const std::string& call) {
-    return call.find("Penmap.cfg") != std::string::npos;
-  });
-  return {first, store};
-}
-
-TEST(ConversionRunFiles, ConvertedFilesAreOnDiskBeforeTheirWorkingCopiesGo) {
-  platform::MemoryFileService fs;
-  platform::FaultyFileService logged(fs);
-  fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
-  fs.set_bytes("kuv_temp.txt", "h\r\nscale\r\n");
-  ASSERT_EQ(convert(logged), 0);
-  EXPECT_EQ(run_calls(logged.calls()), (std::vector<std::string>{
-                                           "rename kuv_temp.pt kuv_temp.pt1",
-                                           "sync-folder kuv_temp.pt",
-                                           "open kuv_temp.pt1 read",
-                                           "open kuv_temp.pt write-new",
-                                           "sync kuv_temp.pt",
-                                           "sync-folder kuv_temp.pt",
-                                           "remove kuv_temp.pt1",
-                                           "rename kuv_temp.txt kuv_temp.tmp",
-                                           "sync-folder kuv_temp.txt",
-                                           "open kuv_temp.tmp read",
-                                           "open kuv_temp.txt write-new",
-                                           "sync kuv_temp.txt",
-                                           "sync-folder kuv_temp.txt",
-                                           "remove kuv_temp.tmp",
-                                       }));
-  EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
-  EXPECT_EQ(fs.bytes("kuv_temp.txt"), "hd\r\nscale\r\n\x1a");
-}
-
-// A working copy that is already there stops the run before it opens or changes a file.
-TEST(ConversionRunFiles, LeftOverWorkingCopyIsNeverTouched) {
-  struct Case {
-    std::string copy;
-    std::vector<std::string> calls;
-  } cases[] = {
-      {"kuv_temp.pt1", {}},
-      {"kuv_temp.tmp",
-       {"rename kuv_temp.pt kuv_temp.pt1", "sync-folder kuv_temp.pt", "open kuv_temp.pt1 read",
-        "open kuv_temp.pt write-new", "sync kuv_temp.pt", "sync-folder kuv_temp.pt",
-        "remove kuv_temp.pt1"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.copy);
-    platform::MemoryFileService fs;
-    platform::FaultyFileService logged(fs);
-    fs.set_bytes("kuv_temp.pt", "x\r\n");
-    fs.set_bytes("kuv_temp.txt", "h\r\n");
-    fs.set_bytes(c.copy, "the whole file as it was");
-    EXPECT_EQ(convert(logged), 64);
-    EXPECT_EQ(run_calls(logged.calls()), c.calls);
-    EXPECT_EQ(fs.bytes(c.copy), "the whole file as it was");
-    EXPECT_EQ(fs.bytes("kuv_temp.txt"), "h\r\n");
-  }
-}
+using Folder = std::map<std::string, std::string>;
 
 // Files in memory with the faults of a folder the run meets: a hook before an open, a
 // remove and a replace may change the files or raise, and names may bear a read-only mark.
 class FaultyFolder : public platform::MemoryFileService {
  public:
   std::function<void(std::string_view name, platform::OpenKind kind)> before_open;
-  std::function<void(std::string_view name)> before_remove;
   std::function<void(std::string_view from, std::string_view to)> before_replace;
   std::set<std::string, std::less<>> read_only;
 
   std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
-    if (before_open) before_open(name, kind);
+    if (before_open) before_open(without_unique_part(std::string(name)), kind);
     return MemoryFileService::open(name, kind);
   }
-  void remove(std::string_view name) override {
-    if (before_remove) before_remove(name);
-    MemoryFileService::remove(name);
-  }
   void replace(std::string_view from, std::string_view to) override {
-    if (before_replace) before_replace(from, to);
+    if (before_replace) before_replace(without_unique_part(std::string(from)), to);
     MemoryFileService::replace(from, to);
   }
   bool is_read_only(std::string_view name) override { return read_only.contains(name); }
 };
 
-// What the end path did to the exchange file of a run cut short.
-enum class RestoreResult { kNothingCutShort, kPutBack, kConvertedKept, kCopyLeft };
-
 struct Ended {
   int status;
-  RestoreResult result;
-  std::string restored_file, error_file;
-  std::vector<std::string> calls;
+  platform::ExchangeFiles told;
+  std::string error_file;
+  int step = 0;
+  std::vector<std::string> calls;  // from the first that touches an exchange file on
 };
 
-// The end path's doing and its file, as the error report is told them.
-std::pair<RestoreResult, std::string> restored(platform::ExchangeFiles told) {
-  using platform::ExchangeFiles;
-  switch (told) {
-    case ExchangeFiles::kDrawingPutBack:
-      return {RestoreResult::kPutBack, "kuv_temp.pt"};
-    case ExchangeFiles::kHeaderPutBack:
-      return {RestoreResult::kPutBack, "kuv_temp.txt"};
-    case ExchangeFiles::kDrawingKept:
-      return {RestoreResult::kConvertedKept, "kuv_temp.pt"};
-    case ExchangeFiles::kHeaderKept:
-      return {RestoreResult::kConvertedKept, "kuv_temp.txt"};
-    case ExchangeFiles::kDrawingCopyLeft:
-      return {RestoreResult::kCopyLeft, "kuv_temp.pt"};
-    case ExchangeFiles::kHeaderCopyLeft:
-      return {RestoreResult::kCopyLeft, "kuv_temp.txt"};
-    default:
-      return {RestoreResult::kNothingCutShort, ""};
-  }
-}
-
-// Runs the program on fs with one click of BUTTON1.
-Ended convert_on(FaultyFolder& fs) {
+// Runs the program on fs with scenario (one click of BUTTON1 unless told).
+Ended convert_on(FaultyFolder& fs, const std::string& scenario = "click BUTTON1\n") {
   platform::FaultyFileService logged(fs);
   std::ostringstream transcript;
-  platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, logged);
+  platform::HeadlessRuntime rt(platform::parse_scenario(scenario), transcript, logged);
   Program p(rt, logged);
   const int status = run_penmap(p);
-  const auto [result, file] = restored(rt.error_context().exchange);
-  return {status, result, file, rt.error_context().file, logged.calls()};
+  std::vector<std::string> calls;
+  bool started = false;
+  for (const std::string& call : logged.calls()) {
+    started = started || call.find("kuv_temp") != std::string::npos;
+    if (started) calls.push_back(without_unique_part(call));
+  }
+  // The step the report names: "MAINFORM [N行]".
+  static const std::regex kStep("MAINFORM \\[([0-9]+)行\\]");
+  std::smatch step;
+  const std::string report = transcript.str();
+  return {status, rt.error_context().exchange, rt.error_context().file,
+          std::regex_search(report, step, kStep) ? std::stoi(step[1]) : 0, calls};
 }
 
-void put_exchange_files(FaultyFolder& fs) {
-  fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
-  fs.set_bytes("kuv_temp.txt", "h\r\nscale\r\n");
-}
-
+const char* const kDrawing = "/ 1 2 3 4 5 7 6 7 9\r\n";
 const char* const kConverted = "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a";
+const char* const kConvertedBack = "/\t 1 2 3 4 5 4 6 7 9\r\n\x1a";  // by width, table 4 9
+const char* const kHeader = "h\r\nscale\r\n";
+const char* const kHeaderConverted = "hd\r\nscale\r\n\x1a";
+const char* const kSettings = "mine.def\r\n 1 \r\n\x1a";
 
-bool removes_or_replaces(const std::vector<std::string>& calls, std::string_view name) {
-  return std::any_of(calls.begin(), calls.end(), [&](const std::string& call) {
-    return call == "remove " + std::string(name) ||
-           (call.starts_with("replace ") && call.ends_with(" " + std::string(name)));
-  });
+// A folder as a user's machine holds it before a conversion: the exchange files, a
+// definition file and its settings, and the default definition file as every start writes it.
+void put_folder(FaultyFolder& fs) {
+  fs.set_bytes("kuv_temp.pt", kDrawing);
+  fs.set_bytes("kuv_temp.txt", kHeader);
+  fs.set_bytes("mine.def", "7 1\r\n4 9\r\n");
+  fs.set_bytes("Penmap.cfg", kSettings);
 }
 
-// Creating the new file meets a file the run did not make under the name (a twin in
-// another letter case, which a case-sensitive folder under Windows resolves the name to):
-// the run stops with 64, the twin is neither removed nor replaced, and the working copy,
-// which could not be put back, holds the file as it was.
-TEST(ConversionRunRestore, FileTheRunDidNotMakeIsNeverRemoved) {
+// The folder after a run, without the default definition file every start writes.
+Folder after(const FaultyFolder& fs) {
+  Folder files = fs.all_bytes();
+  files.erase(std::string(kDefaultDefFile));
+  return files;
+}
+
+Folder with(Folder files, const Folder& changes) {
+  for (const auto& [name, bytes] : changes) files[name] = bytes;
+  return files;
+}
+
+Folder before_run() {
+  FaultyFolder fs;
+  put_folder(fs);
+  return after(fs);
+}
+
+TEST(ConversionRunFiles, EachFileIsWrittenBesideItselfAndMovedOverItsName) {
+  FaultyFolder fs;
+  put_folder(fs);
+  const Ended end = convert_on(fs);
+  ASSERT_EQ(end.status, 0);
+  // The look at both files' line ends, then each file's calls to write it as a whole, the
+  // settings' before the drawing changes.
+  std::vector<std::string> expected{"open kuv_temp.pt read", "open kuv_temp.txt read",
+                                    "open kuv_temp.pt read"};
+  const auto drawing = whole_write_calls("kuv_temp.pt");
+  expected.insert(expected.end(), drawing.begin(), drawing.begin() + 3);
+  expected.push_back("open Penmap.cfg read-write");
+  for (const std::string& call : whole_write_calls("Penmap.cfg")) expected.push_back(call);
+  expected.insert(expected.end(), drawing.begin() + 3, drawing.end());
+  expected.push_back("open kuv_temp.txt read");
+  for (const std::string& call : whole_write_calls("kuv_temp.txt")) expected.push_back(call);
+  EXPECT_EQ(end.calls, expected);
+  EXPECT_EQ(after(fs), with(before_run(), {{"kuv_temp.pt", kConverted},
+                                           {"kuv_temp.txt", kHeaderConverted},
+                                           {"Penmap.cfg", kSettings}}));
+}
+
+// What stands in the folder before the run and is not the run's to remove: a working copy
+// of an earlier version, a new file a live run holds. Each stops the run with 64 before it
+// changes anything; a new file no one holds is a dead run's and goes; a file of another
+// name is never touched.
+TEST(ConversionRunFiles, WhatStandsInTheFolderBeforeTheRun) {
+  const std::string live = "kuv_temp.pt.penmap-0123456789abcdef.new";
+  const std::string dead = "kuv_temp.txt.penmap-fedcba9876543210.new";
   struct Case {
-    const char* file;
-    const char* copy;
-    const char* drawing_after;
-  } cases[] = {{"kuv_temp.pt", "kuv_temp.pt1", nullptr},
-               {"kuv_temp.txt", "kuv_temp.tmp", kConverted}};
+    const char* what;
+    std::string name;
+    bool held;
+    int status;
+  } cases[] = {
+      {"the drawing's working copy", "kuv_temp.pt1", false, 64},
+      {"the header's working copy", "kuv_temp.tmp", false, 64},
+      {"a live run's new file", live, true, 64},
+      {"a dead run's new file", dead, false, 0},
+      {"a user's file of a name like it", "kuv_temp.pt.penmap-0123456789ABCDEF.new", false, 0},
+      {"a user's file of the settings' old new name", "Penmap.cfg.new", false, 0},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(c.what);
     FaultyFolder fs;
-    put_exchange_files(fs);
-    const std::string before = *fs.bytes(c.file);
-    fs.before_open = [&](std::string_view name, platform::OpenKind kind) {
-      if (name == c.file && kind == platform::OpenKind::kWriteNew) fs.set_bytes(name, "twin");
-    };
+    put_folder(fs);
+    fs.set_bytes(c.name, "not the run's");
+    std::unique_ptr<platform::File> holder;
+    if (c.held) holder = fs.open(c.name, platform::OpenKind::kReadWrite);
+    const Folder before = after(fs);
     const Ended end = convert_on(fs);
-    EXPECT_EQ(end.status, 64);
-    EXPECT_EQ(end.result, RestoreResult::kCopyLeft);
-    EXPECT_EQ(end.restored_file, c.file);
-    EXPECT_EQ(fs.bytes(c.file), "twin");
-    EXPECT_EQ(fs.bytes(c.copy), before);
-    EXPECT_FALSE(removes_or_replaces(end.calls, c.file));
-    if (c.drawing_after) {
-      EXPECT_EQ(fs.bytes("kuv_temp.pt"), c.drawing_after);
+    EXPECT_EQ(end.status, c.status);
+    if (c.status == 64) {
+      EXPECT_EQ(end.step, 3);
+      EXPECT_EQ(end.error_file, c.name);
+      EXPECT_EQ(after(fs), before);
+      // Nothing was opened, written or moved (a look whether the new file is held may be).
+      EXPECT_FALSE(std::any_of(end.calls.begin(), end.calls.end(), [](const std::string& call) {
+        return !call.starts_with("remove ");
+      }));
+    } else if (c.name == dead) {
+      Folder converted =
+          with(before, {{"kuv_temp.pt", kConverted}, {"kuv_temp.txt", kHeaderConverted}});
+      converted.erase(dead);
+      EXPECT_EQ(after(fs), converted);
+    } else {
+      EXPECT_EQ(after(fs),
+                with(before, {{"kuv_temp.pt", kConverted}, {"kuv_temp.txt", kHeaderConverted}}));
     }
   }
 }
 
-// A run cut short after the new file was made puts the working copy back over it in one
-// step: the name never stands empty.
-TEST(ConversionRunRestore, WorkingCopyIsMovedOverTheNewFile) {
-  FaultyFolder fs;
-  put_exchange_files(fs);
-  fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 99999 6 7 9\r\n");
-  const Ended end = convert_on(fs);
-  EXPECT_EQ(end.status, 6);
-  EXPECT_EQ(end.result, RestoreResult::kPutBack);
-  EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 99999 6 7 9\r\n");
-  EXPECT_FALSE(fs.exists("kuv_temp.pt1"));
-  const auto calls = run_calls(end.calls);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "replace kuv_temp.pt1 kuv_temp.pt"), 1);
-  EXPECT_FALSE(std::count(calls.begin(), calls.end(), "remove kuv_temp.pt"));
+// A fault that puts another file with bytes under file's name (another program's new
+// export, a delete when bytes is nullopt) as the run opens the file opened.
+std::function<void(FaultyFolder&)> replaced_when(std::string opened, std::string file,
+                                                 std::optional<std::string> bytes) {
+  return [=](FaultyFolder& fs) {
+    fs.before_open = [=, &fs](std::string_view name, platform::OpenKind) {
+      if (name != opened) return;
+      fs.remove(file);
+      if (bytes) fs.set_bytes(file, *bytes);
+    };
+  };
 }
 
-// The working copy cannot be deleted (another program holds it) nor put back: the new file,
-// whole and on disk, stays under its name, and the copy is left over.
-TEST(ConversionRunRestore, WholeNewFileIsKeptWhenTheCopyCannotGoBack) {
+// Every stop leaves each exchange file whole under its name, as it was or converted, and no
+// file of the run's own; the settings name the direction the drawing was converted in from
+// the moment it is converted.
+TEST(ConversionRunFiles, EveryStopLeavesWholeFilesAndNoNewFile) {
+  const Folder before = before_run();
   struct Case {
-    const char* file;
-    const char* copy;
-    const char* file_after;
-  } cases[] = {{"kuv_temp.pt", "kuv_temp.pt1", kConverted},
-               {"kuv_temp.txt", "kuv_temp.tmp", "hd\r\nscale\r\n\x1a"}};
+    const char* what;
+    std::function<void(FaultyFolder&)> fault;
+    int status, step;
+    platform::ExchangeFiles told;
+    Folder changes;  // what the folder holds afterwards, against before
+  } cases[] = {
+      {"a record out of range",
+       [](FaultyFolder& fs) { fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 99999\r\n"); },
+       6,
+       6,
+       platform::ExchangeFiles::kUnchanged,
+       {{"kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 99999\r\n"}}},
+      {"the settings cannot be stored",
+       [](FaultyFolder& fs) {
+         fs.before_replace = [](std::string_view from, std::string_view) {
+           if (from == "Penmap.cfg.penmap-*.new") throw Error(err::kAccessDenied);
+         };
+       },
+       75,
+       18,
+       platform::ExchangeFiles::kUnchanged,
+       {}},
+      {"the drawing deleted meanwhile",
+       replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", std::nullopt),
+       63,
+       8,
+       platform::ExchangeFiles::kUnchanged,
+       {{"Penmap.cfg", kSettings}}},
+      {"the drawing exported anew meanwhile",
+       replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", "new export\r\n"),
+       75,
+       8,
+       platform::ExchangeFiles::kUnchanged,
+       {{"kuv_temp.pt", "new export\r\n"}}},
+      {"the header rewritten meanwhile",
+       replaced_when("kuv_temp.txt.penmap-*.new", "kuv_temp.txt", "h2\r\n"),
+       75,
+       15,
+       platform::ExchangeFiles::kDrawingConverted,
+       {{"kuv_temp.pt", kConverted}, {"kuv_temp.txt", "h2\r\n"}}},
+      {"no header",
+       [](FaultyFolder& fs) { fs.remove("kuv_temp.txt"); },
+       63,
+       10,
+       platform::ExchangeFiles::kDrawingConverted,
+       {{"kuv_temp.pt", kConverted}}},
+      {"an empty header",
+       [](FaultyFolder& fs) { fs.set_bytes("kuv_temp.txt", ""); },
+       54,
+       12,
+       platform::ExchangeFiles::kDrawingConverted,
+       {{"kuv_temp.pt", kConverted}, {"kuv_temp.txt", ""}}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(c.what);
     FaultyFolder fs;
-    put_exchange_files(fs);
-    const std::string before = *fs.bytes(c.file);
-    fs.before_remove = [&](std::string_view name) {
-      if (name == c.copy) throw Error(err::kAccessDenied);
-    };
-    fs.before_replace = [&](std::string_view from, std::string_view) {
-      if (from == c.copy) throw Error(err::kAccessDenied);
-    };
+    put_folder(fs);
+    c.fault(fs);
     const Ended end = convert_on(fs);
-    EXPECT_EQ(end.status, 75);
-    EXPECT_EQ(end.result, RestoreResult::kConvertedKept);
-    EXPECT_EQ(end.restored_file, c.file);
-    EXPECT_EQ(fs.bytes(c.file), c.file_after);
-    EXPECT_EQ(fs.bytes(c.copy), before);
-    EXPECT_EQ(fs.bytes("kuv_temp.pt"), kConverted);
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_EQ(end.step, c.step);
+    EXPECT_EQ(end.told, c.told);
+    Folder expected = with(before, c.changes);
+    if (c.what == std::string("no header")) expected.erase("kuv_temp.txt");
+    if (c.what == std::string("the drawing deleted meanwhile")) expected.erase("kuv_temp.pt");
+    EXPECT_EQ(after(fs), expected);
   }
 }
 
+// A run that changed the direction and stopped once the drawing was converted: the next
+// start shows that direction, and the next conversion leaves the drawing as the first one
+// converted it and converts the header.
+TEST(ConversionRunFiles, DirectionChangedThenStoppedConvertsOnce) {
+  FaultyFolder fs;
+  put_folder(fs);
+  fs.set_bytes("kuv_temp.txt", "");
+  const Ended first = convert_on(fs, "select RADIO2\nclick BUTTON1\n");
+  EXPECT_EQ(first.status, 54);
+  EXPECT_EQ(fs.bytes("Penmap.cfg"), "mine.def\r\n 2 \r\n\x1a");
+  EXPECT_EQ(fs.bytes("kuv_temp.pt"), kConvertedBack);
+  fs.set_bytes("kuv_temp.txt", kHeader);
+  const Ended second = convert_on(fs);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(after(fs), with(before_run(), {{"kuv_temp.pt", kConvertedBack},
+                                           {"kuv_temp.txt", kHeaderConverted},
+                                           {"Penmap.cfg", "mine.def\r\n 2 \r\n\x1a"}}));
+}
+
 // A read-only exchange file, which Windows would neither delete nor replace at the end, is
-// refused before anything is renamed or written, and the report names it.
-TEST(ConversionRunRestore, ReadOnlyExchangeFileIsRefusedFirst) {
+// refused before anything is written, and the report names it.
+TEST(ConversionRunFiles, ReadOnlyExchangeFileIsRefusedFirst) {
   for (const char* file : {"kuv_temp.pt", "kuv_temp.txt"}) {
     SCOPED_TRACE(file);
     FaultyFolder fs;
-    put_exchange_files(fs);
+    put_folder(fs);
     fs.read_only.insert(file);
     const Ended end = convert_on(fs);
     EXPECT_EQ(end.status, 75);
     EXPECT_EQ(end.error_file, file);
-    EXPECT_EQ(end.result, RestoreResult::kNothingCutShort);
-    EXPECT_EQ(run_calls(end.calls), std::vector<std::string>{});
+    EXPECT_EQ(end.calls, std::vector<std::string>{});
+    EXPECT_EQ(after(fs), before_run());
   }
 }
 
 // The definition file could be read at the start but not at the conversion: the run stops
 // with the open's error before any exchange file is touched, the report names the file and
 // the settings keep it.
-TEST(ConversionRunRestore, DefinitionFileUnreadableAtTheConversion) {
+TEST(ConversionRunFiles, DefinitionFileUnreadableAtTheConversion) {
   FaultyFolder fs;
-  put_exchange_files(fs);
-  fs.set_bytes("mine.def", "7 4\r\n");
-  fs.set_bytes("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
+  put_folder(fs);
   int opens = 0;
   fs.before_open = [&](std::string_view name, platform::OpenKind) {
     if (name == "mine.def" && ++opens > 1) throw Error(err::kAccessDenied);
@@ -280,9 +315,8 @@ TEST(ConversionRunRestore, DefinitionFileUnreadableAtTheConversion) {
   const Ended end = convert_on(fs);
   EXPECT_EQ(end.status, 75);
   EXPECT_EQ(end.error_file, "mine.def");
-  EXPECT_EQ(run_calls(end.calls), std::vector<std::string>{});
-  EXPECT_EQ(fs.bytes("Penmap.cfg"), "mine.def\r\n 1 \r\n\x1a");
-  EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n");
+  EXPECT_EQ(end.calls, std::vector<std::string>{});
+  EXPECT_EQ(after(fs), before_run());
 }
 
 }  // namespace

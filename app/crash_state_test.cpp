@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
+#include <vector>
 
 #include "app/run_states_testing.h"
 
@@ -25,23 +27,38 @@ TEST(CrashStates, EveryStateAPowerCutLeavesIsRecoverable) {
       SCOPED_TRACE(std::string(model.name) + ", " + occasion.name);
       const Outcome run = run_over(occasion.before, occasion.scenario);
       ASSERT_EQ(run.status, 0) << run.transcript;
-      const platform::CrashStates crash =
-          platform::crash_states(occasion.before, run.log, model.persistence);
-      std::size_t converted = 0, stopped = 0;
-      for (const platform::FolderFiles& state : crash.states) {
-        const int second = expect_recoverable(occasion, state);
-        (second == 0 ? converted : stopped) += 1;
+      // The states of the whole run, and those of each run that a failing call stops (the
+      // fault sweep's), whose cleanup is held to the same rule.
+      struct Logged {
+        std::vector<platform::FileCall> log;
+        platform::FolderFiles ended;
+      };
+      std::vector<Logged> logs{{run.log, run.after}};
+      for (std::size_t k = 0; k < run.log.size(); ++k) {
+        Outcome failed = run_over(occasion.before, occasion.scenario, k);
+        if (!writes_in_place(failed.log[k])) logs.push_back({failed.log, failed.after});
+      }
+      std::map<platform::FolderFiles, const platform::FolderFiles*> states;  // to how a run ends
+      std::size_t moments = 0;
+      for (const Logged& logged : logs) {
+        const platform::CrashStates crash =
+            platform::crash_states(occasion.before, logged.log, model.persistence);
+        for (const auto& state : crash.states) states.emplace(state, &logged.ended);
+        moments += crash.crash_points;
+      }
+      std::size_t converted = 0;
+      for (const auto& [state, ended] : states) {
+        converted += expect_recoverable(occasion, state, ended) == 0 ? 1 : 0;
         if (::testing::Test::HasFailure()) {
           std::string listing;
           for (const auto& [name, bytes] : state) listing += "  " + name + ": " + bytes + "\n";
           FAIL() << "in the state\n" << listing;
         }
       }
-      std::cout << "crash states " << model.name << ", " << occasion.name << ": "
-                << crash.states.size() << " states at " << crash.crash_points << " moments ("
-                << converted << " converted by the next run, " << stopped
-                << " stopped with 64 first)\n";
-      total += crash.states.size();
+      std::cout << "crash states " << model.name << ", " << occasion.name << ": " << states.size()
+                << " states at " << moments << " moments of " << logs.size() << " runs ("
+                << converted << " converted by the next run)\n";
+      total += states.size();
     }
     std::cout << "crash states " << model.name << ": " << total << " in all\n";
     ::testing::Test::RecordProperty(model.persistence == platform::FolderPersistence::kInOrder

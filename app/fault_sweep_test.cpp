@@ -24,16 +24,16 @@ std::set<int> endings(Kind kind) {
 
 // A call whose failure the program is built to go around: the definition file named in the
 // settings that cannot be opened gives way to the default one; an exchange file that cannot
-// be opened for the look at its line ends is left to the run's own steps; a settings file
-// whose new file cannot be made beside it is written in place.
+// be opened for the look at its line ends is left to the run's own steps; a settings file or
+// a default definition file whose new file cannot be made beside it is written in place; a
+// dead run's new file that cannot be removed is left to the next run.
 bool gone_around(const platform::FileCall& call) {
-  if (call.kind != Kind::kOpen) return false;
-  if (call.open_kind == platform::OpenKind::kRead &&
-      (call.name.ends_with(".def") || call.name == "kuv_temp.pt" || call.name == "kuv_temp.txt")) {
-    return true;
-  }
-  return call.open_kind == platform::OpenKind::kWriteNew &&
-         call.name.starts_with(std::string(kSettingsFile) + ".new");
+  if (call.kind == Kind::kRemove && call.name.ends_with(".new")) return true;
+  if (writes_in_place(call)) return true;
+  return call.kind == Kind::kOpen && call.open_kind == platform::OpenKind::kRead &&
+         call.name != kSettingsFile &&
+         (!call.name.starts_with("kuv_temp") || call.name == "kuv_temp.pt" ||
+          call.name == "kuv_temp.txt");
 }
 
 TEST(FaultSweep, EveryCallFailingInTurnEndsCleanly) {
@@ -49,8 +49,11 @@ TEST(FaultSweep, EveryCallFailingInTurnEndsCleanly) {
       SCOPED_TRACE(occasion.name + ": call " + std::to_string(k) + " of " +
                    std::to_string(unhindered.log.size()) + ", " +
                    platform::FaultyFileService::describe(failed));
+      // No new file of the run's own stays, but one whose removal failed.
       for (const auto& [name, bytes] : run.after) {
-        EXPECT_FALSE(name.starts_with(std::string(kSettingsFile) + ".")) << name << " left";
+        if (failed.kind == Kind::kRemove && failed.name == name) continue;
+        if (occasion.before.contains(name)) continue;  // a dead run's, not reached
+        EXPECT_EQ(name.find(".penmap-"), std::string::npos) << name << " left";
       }
       if (run.status == 0 && gone_around(failed)) {
         // As a run over a folder without that definition file; or, where the choice was
@@ -83,7 +86,7 @@ TEST(FaultSweep, EveryCallFailingInTurnEndsCleanly) {
                     before->second == after->second)
             << name << " changed before the run reached it";
       }
-      expect_recoverable(occasion, run.after);
+      expect_recoverable(occasion, run.after, &run.after);
       if (::testing::Test::HasFailure()) return;
     }
     std::cout << "fault sweep, " << occasion.name << ": " << unhindered.log.size()

@@ -1,6 +1,5 @@
 #include "app/program.h"
 
-#include "definitions/default_file.h"
 #include "text/strings.h"
 
 namespace penmap {
@@ -20,9 +19,7 @@ void MAIN(Program& p) {
   platform::ErrorContext& context = p.rt.error_context();
   p.rt.step(kModule, 2);
   context.working_on(platform::FileRole::kDefaultDefinition, p.DEF_FILE);
-  p.files.open(p.DEF_FILE, text::Mode::kOutput, 1);
-  for (const std::string& line : default_definition_lines(p.DEF_FILE)) p.files.write_line(1, line);
-  p.files.close(1);
+  write_default_definition_file(p);
 
   // Opening for append creates a missing settings file (as the single byte 0x1A).
   p.rt.step(kModule, 3);

@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/new_files.h"
+
 #include <optional>
 
 #include "platform/program_file.h"
@@ -43,15 +45,16 @@ int run_penmap(Program& p) {
   } catch (const Error& error) {
     failure = error;
   }
-  // The one end path: every file still open is closed and gets its end-of-file byte, and a
-  // conversion cut short is put back, before any report, so that the drawing is whole while
-  // the report is on screen. An error of the close is reported only when none came before.
+  // The one end path: every file still open is closed and gets its end-of-file byte, and the
+  // new files of a rewrite cut short go, before any report: the files under their own names
+  // were never changed but by a move of a whole file. An error of the close is reported only when
+  // none came before.
   try {
     p.files.close_all();
   } catch (const Error& error) {
     if (!failure) failure = error;
   }
-  restore_exchange_files(p);
+  remove_new_files(p);
   if (failure) {
     platform::ErrorContext& context = rt.error_context();
     context.windows = platform::this_system() == platform::System::kWindows;

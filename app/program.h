@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "definitions/getbj.h"
 #include "platform/file_service.h"
@@ -12,14 +14,6 @@
 #include "text/text_file.h"
 
 namespace penmap {
-
-// Where an unfinished conversion run stands, so the end path can put the exchange files
-// back as they were before the phase that was cut short began.
-enum class RunPhase {
-  kNone,
-  kDrawing,  // "kuv_temp.pt" renamed to "kuv_temp.pt1", which is not yet deleted
-  kHeader,   // "kuv_temp.txt" renamed to "kuv_temp.tmp", which is not yet deleted
-};
 
 struct Program {
   Program(platform::Runtime& runtime, platform::FileService& file_service)
@@ -44,12 +38,11 @@ struct Program {
   // The definition file whose pairs the tables hold and TEXT1 shows: DEF_FILE, or the default
   // file after a fallback (DEF_FILE keeps the user's choice all the same).
   std::string loaded_def_file;
-  RunPhase phase = RunPhase::kNone;
-  // The file this run created under the exchange file's name (TextFiles::identity; empty
-  // until it is made), and whether it is complete and on stable storage. Only that file is
-  // ever moved over or kept by the end path.
-  std::string made_identity;
-  bool made_whole = false;
+  // The new files this run made beside the files it rewrites and has not yet moved over
+  // them (new_files.h), and the one it holds closed to disk until its move: the end path
+  // removes them.
+  std::vector<std::string> new_files;
+  std::unique_ptr<platform::File> held;
 };
 
 // The main routine: settings, default definition file, settings file, then the event wait.
@@ -59,6 +52,9 @@ void MAIN(Program& p);
 // Writes the settings file: DEF_FILE, then CONV_MODE in integer form, replacing the file as
 // a whole (see settings_file.cpp). Uses file number 1, which is free again afterwards.
 void store_settings(Program& p);
+
+// Writes the default definition file DEF_FILE beside itself and moves it over its name.
+void write_default_definition_file(Program& p);
 
 // Sets CONV_MODE from the option buttons RADIO1, RADIO2: the last selected one wins;
 // when neither is selected it keeps its value.
@@ -76,10 +72,6 @@ void convert_records(Program& p);
 
 // The form's description, which every back end builds its window from.
 platform::FormDescription MAINFORM_description();
-
-// Puts back the exchange file of a run that ended half-way, and tells the error report what
-// it did (the error context's exchange). REQUIRES: no file is open.
-void restore_exchange_files(Program& p);
 
 // The exit status of a program whose window was closed while a conversion ran: the files
 // are as they were, and the run did not finish (no error number and no other status of the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "app/program.h"
@@ -44,11 +45,6 @@ std::optional<std::string> file(const platform::FolderFiles& files, const std::s
   return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
-bool held(const platform::FolderFiles& files, const std::optional<std::string>& bytes) {
-  return bytes && std::any_of(files.begin(), files.end(),
-                              [&](const auto& entry) { return entry.second == *bytes; });
-}
-
 // The settings file may hold what it held before, what the run stores, or, where there was
 // none, nothing a start reads as settings.
 bool settings_old_or_new(const Occasion& occasion, const platform::FolderFiles& state) {
@@ -58,45 +54,52 @@ bool settings_old_or_new(const Occasion& occasion, const platform::FolderFiles& 
   return !before && (!now || *now == "" || *now == "\x1a");
 }
 
-// A conversion over the whole files of state, alone in a clean folder: what it leaves.
+// A conversion over the files of state without what runs cut short left: what it leaves.
 Outcome clean_conversion(const platform::FolderFiles& state) {
-  platform::FolderFiles clean = exchange_files();
-  clean[kDrawing] = state.at(kDrawing);
-  clean[kHeader] = state.at(kHeader);
-  if (const auto cfg = file(state, kCfg)) clean[kCfg] = *cfg;
+  platform::FolderFiles clean = state;
+  std::erase_if(
+      clean, [](const auto& entry) { return entry.first.find(".penmap-") != std::string::npos; });
   return run_over(clean, "click BUTTON1\n");
 }
 
-// The files a second run may change and still have changed nothing: those every start
-// writes (the default definition file, the settings file where it holds none) and new files
-// of the settings left over.
-platform::FolderFiles without_start_files(platform::FolderFiles files) {
-  std::erase_if(files, [](const auto& entry) {
-    return entry.first == kDef || entry.first.starts_with(kCfg);
-  });
-  return files;
-}
-
 // The run over state converted: it holds what a conversion over the whole files alone gives.
-void expect_converted(const Occasion& occasion, const platform::FolderFiles& state,
-                      const Outcome& run) {
-  const Outcome& first = unhindered(occasion);
-  const auto drawing = file(state, kDrawing);
-  EXPECT_TRUE(drawing == file(occasion.before, kDrawing) || drawing == file(first.after, kDrawing))
-      << "a run converted a drawing that is not whole";
+void expect_converted(const platform::FolderFiles& state, const Outcome& run) {
   const Outcome clean = clean_conversion(state);
   ASSERT_EQ(clean.status, 0) << clean.transcript;
   EXPECT_EQ(run.after, clean.after);
+  for (const auto& [name, bytes] : run.after) {
+    EXPECT_EQ(name.find(".penmap-"), std::string::npos) << name << " left by the second run";
+  }
 }
 
 }  // namespace
+
+std::string without_unique_part(const std::string& text) {
+  static const std::regex kUnique(R"(\.penmap-[0-9a-f]{16}\.new)");
+  return std::regex_replace(text, kUnique, ".penmap-*.new");
+}
+
+std::vector<std::string> whole_write_calls(const std::string& name) {
+  const std::string made = name + ".penmap-*.new";
+  return {"open " + made + " write-new", "copy-permissions " + name + " " + made, "sync " + made,
+          "replace " + made + " " + name, "sync-folder " + name};
+}
 
 std::vector<Occasion> occasions() {
   platform::FolderFiles with_settings = exchange_files();
   with_settings[kCfg] = "mine.def\r\n2\r\n\x1a";
   with_settings[kDef] = "stale\r\n";
+  // A dead run's new files, which go, and a user's definition file of a name like the
+  // settings' new file, which stays and is the one in effect; the direction changes.
+  platform::FolderFiles left_over = with_settings;
+  left_over["kuv_temp.pt.penmap-0123456789abcdef.new"] = "/ 1 2";
+  left_over[kCfg + ".penmap-0123456789abcdef.new"] = "half";
+  left_over[kCfg + ".new"] = "7 6\r\n3 8\r\n";
+  left_over[kCfg] = kCfg + ".new\r\n2\r\n\x1a";
   return {
       {"conversion", with_settings, "click BUTTON1\n"},
+      {"conversion over a dead run's files, the direction changed", left_over,
+       "select RADIO1\nclick BUTTON1\n"},
       {"first start", exchange_files(), "close\n"},
       {"choice of a definition file", with_settings, "click BUTTON2\nchoose other.def\nclose\n"},
   };
@@ -120,44 +123,44 @@ Outcome run_over(const platform::FolderFiles& files, const std::string& scenario
   return out;
 }
 
+bool writes_in_place(const platform::FileCall& call) {
+  return call.error != 0 && call.kind == platform::FileCall::Kind::kOpen &&
+         call.open_kind == platform::OpenKind::kWriteNew && !call.name.starts_with("kuv_temp") &&
+         call.name.find(".penmap-") != std::string::npos;
+}
+
 bool reported(const Outcome& outcome, int number) {
   const std::string event = "{\"event\":\"error\",\"number\":" + std::to_string(number) + ",";
   return outcome.status == number && outcome.transcript.find(event) != std::string::npos;
 }
 
-int expect_recoverable(const Occasion& occasion, const platform::FolderFiles& state) {
+int expect_recoverable(const Occasion& occasion, const platform::FolderFiles& state,
+                       const platform::FolderFiles* ended) {
   const Outcome& first = unhindered(occasion);
-  EXPECT_TRUE(held(state, file(occasion.before, kDrawing)) ||
-              held(state, file(first.after, kDrawing)))
-      << "no whole drawing";
-  EXPECT_TRUE(held(state, file(occasion.before, kHeader)) ||
-              held(state, file(first.after, kHeader)))
-      << "no whole header";
-  EXPECT_TRUE(settings_old_or_new(occasion, state))
+  const auto as_ended = [&](const std::string& name) {
+    return ended != nullptr && file(state, name) == file(*ended, name);
+  };
+  for (const std::string& name : {kDrawing, kHeader, kDef}) {
+    const auto now = file(state, name);
+    EXPECT_TRUE(now == file(occasion.before, name) || now == file(first.after, name) ||
+                as_ended(name))
+        << name << " is neither as it was nor as the run writes it under its own name";
+  }
+  EXPECT_TRUE(settings_old_or_new(occasion, state) || as_ended(kCfg))
       << "settings neither old nor new: " << file(state, kCfg).value_or("<none>");
-  if (!state.contains(kDrawing) && !state.contains(kDrawingCopy)) return -1;
+  EXPECT_FALSE(state.contains(kDrawingCopy) || state.contains(kHeaderCopy)) << "a working copy";
 
   const Outcome second = run_over(state, "click BUTTON1\n");
-  if (second.status == 0) {
-    expect_converted(occasion, state, second);
-    return 0;
+  EXPECT_EQ(second.status, 0) << second.transcript;
+  if (second.status != 0) return second.status;
+  expect_converted(state, second);
+  // A drawing converted already is left as the run converted it: the settings name the
+  // direction and the table it was converted with.
+  if (file(state, kDrawing) == file(first.after, kDrawing) &&
+      file(occasion.before, kDrawing) != file(first.after, kDrawing)) {
+    EXPECT_EQ(file(second.after, kDrawing), file(first.after, kDrawing)) << "converted twice";
   }
-  EXPECT_EQ(second.status, 64) << second.transcript;
-  if (second.status != 64) return second.status;
-  EXPECT_EQ(without_start_files(second.after), without_start_files(state));
-  // The remedy: the working copy, the whole file as it was, renamed back over its file.
-  platform::FolderFiles remedied = second.after;
-  for (const auto& [copy, name] :
-       {std::pair{kDrawingCopy, kDrawing}, std::pair{kHeaderCopy, kHeader}}) {
-    if (const auto bytes = file(remedied, copy)) {
-      remedied[name] = *bytes;
-      remedied.erase(copy);
-    }
-  }
-  const Outcome third = run_over(remedied, "click BUTTON1\n");
-  EXPECT_EQ(third.status, 0) << third.transcript;
-  if (third.status == 0) expect_converted(occasion, remedied, third);
-  return 64;
+  return 0;
 }
 
 }  // namespace penmap

@@ -13,6 +13,15 @@
 
 namespace penmap {
 
+// text with the unique part of every new file of a run's own written as "*":
+// "kuv_temp.pt.penmap-*.new".
+std::string without_unique_part(const std::string& text);
+
+// The calls that write name as a whole, as FaultyFileService::calls() gives them with the
+// unique part written as "*": its new file made, given name's rights, put on disk, moved
+// over name, and the folder put on disk.
+std::vector<std::string> whole_write_calls(const std::string& name);
+
 struct Occasion {
   std::string name;
   platform::FolderFiles before;
@@ -34,14 +43,22 @@ struct Outcome {
 Outcome run_over(const platform::FolderFiles& files, const std::string& scenario,
                  std::optional<std::size_t> fail = std::nullopt);
 
+// True when call is a new file of the settings or of the default definition file that
+// could not be made: the file is written in place then, which only a plain file in a folder
+// that takes new files is spared.
+bool writes_in_place(const platform::FileCall& call);
+
 // True when the run ended through the error report of number.
 bool reported(const Outcome& outcome, int number);
 
-// Checks that state, left by occasion cut short, holds a whole drawing, header and settings
-// under some name (the drawing and the header as they were or converted, the settings old or
-// new); that a run over it converts the whole drawing as a run over those files alone does,
-// or stops with 64 and changes nothing; and that after the remedy for a 64 (the working
-// copy renamed back over its file) a run converts. Returns how the second run ended.
-int expect_recoverable(const Occasion& occasion, const platform::FolderFiles& state);
+// Checks that state, left by occasion cut short, holds the drawing, the header and the
+// default definition file whole under their own names (as they were or as the run writes
+// them), the settings old or new, and no working copy; and that a run over it ends with 0
+// and leaves what a conversion over those files alone leaves, no file of a run's own among
+// them, and a converted drawing as it was converted. Returns how the second run ended.
+// ended: what the run cut short leaves when it ends by itself (a run with a failing call),
+// when that is not what the occasion's unhindered run leaves.
+int expect_recoverable(const Occasion& occasion, const platform::FolderFiles& state,
+                       const platform::FolderFiles* ended = nullptr);
 
 }  // namespace penmap

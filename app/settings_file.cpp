@@ -1,81 +1,100 @@
 // How the settings file is written: as a whole, so that a power cut at any moment leaves
-// the old settings or the new ones. The two lines go to a new file beside it, which is put
-// on disk and moved over the settings file in one step; then the folder is put on disk.
+// the old settings or the new ones. The two lines go to a new file of this run's own beside
+// it, which is put on disk and moved over the settings file in one step; then the folder is
+// put on disk. A settings file that is a symbolic link is replaced where the link leads.
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/new_files.h"
 #include "app/program.h"
+#include "definitions/default_file.h"
 
 namespace penmap {
 namespace {
 
-// The names tried for the new file, in turn: the first that is free, or holds a plain file
-// (what a write cut short left, never read as settings), is used.
-constexpr std::string_view kNewFileSuffixes[] = {".new", ".new1", ".new2", ".new3"};
-
-void write_settings(Program& p) {
-  p.files.write_line(1, {text::Item{std::string_view{p.DEF_FILE}}});
-  p.files.write_line(1, {text::Item{p.CONV_MODE}});
+void write_settings(Program& p, int number) {
+  p.files.write_line(number, {text::Item{std::string_view{p.DEF_FILE}}});
+  p.files.write_line(number, {text::Item{p.CONV_MODE}});
 }
 
-// Writes the settings into the file itself, then puts it on disk.
-void write_in_place(Program& p) {
-  p.files.open(p.CFG_FILE, text::Mode::kOutput, 1);
-  write_settings(p);
-  p.files.close_and_sync(1);
-}
-
-// Opens a new file beside the settings file as file 1, never through a link; returns its
-// name, or nullopt when the folder takes no new file or every name is taken.
-std::optional<std::string> open_new_file(Program& p) {
-  for (const std::string_view suffix : kNewFileSuffixes) {
-    std::string name = p.CFG_FILE + std::string(suffix);
-    try {
-      if (p.fs.is_file(name) && !p.fs.is_linked(name)) p.fs.remove(name);
-      p.files.open(name, text::Mode::kNewOutput, 1);
-      return name;
-    } catch (const Error& e) {
-      // A folder refused as a whole: no other name would do better.
-      if (e.number() == err::kAccessDenied && !p.fs.exists(name)) return std::nullopt;
-      // A folder, a link or a held file of that name: not ours, left alone.
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-void store_settings(Program& p) {
-  const std::string& name = p.CFG_FILE;
-  const bool exists = p.fs.exists(name);
-  // Another file put in place of a link would move the settings away from where the user
-  // keeps them: a link is written through.
-  if (exists && p.fs.is_linked(name)) return write_in_place(p);
-  // What keeps the file from being written (read-only, a folder, held by another program)
-  // stops the store here, before anything is made.
-  if (exists) p.fs.open(name, platform::OpenKind::kReadWrite);
-  const std::optional<std::string> new_file = open_new_file(p);
-  // A folder that takes no new file may still let its settings file be written.
-  if (!new_file) return write_in_place(p);
+// The bytes of name now; nullopt when it cannot be read.
+std::optional<std::string> bytes_of(Program& p, std::string_view name) {
   try {
-    if (exists) p.fs.copy_permissions(name, *new_file);
-    write_settings(p);
-    p.files.close_and_sync(1);
-    p.fs.replace(*new_file, name);
+    const auto file = p.fs.open(name, platform::OpenKind::kRead);
+    std::string bytes(static_cast<std::size_t>(file->size()), '\0');
+    bytes.resize(file->read_at(0, bytes.data(), bytes.size()));
+    return bytes;
   } catch (const Error&) {
-    // The settings file is as it was; the new file goes.
+    return std::nullopt;
+  }
+}
+
+// Writes the settings into the file itself, then puts it on disk. A write the system
+// reports as failed puts the old bytes back (a kill or a power cut meanwhile cannot).
+void write_in_place(Program& p, std::string_view name) {
+  const std::optional<std::string> old = bytes_of(p, name);
+  p.files.open(name, text::Mode::kOutput, 1);
+  try {
+    write_settings(p, 1);
+    p.files.close_and_sync(1);
+  } catch (const Error&) {
     try {
       p.files.close(1);
     } catch (const Error&) {
     }
-    try {
-      p.fs.remove(*new_file);
-    } catch (const Error&) {
+    platform::SettingsLeft& told = p.rt.error_context().settings_left;
+    told = platform::SettingsLeft::kPartWritten;
+    if (old) {
+      try {
+        const auto file = p.fs.open(name, platform::OpenKind::kWriteTruncate);
+        file->write_at(0, old->data(), old->size());
+        file->sync();
+        told = platform::SettingsLeft::kPutBack;
+      } catch (const Error&) {
+      }
     }
     throw;
   }
-  p.files.sync_folder_of(name);
+}
+
+}  // namespace
+
+void write_default_definition_file(Program& p) {
+  const auto write = [&](int number) {
+    for (const std::string& line : default_definition_lines(p.DEF_FILE)) {
+      p.files.write_line(number, line);
+    }
+  };
+  // A FIFO, a device or a socket of that name is not the program's to replace.
+  if (p.fs.exists(p.DEF_FILE) && !p.fs.is_file(p.DEF_FILE) && !p.fs.is_linked(p.DEF_FILE)) {
+    throw Error(err::kAccessDenied);
+  }
+  // A folder that takes no new file may still let the file be written, unless it is a link:
+  // what a link leads to is never written through.
+  if (write_whole(p, p.DEF_FILE, 1, write)) return;
+  if (p.fs.is_linked(p.DEF_FILE)) throw Error(err::kAccessDenied);
+  p.files.open(p.DEF_FILE, text::Mode::kOutput, 1);
+  write(1);
+  p.files.close(1);
+}
+
+void store_settings(Program& p) {
+  std::string name = p.CFG_FILE;
+  // A symbolic link keeps the settings where the user keeps them: the file it leads to is
+  // replaced, beside itself.
+  if (const std::optional<std::string> target = p.fs.link_target(name)) name = *target;
+  const bool exists = p.fs.exists(name);
+  // A new file put in place of one with other hard links (or of a dangling link) would part
+  // it from its other names: such a file is written in place.
+  if (exists && p.fs.is_linked(name)) return write_in_place(p, name);
+  // What keeps the file from being written (read-only, a folder, held by another program)
+  // stops the store here, before anything is made.
+  if (exists) p.fs.open(name, platform::OpenKind::kReadWrite);
+  // A folder that takes no new file may still let its settings file be written.
+  if (!write_whole(p, name, 1, [&](int number) { write_settings(p, number); })) {
+    write_in_place(p, name);
+  }
 }
 
 }  // namespace penmap

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/run_states_testing.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -43,19 +44,16 @@ std::vector<std::string> store_calls(const platform::FaultyFileService& fs) {
   const auto store = std::find(calls.rbegin(), calls.rend(), "open Penmap.cfg read-write");
   std::vector<std::string> out;
   for (auto it = store.base() - 1; it != calls.end(); ++it) {
-    if (it->find("Penmap.cfg") != std::string::npos) out.push_back(*it);
+    if (it->find("Penmap.cfg") != std::string::npos) out.push_back(without_unique_part(*it));
   }
   return out;
 }
 
-const std::vector<std::string> kReplaceCalls = {
-    "open Penmap.cfg read-write",
-    "open Penmap.cfg.new write-new",
-    "copy-permissions Penmap.cfg Penmap.cfg.new",
-    "sync Penmap.cfg.new",
-    "replace Penmap.cfg.new Penmap.cfg",
-    "sync-folder Penmap.cfg",
-};
+std::vector<std::string> replace_calls() {
+  std::vector<std::string> calls{"open Penmap.cfg read-write"};
+  for (const std::string& call : whole_write_calls(kCfg)) calls.push_back(call);
+  return calls;
+}
 
 // At the first start, at the choice of a definition file and at the end of a conversion the
 // settings go to a new file, on disk before it takes the settings file's name.
@@ -81,25 +79,32 @@ TEST(SettingsFile, IsReplacedAsAWholeWhereverItIsWritten) {
     if (c.before) fs.set_bytes(kCfg, *c.before);
     platform::FaultyFileService logged(fs);
     EXPECT_EQ(run(logged, c.scenario).status, 0);
-    EXPECT_EQ(store_calls(logged), kReplaceCalls);
+    EXPECT_EQ(store_calls(logged), replace_calls());
     EXPECT_EQ(fs.bytes(kCfg), c.after);
-    EXPECT_FALSE(fs.exists("Penmap.cfg.new"));
+    EXPECT_TRUE(fs.names_starting_with(kCfg + ".").empty());
   }
 }
 
-// A new file left by a write cut short is never read and does not stop the next write.
-TEST(SettingsFile, LeftOverNewFileIsClearedFirst) {
+// A new file a killed store left is never read and goes at the next store; one that a live
+// store holds (a second start at the same moment), and a user's file of a name like it
+// (a definition file named "Penmap.cfg.new"), are left as they are.
+TEST(SettingsFile, OnlyADeadStoresNewFileGoes) {
+  const std::string dead = kCfg + ".penmap-0123456789abcdef.new";
+  const std::string live = kCfg + ".penmap-fedcba9876543210.new";
   platform::MemoryFileService fs;
   put_exchange_files(fs);
-  fs.set_bytes(kCfg, "mine.def\r\n1\r\n");
-  fs.set_bytes("Penmap.cfg.new", "half.def\r\n");
+  fs.set_bytes(kCfg, "Penmap.cfg.new\r\n1\r\n");
+  fs.set_bytes("Penmap.cfg.new", "7 3\r\n");
+  fs.set_bytes(dead, "half.def\r\n");
+  fs.set_bytes(live, "other.def\r\n");
+  const auto holder = fs.open(live, platform::OpenKind::kReadWrite);
   platform::FaultyFileService logged(fs);
   EXPECT_EQ(run(logged, "click BUTTON1\n").status, 0);
-  EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 3\r\n\x1a");  // mine.def's pair
-  EXPECT_EQ(fs.bytes(kCfg), "mine.def\r\n 1 \r\n\x1a");
-  EXPECT_FALSE(fs.exists("Penmap.cfg.new"));
-  const auto calls = logged.calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "remove Penmap.cfg.new"), calls.end());
+  EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 3\r\n\x1a");  // the user's file's pair
+  EXPECT_EQ(fs.bytes(kCfg), "Penmap.cfg.new\r\n 1 \r\n\x1a");
+  EXPECT_EQ(fs.bytes("Penmap.cfg.new"), "7 3\r\n");
+  EXPECT_FALSE(fs.exists(dead));
+  EXPECT_EQ(fs.bytes(live), "other.def\r\n");
 }
 
 // A settings file that cannot be written when it is stored (read-only, held, a folder)
@@ -110,7 +115,7 @@ TEST(SettingsFile, RefusedSettingsFileStopsTheStoreBeforeAnythingIsMade) {
     std::string where;
   } cases[] = {
       {"click BUTTON2\nchoose other.def\nclose\n", "MAINFORM [5行]"},
-      {"click BUTTON1\n", "MAINFORM [16行]"},
+      {"click BUTTON1\n", "MAINFORM [18行]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
@@ -139,7 +144,7 @@ TEST(SettingsFile, RefusedSettingsFileStopsTheStoreBeforeAnythingIsMade) {
     EXPECT_NE(outcome.transcript.find(c.where + ":エラー[75]"), std::string::npos)
         << outcome.transcript;
     EXPECT_EQ(fs.bytes(kCfg), "mine.def\r\n1\r\n\x1a");
-    EXPECT_FALSE(fs.exists("Penmap.cfg.new"));
+    EXPECT_TRUE(fs.names_starting_with(kCfg + ".").empty());
     EXPECT_EQ(store_calls(faulty), std::vector<std::string>{"open Penmap.cfg read-write"});
   }
 }

@@ -174,8 +174,7 @@ bool DrawingReport::definitions_usable() const {
 }
 
 bool DrawingReport::drawing_converted() const {
-  return stops.empty() || (stops.front().exchange != platform::ExchangeFiles::kUnchanged &&
-                           stops.front().exchange != platform::ExchangeFiles::kDrawingPutBack);
+  return stops.empty() || stops.front().exchange != platform::ExchangeFiles::kUnchanged;
 }
 
 bool DrawingReport::has_findings() const {

@@ -14,10 +14,9 @@ using platform::ExchangeFiles;
 using platform::FileRole;
 
 // The steps of the conversion run at which these stops are met.
-constexpr int kStepRefusals = 3;     // line ends, read-only files, the drawing's working copy
+constexpr int kStepRefusals = 3;     // read-only files, working copies, line ends
 constexpr int kStepDrawing = 4;      // the drawing becomes its working copy
 constexpr int kStepRecords = 6;      // the record loop
-constexpr int kStepHeaderCopy = 9;   // the header's working copy
 constexpr int kStepHeader = 10;      // the header renamed to its working copy
 constexpr int kStepFirstLine = 12;   // the header's first line read
 constexpr int kStepOtherLines = 13;  // its other lines read
@@ -83,7 +82,7 @@ Stop read_header(platform::FileService& fs) {
                    ExchangeFiles::kDrawingConverted);
   }
   Stop s =
-      stop_at(0, kStepFirstLine, FileRole::kHeader, kHeaderFile, ExchangeFiles::kHeaderPutBack);
+      stop_at(0, kStepFirstLine, FileRole::kHeader, kHeaderFile, ExchangeFiles::kDrawingConverted);
   try {
     s.line = 1;
     files.read_line(kFile);
@@ -110,14 +109,6 @@ Stop read_header(platform::FileService& fs) {
 void check_before_records(platform::FileService& fs, DrawingReport& report) {
   // Only the run's own drawing has the run's header and working copies beside it.
   const bool the_runs = report.drawing == kDrawingFile;
-  LineEndScan drawing, header;
-  if (scan_line_ends(fs, report.drawing, drawing) && drawing.lf_only()) {
-    report.stops.push_back(
-        stop_at(err::kLineEnds, kStepRefusals, FileRole::kDrawing, report.drawing));
-  }
-  if (the_runs && scan_line_ends(fs, kHeaderFile, header) && header.lf_in_first_line()) {
-    report.stops.push_back(stop_at(err::kLineEnds, kStepRefusals, FileRole::kHeader, kHeaderFile));
-  }
   if (read_only(fs, report.drawing)) {
     report.stops.push_back(
         stop_at(err::kAccessDenied, kStepRefusals, FileRole::kDrawing, report.drawing));
@@ -126,18 +117,26 @@ void check_before_records(platform::FileService& fs, DrawingReport& report) {
     report.stops.push_back(
         stop_at(err::kAccessDenied, kStepRefusals, FileRole::kHeader, kHeaderFile));
   }
-  if (the_runs && exists(fs, kDrawingCopy)) {
-    report.stops.push_back(stop_at(err::kFileExists, kStepRefusals, FileRole::kWorkingCopy,
-                                   kDrawingCopy, ExchangeFiles::kUnchanged, kDrawingFile));
+  if (the_runs) {
+    for (const auto& [copy, original] :
+         {std::pair{kDrawingCopy, kDrawingFile}, std::pair{kHeaderCopy, kHeaderFile}}) {
+      if (!exists(fs, copy)) continue;
+      report.stops.push_back(stop_at(err::kFileExists, kStepRefusals, FileRole::kWorkingCopy, copy,
+                                     ExchangeFiles::kUnchanged, original));
+    }
+  }
+  LineEndScan drawing, header;
+  if (scan_line_ends(fs, report.drawing, drawing) && drawing.lf_only()) {
+    report.stops.push_back(
+        stop_at(err::kLineEnds, kStepRefusals, FileRole::kDrawing, report.drawing));
+  }
+  if (the_runs && scan_line_ends(fs, kHeaderFile, header) && header.lf_in_first_line()) {
+    report.stops.push_back(stop_at(err::kLineEnds, kStepRefusals, FileRole::kHeader, kHeaderFile));
   }
 }
 
 void check_after_records(platform::FileService& fs, DrawingReport& report) {
   if (report.drawing != kDrawingFile) return;
-  if (exists(fs, kHeaderCopy)) {
-    report.stops.push_back(stop_at(err::kFileExists, kStepHeaderCopy, FileRole::kWorkingCopy,
-                                   kHeaderCopy, ExchangeFiles::kDrawingConverted, kHeaderFile));
-  }
   if (const Stop s = read_header(fs); s.error != 0) report.stops.push_back(s);
 }
 
@@ -145,7 +144,7 @@ Stop record_stop(const DrawingReport& report, Stop stop) {
   stop.step = kStepRecords;
   stop.role = FileRole::kDrawing;
   stop.file = report.drawing;
-  stop.exchange = ExchangeFiles::kDrawingPutBack;
+  stop.exchange = ExchangeFiles::kUnchanged;
   return stop;
 }
 

@@ -31,6 +31,11 @@ const Advice kAdvice[] = {
      Role::kDefinition,
      m::kWhatOpenDefinition,
      m::kNextOpenDefinition},
+    {{err::kFileNotFound, err::kAccessDenied},
+     false,
+     Role::kChanged,
+     m::kWhatChanged,
+     m::kNextChanged},
     {{err::kFileNotFound}, true, Role::kNone, m::kWhat63, m::kNext63},
     {{err::kFileExists},
      false,
@@ -38,6 +43,7 @@ const Advice kAdvice[] = {
      m::kWhat64Copy,
      m::kNext64Windows,
      m::kNext64Linux},
+    {{err::kFileExists}, false, Role::kNewFile, m::kWhat64Live, m::kNext64Live},
     {{err::kFileExists}, true, Role::kNone, m::kWhat64, m::kNext64},
     {{err::kAccessDenied}, true, Role::kNone, m::kWhat75, m::kNext75Windows, m::kNext75Linux},
     {{err::kOverflow, err::kSubscript, err::kStringTooLong},
@@ -112,24 +118,24 @@ std::string_view done_text(ExchangeFiles exchange) {
   switch (exchange) {
     case ExchangeFiles::kUnchanged:
       return m::kDoneUnchanged;
-    case ExchangeFiles::kDrawingPutBack:
-      return m::kDoneDrawingPutBack;
-    case ExchangeFiles::kDrawingCopyLeft:
-      return m::kDoneDrawingCopyLeft;
     case ExchangeFiles::kDrawingConverted:
       return m::kDoneDrawingConverted;
-    case ExchangeFiles::kHeaderPutBack:
-      return m::kDoneHeaderPutBack;
-    case ExchangeFiles::kHeaderCopyLeft:
-      return m::kDoneHeaderCopyLeft;
     case ExchangeFiles::kBothConverted:
       return m::kDoneBothConverted;
-    case ExchangeFiles::kDrawingKept:
-      return m::kDoneDrawingKept;
-    case ExchangeFiles::kHeaderKept:
-      return m::kDoneHeaderKept;
   }
   return m::kDoneUnchanged;
+}
+
+std::string_view settings_text(SettingsLeft left) {
+  switch (left) {
+    case SettingsLeft::kUntold:
+      break;
+    case SettingsLeft::kPutBack:
+      return m::kSettingsPutBack;
+    case SettingsLeft::kPartWritten:
+      return m::kSettingsPartWritten;
+  }
+  return {};
 }
 
 // The values of the %name% fields of the texts.
@@ -209,15 +215,12 @@ std::string error_help(std::string_view module, int step, int number, const Erro
   out += "\r\n";
   line(m::kDoneHead);
   line(done_text(context.exchange));
+  if (const std::string_view settings = settings_text(context.settings_left); !settings.empty()) {
+    line(settings);
+  }
   out += "\r\n";
   line(m::kNextHead);
   line(!context.windows && !advice.next_linux.empty() ? advice.next_linux : advice.next);
-  if (context.exchange == ExchangeFiles::kDrawingCopyLeft ||
-      context.exchange == ExchangeFiles::kHeaderCopyLeft) {
-    const bool drawing = context.exchange == ExchangeFiles::kDrawingCopyLeft;
-    line(context.windows ? (drawing ? m::kCopyLeftDrawingWindows : m::kCopyLeftHeaderWindows)
-                         : (drawing ? m::kCopyLeftDrawingLinux : m::kCopyLeftHeaderLinux));
-  }
   out.resize(out.size() - 2);  // no line end after the last line
   return out;
 }

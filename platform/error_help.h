@@ -14,7 +14,9 @@ enum class FileRole {
   kNone,               // the step works on no file
   kDrawing,            // "kuv_temp.pt"
   kHeader,             // "kuv_temp.txt"
-  kWorkingCopy,        // "kuv_temp.pt1" or "kuv_temp.tmp", the copy of a file being converted
+  kWorkingCopy,        // "kuv_temp.pt1" or "kuv_temp.tmp", left by an earlier version
+  kNewFile,            // a new file of a run's own beside the file of original
+  kChanged,            // an exchange file another program changed during the run
   kDefinition,         // a definition file being loaded
   kDefaultDefinition,  // the default definition file written at every start
   kSettings,           // the settings file
@@ -23,14 +25,16 @@ enum class FileRole {
 // What had become of the drawing and its header when the program stopped.
 enum class ExchangeFiles {
   kUnchanged,
-  kDrawingPutBack,    // the drawing was being converted and is back as it was
-  kDrawingCopyLeft,   // ... could not be put back: its working copy holds it as it was
   kDrawingConverted,  // the drawing is converted, the header untouched
-  kHeaderPutBack,     // the drawing converted; the header was being converted, is back
-  kHeaderCopyLeft,    // ... could not be put back: its working copy holds it as it was
-  kBothConverted,     // both converted; the settings not stored
-  kDrawingKept,       // the converted drawing kept; its left-over working copy can go
-  kHeaderKept,        // both converted, the header kept; its left-over working copy can go
+  kBothConverted,     // both converted
+};
+
+// What a settings file written in place (a link, a folder that takes no new file) holds
+// after a write the system reported as failed.
+enum class SettingsLeft {
+  kUntold,       // not written in place, or the write did not fail
+  kPutBack,      // its old bytes are back
+  kPartWritten,  // the old bytes could not be put back: it holds a part of the new ones
 };
 
 // What the program tells the error report about the files it works on. Names are code page
@@ -42,6 +46,7 @@ struct ErrorContext {
   int line = 0;          // the line of file the step stopped on; 0 when none
   std::string folder;    // the working folder's full path; empty when unknown
   ExchangeFiles exchange = ExchangeFiles::kUnchanged;
+  SettingsLeft settings_left = SettingsLeft::kUntold;
   bool windows = false;  // the steps are told for Windows, else for Linux
   // The full path of the penmap-check beside the running program, quoted for the shell;
   // empty when there is none.

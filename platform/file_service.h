@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace penmap::platform {
 
@@ -84,9 +85,10 @@ class FileService {
   // True when name is a symbolic link (dangling or not) or a file with more than one hard
   // link: a new file moved onto name would part it from the other names of its file.
   virtual bool is_linked(std::string_view name) = 0;
-  // Gives the file to the access rights of the file from: its permission bits on POSIX;
-  // nothing on Windows, where a new file takes the rights its folder hands down. A missing
-  // from or to is 63; a change the system refuses is 75.
+  // Gives the file to the access rights of the file from: its permission bits and, where
+  // the system lets this user, its group on POSIX; its hidden, archive and system marks on
+  // Windows, where a new file takes the rights its folder hands down. A missing from or to
+  // is 63; a change of the bits the system refuses is 75 (a group it refuses is no error).
   virtual void copy_permissions(std::string_view from, std::string_view to) = 0;
   // Puts the folder entries of the folder that holds name (its creation, renames and
   // deletions) on stable storage; nothing where the system keeps them durable itself.
@@ -99,6 +101,30 @@ class FileService {
   virtual std::string identity(std::string_view name) = 0;
   // The byte that separates folders in a name ('/' on POSIX, '\\' on Windows).
   virtual char separator() const = 0;
+
+  // The names in prefix's folder (the current directory when prefix names none) whose file
+  // part begins with prefix's, each with prefix's folder part before it; links and folders
+  // too. Empty when the folder cannot be read.
+  virtual std::vector<std::string> names_starting_with(std::string_view prefix) = 0;
+  // Removes the plain file name unless a live process holds it open for writing (the
+  // system drops that hold when the process ends): true when removed, false when held and
+  // left as it is. A missing name is 63; a folder or a link is never removed (75).
+  virtual bool remove_unless_held(std::string_view name) = 0;
+  // The file name bears as it is now: its identity, size and time of last change, so that a
+  // file deleted, replaced or written meanwhile gives another value. Empty when name bears
+  // no file.
+  virtual std::string version(std::string_view name) = 0;
+  // The file that name names when name is a symbolic link (followed to its end, as a
+  // name of the same folder or a full path); nullopt when it is none, or dangling.
+  virtual std::optional<std::string> link_target(std::string_view name) = 0;
+  // Moves the file from over to in one step, as replace does, where held is from open for
+  // writing: POSIX keeps it held through the move, so that no other run takes it for a dead
+  // run's file; Windows cannot move a file open without delete sharing and lets it go first.
+  virtual void replace_held(std::unique_ptr<File> held, std::string_view from,
+                            std::string_view to) {
+    held.reset();
+    replace(from, to);
+  }
 };
 
 // The file services of this machine (POSIX or Win32).

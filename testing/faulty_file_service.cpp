@@ -202,6 +202,22 @@ void FaultyFileService::sync_folder_of(std::string_view name) {
   state_->run(index, [&] { inner_.sync_folder_of(name); });
 }
 
+// Logged as a remove; one that finds the file held removes nothing and is logged as refused.
+bool FaultyFileService::remove_unless_held(std::string_view name) {
+  const std::size_t index = state_->begin(call_of(FileCall::Kind::kRemove, name));
+  const bool removed = state_->run(index, [&] { return inner_.remove_unless_held(name); });
+  if (!removed) state_->log[index].error = err::kAccessDenied;
+  return removed;
+}
+
+std::vector<std::string> FaultyFileService::names_starting_with(std::string_view prefix) {
+  return inner_.names_starting_with(prefix);
+}
+std::string FaultyFileService::version(std::string_view name) { return inner_.version(name); }
+std::optional<std::string> FaultyFileService::link_target(std::string_view name) {
+  return inner_.link_target(name);
+}
+
 bool FaultyFileService::is_file(std::string_view name) { return inner_.is_file(name); }
 bool FaultyFileService::is_read_only(std::string_view name) { return inner_.is_read_only(name); }
 bool FaultyFileService::exists(std::string_view name) { return inner_.exists(name); }

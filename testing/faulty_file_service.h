@@ -84,6 +84,11 @@ class FaultyFileService : public FileService {
   std::optional<std::string> full_path(std::string_view name) override;
   std::string identity(std::string_view name) override;
   char separator() const override;
+  std::vector<std::string> names_starting_with(std::string_view prefix) override;
+  // Logged as a remove (refused, with 75, when the file is held).
+  bool remove_unless_held(std::string_view name) override;
+  std::string version(std::string_view name) override;
+  std::optional<std::string> link_target(std::string_view name) override;
 
   struct State;
 

@@ -114,7 +114,8 @@ TEST(ConversionRun, ADefinitionFileWithAByteOrderMark) {
   EXPECT_EQ(dir.read("Penmap.cfg"), settings("bom.def", " 1 "));
 }
 
-// A run cut short leaves each exchange file as it was before its phase began.
+// A run cut short leaves each exchange file whole under its name, as it was or converted,
+// and no file of its own; the settings are stored once the drawing is about to change.
 TEST(ConversionRun, FailuresLeaveTheFilesWhole) {
   const std::string drawing = lines_crlf({"/ 1 2 3 4 5 7 6 7 9", "text", "/ 1 2 3 4 5 7 6 7 9"});
   std::string many = "/";
@@ -135,9 +136,9 @@ TEST(ConversionRun, FailuresLeaveTheFilesWhole) {
        drawing + std::string(32768, 'x') + "\r\n", "h\r\n", false},
       {"header missing", drawing, std::nullopt, 63,
        lines_crlf({"/\t 1 2 3 4 5 7 6 7 1", "text", "/\t 1 2 3 4 5 7 6 7 1"}) + "\x1a",
-       std::nullopt, false},
+       std::nullopt, true},
       {"header empty", drawing, "", 54,
-       lines_crlf({"/\t 1 2 3 4 5 7 6 7 1", "text", "/\t 1 2 3 4 5 7 6 7 1"}) + "\x1a", "", false},
+       lines_crlf({"/\t 1 2 3 4 5 7 6 7 1", "text", "/\t 1 2 3 4 5 7 6 7 1"}) + "\x1a", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,9 +154,12 @@ TEST(ConversionRun, FailuresLeaveTheFilesWhole) {
         << errors[0];
     EXPECT_EQ(dir.read("kuv_temp.pt"), c.pt_after ? *c.pt_after : "<missing>");
     EXPECT_EQ(dir.read("kuv_temp.txt"), c.txt_after ? *c.txt_after : "<missing>");
-    EXPECT_FALSE(dir.exists("kuv_temp.pt1"));
-    EXPECT_FALSE(dir.exists("kuv_temp.tmp"));
-    EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
+    std::vector<std::string> names{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName};
+    if (!c.pt) std::erase(names, "kuv_temp.pt");
+    if (!c.txt) std::erase(names, "kuv_temp.txt");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.names(), names);
+    EXPECT_EQ(dir.read("Penmap.cfg"), c.settings_stored ? settings(sjis(kDefName), " 1 ") : cfg);
     EXPECT_EQ(run.transcript.back(),
               "{\"event\":\"end\",\"code\":" + std::to_string(c.status) + "}");
   }

@@ -65,7 +65,7 @@ TEST(Fault, ReadOnlyFolder) {
 }
 
 // The program's own files may be writable in a folder that is not: then the conversion
-// cannot rename the drawing to its working copy (access denied: 75), and nothing changes.
+// cannot make its new drawing beside the drawing (access denied: 75), and nothing changes.
 TEST(Fault, ReadOnlyFolderWithWritableFiles) {
   Folder dir;
   const std::string drawing = put_small_drawing(dir);
@@ -77,7 +77,7 @@ TEST(Fault, ReadOnlyFolderWithWritableFiles) {
     GTEST_SKIP() << "a read-only folder cannot be made: " << why;
   }
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
-  expect_error_end(run, 75, "MAINFORM [4行]");
+  expect_error_end(run, 75, "MAINFORM [5行]");
   expect_help_holds(run, {"ファイル: kuv_temp.pt", "書き込めないフォルダー", "chmod u+w",
                           "何も変更していません"});
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
@@ -150,8 +150,8 @@ TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
     std::atomic<bool> changed{false};
     RunOptions options;
     options.as_user = user;
-    // Once the whole drawing is the working copy, the settings file has long been read.
-    options.when = [&] { return size_of(dir, "kuv_temp.pt1") == drawing.as_read.size(); };
+    // Once the record loop runs, the settings file has long been read.
+    options.when = [&] { return record_loop_running(dir, drawing.as_read); };
     options.then = [&](int) {
       if (read_only) {
         fs::permissions(dir.path() + "/Penmap.cfg", fs::perms(0444));
@@ -167,9 +167,11 @@ TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
       GTEST_SKIP() << "a read-only settings file cannot be made: "
                    << permissions_problem(dir, "Penmap.cfg", W_OK, user);
     }
-    expect_error_end(run, 75, "MAINFORM [16行]");
-    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.converted));
-    EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+    // The settings are stored before the drawing changes: a store that fails leaves both
+    // exchange files as they were.
+    expect_error_end(run, 75, "MAINFORM [18行]");
+    EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.as_read));
+    EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
     EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
     if (read_only) {
       EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
@@ -290,10 +292,14 @@ TEST(Fault, DiskFull) {
     const Drawing& drawing;
     std::string header;
     std::string where;
-    std::string pt_after, txt_after;
+    std::string pt_after, txt_after, cfg_after;
+    std::string_view done;
   } cases[] = {
-      {"in the record loop", big, kHeader, "MAINFORM [6行]", big.as_read, kHeader},
-      {"copying the header", small, big_header, "MAINFORM [13行]", small.converted, big_header},
+      {"in the record loop", big, kHeader, "MAINFORM [6行]", big.as_read, kHeader, cfg,
+       "何も変更していません"},
+      // The settings were stored before the drawing was converted.
+      {"copying the header", small, big_header, "MAINFORM [13行]", small.converted, big_header,
+       settings(sjis(kDefName), " 1 "), "kuv_temp.pt は変換済み"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,8 +311,8 @@ TEST(Fault, DiskFull) {
     ASSERT_NO_FATAL_FAILURE(fill_up(dir, 96 * 1024));
     const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
     expect_error_end(run, 67, c.where);
-    expect_help_holds(run, {"ディスクがいっぱい", "空きを作って", "変換前のとおりに戻しました"});
-    expect_exchange_left(dir, c.pt_after, c.txt_after, cfg);
+    expect_help_holds(run, {"ディスクがいっぱい", "空きを作って", c.done});
+    expect_exchange_left(dir, c.pt_after, c.txt_after, c.cfg_after);
     EXPECT_EQ(dir.names(),
               listing({"Penmap.cfg", "ballast", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   }
@@ -362,10 +368,10 @@ TEST(Fault, NoThreadsToSpare) {
   EXPECT_NE(limited.read("kuv_temp.pt"), drawing + "\x1a");
 }
 
-// A working copy's name that is taken before the run (what a killed run left, another run's,
-// a link planted there) stops the run with 64 at the step that would make that copy, before
-// it opens or changes a file: nothing in the folder or outside it changes. A link counts as
-// there whatever it points to.
+// A working copy's name that is taken before the run (what a killed run of an earlier
+// version left, a link planted there) stops the run with 64 before it opens or changes a
+// file: nothing in the folder or outside it changes. A link counts as there whatever it
+// points to.
 TEST(Fault, WorkingCopyNameAlreadyTaken) {
   const Drawing drawing = make_drawing(20);
   const std::string cfg = settings(sjis(kDefName), " 1 ");
@@ -407,12 +413,9 @@ TEST(Fault, WorkingCopyNameAlreadyTaken) {
     } else {
       fs::create_hard_link(dir.path() + "/" + target, copy);
     }
-    auto expected = snapshot(dir);
-    const bool header = c.copy == "kuv_temp.tmp";
-    if (header) expected["kuv_temp.pt"] = drawing.converted;
-
+    const auto expected = snapshot(dir);
     const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
-    expect_error_end(run, 64, header ? "MAINFORM [9行]" : "MAINFORM [3行]");
+    expect_error_end(run, 64, "MAINFORM [3行]");
     EXPECT_EQ(snapshot(dir), expected);
     EXPECT_EQ(outside.names(), listing({"victim"}));
     EXPECT_EQ(outside.read("victim"), "not the program's");
@@ -440,9 +443,9 @@ TEST(Fault, SecondRunInTheSameFolder) {
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
 }
 
-// Another program shortens the working copy while the record loop reads it: the lost lines
-// are an error at the loop, not the end of the drawing, and nothing is reported as done.
-TEST(Fault, WorkingCopyShortenedDuringTheRun) {
+// Another program shortens the drawing while the record loop reads it: the lost lines are an
+// error at the loop, not the end of the drawing, and nothing is reported as done.
+TEST(Fault, DrawingShortenedDuringTheRun) {
   Folder dir;
   const Drawing drawing = make_drawing(300000);
   const std::string cfg = settings(sjis(kDefName), " 2 ");
@@ -452,13 +455,13 @@ TEST(Fault, WorkingCopyShortenedDuringTheRun) {
   RunOptions options;
   options.when = [&] { return record_loop_running(dir, drawing.as_read); };
   options.then = [&](int) {
-    fs::resize_file(dir.path() + "/kuv_temp.pt1", half);
+    fs::resize_file(dir.path() + "/kuv_temp.pt", half);
     shortened = true;
   };
   const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
-  ASSERT_TRUE(shortened) << "the run ended before the working copy could be shortened";
+  ASSERT_TRUE(shortened) << "the run ended before the drawing could be shortened";
   expect_error_end(run, 54, "MAINFORM [6行]");
-  // The working copy is put back as it now is.
+  // The drawing stays as the other program left it; the run's new file goes.
   EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.as_read.substr(0, half)));
   EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
   EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
@@ -466,7 +469,7 @@ TEST(Fault, WorkingCopyShortenedDuringTheRun) {
 }
 
 // An exchange file that is there but no disk file (a FIFO would hold a blocking open for
-// good, a folder cannot be read) is refused with 75 at the rename of its phase.
+// good, a folder cannot be read) is refused with 75 at the open of its phase.
 TEST(Fault, ExchangeFileThatIsNoDiskFile) {
   const Drawing drawing = make_drawing(20);
   struct Case {

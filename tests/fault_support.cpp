@@ -91,8 +91,17 @@ bool is_folder(const Folder& dir, std::string_view name) {
   return fs::is_directory(path_of(dir, name));
 }
 
+std::string new_file_of(const Folder& dir, std::string_view name) {
+  const std::string start = std::string(name) + ".penmap-";
+  for (const std::string& entry : dir.names()) {
+    if (entry.starts_with(start) && entry.ends_with(".new")) return entry;
+  }
+  return {};
+}
+
 bool record_loop_running(const Folder& dir, const std::string& drawing) {
-  return size_of(dir, "kuv_temp.pt1") == drawing.size() && size_of(dir, "kuv_temp.pt") > 0;
+  const std::string made = new_file_of(dir, "kuv_temp.pt");
+  return !made.empty() && size_of(dir, made) > 0 && size_of(dir, "kuv_temp.pt") == drawing.size();
 }
 
 std::map<std::string, std::string> snapshot(const Folder& dir) {

@@ -41,7 +41,11 @@ std::string long_header(int lines);
 // The size of a file in dir, 0 when there is none.
 std::uintmax_t size_of(const Folder& dir, std::string_view name);
 bool is_folder(const Folder& dir, std::string_view name);
-// The whole drawing is the working copy and the new drawing has data: the record loop runs.
+// The name of a run's new file beside name in dir ("kuv_temp.pt.penmap-....new"); empty
+// when there is none.
+std::string new_file_of(const Folder& dir, std::string_view name);
+// The drawing stands as it was and the run's new drawing beside it has data: the record
+// loop runs.
 bool record_loop_running(const Folder& dir, const std::string& drawing);
 
 // Everything in dir by name: a file's bytes, "link to TARGET" for a symbolic link (not

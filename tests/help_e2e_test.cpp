@@ -79,7 +79,7 @@ const std::vector<Situation>& situations() {
        "click BUTTON1\n",
        64,
        "MAINFORM [3行]",
-       {"エラー 64", "ファイル: kuv_temp.pt1", "変換前の kuv_temp.pt の全体", "ほかの Penmap",
+       {"エラー 64", "ファイル: kuv_temp.pt1", "変換前の kuv_temp.pt の全体", "前の版の Penmap",
         "何も変更していません", "書き出し直し",
         on_system("move /y kuv_temp.pt1 kuv_temp.pt", "mv kuv_temp.pt1 kuv_temp.pt")},
        {},
@@ -91,8 +91,8 @@ const std::vector<Situation>& situations() {
        files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", kHeader}, {"kuv_temp.tmp", "x\r\n"}}),
        "click BUTTON1\n",
        64,
-       "MAINFORM [9行]",
-       {"ファイル: kuv_temp.tmp", "kuv_temp.pt は変換済み", "kuv_temp.txt は変更していません",
+       "MAINFORM [3行]",
+       {"ファイル: kuv_temp.tmp", "変換前の kuv_temp.txt に戻すには", "何も変更していません",
         on_system("move /y kuv_temp.tmp kuv_temp.txt", "mv kuv_temp.tmp kuv_temp.txt")},
        {},
        [](const Folder& d) { EXPECT_EQ(d.read("kuv_temp.txt"), "x\r\n"); }},
@@ -159,7 +159,7 @@ const std::vector<Situation>& situations() {
        6,
        "MAINFORM [6行]",
        {"図面 kuv_temp.pt の 20001 行目", "ファイル: kuv_temp.pt（20001 行目）",
-        "変換前のとおりに戻しました", "書き出し直し"}},
+        "何も変更していません", "書き出し直し"}},
       {"9: more than 100 fields in the drawing",
        [](const Folder& d) {
          d.write("kuv_temp.pt", drawing_then(2, fields(101)));
@@ -168,7 +168,7 @@ const std::vector<Situation>& situations() {
        "click BUTTON1\n",
        9,
        "MAINFORM [6行]",
-       {"kuv_temp.pt の 3 行目", "100 個を超えて", "変換前のとおりに戻しました"}},
+       {"kuv_temp.pt の 3 行目", "100 個を超えて", "何も変更していません"}},
       {"15: a line over 32,767 bytes in the drawing",
        [](const Folder& d) {
          d.write("kuv_temp.pt", drawing_then(9000, std::string(32768, 'x')));
@@ -177,7 +177,7 @@ const std::vector<Situation>& situations() {
        "click BUTTON1\n",
        15,
        "MAINFORM [6行]",
-       {"kuv_temp.pt の 9001 行目", "32,767 バイトを超えて", "変換前のとおりに戻しました"}},
+       {"kuv_temp.pt の 9001 行目", "32,767 バイトを超えて", "何も変更していません"}},
       {"6: a number out of range on the settings file's second line",
        [](const Folder& d) { d.write("Penmap.cfg", settings(sjis(kDefName), "99999")); },
        "close\n",
@@ -190,7 +190,8 @@ const std::vector<Situation>& situations() {
        54,
        "MAINFORM [12行]",
        {"kuv_temp.txt が空", "ファイル: kuv_temp.txt（1 行目）",
-        "kuv_temp.txt は変換の途中で止まったので、変換前のとおりに戻しました"}},
+        "kuv_temp.pt は変換済みです。ヘッダー kuv_temp.txt は変更していません",
+        "もう一度変換すると、ヘッダーも変換されます"}},
       {"75: the settings file cannot be stored after the conversion",
        [](const Folder& d) {
          d.write("kuv_temp.pt", make_drawing(300000).as_read);
@@ -198,13 +199,13 @@ const std::vector<Situation>& situations() {
        },
        "click BUTTON1\n",
        75,
-       "MAINFORM [16行]",
+       "MAINFORM [18行]",
        {"ファイル: Penmap.cfg", "という名前のフォルダー",
-        "kuv_temp.txt は変換済みです。設定（Penmap.cfg）は保存されていません"},
-       // Once the drawing is its working copy, the settings file has long been read; it
+        "kuv_temp.pt とヘッダー kuv_temp.txt は何も変更していません"},
+       // Once the run writes its new drawing, the settings file has long been read; it
        // becomes a folder.
        [](const Folder& d, RunOptions& options) {
-         options.when = [&d] { return d.exists("kuv_temp.pt1"); };
+         options.when = [&d] { return !new_file_of(d, "kuv_temp.pt").empty(); };
          options.then = [&d](int) {
            d.remove("Penmap.cfg");
            d.make_folder("Penmap.cfg");

@@ -1,15 +1,18 @@
 // A conversion killed where no handler runs (SIGKILL or TerminateProcess: the task manager,
-// the end of a session)
-// at points spread over its whole run, each followed by a second run in the same folder.
-// After every kill the drawing and the header are each whole under their own name or as the
-// working copy; the second run converts everything or stops with 64 where a working copy is
-// in the way, changing nothing; and the user's remedy (the working copy renamed back) works.
+// the end of a session) at points spread over its whole run, and densely while a file of
+// the run's own stands in the folder, each followed by a second run in the same folder.
+// After every kill the drawing and the header are each whole under their own name, as they
+// were or converted, and the settings name the direction of a converted drawing; the next
+// press of the convert button ends with 0 and leaves the bytes and the folder listing of an
+// uninterrupted run.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "tests/e2e_support.h"
@@ -36,11 +39,15 @@ constexpr int kRecords = 200000;  // about 9 MB
 constexpr int kHeaderLines = kRecords * 3 / 4;
 constexpr int kKillPoints = 40;
 constexpr const char* kScenario = "select RADIO1\nclick BUTTON1\n";
+// Kill points after each file of the run's own appears, that many microseconds later.
+constexpr int kDenseDelaysUs[] = {0, 150, 400, 1000, 3000};
 
 struct Fixture {
   Drawing drawing = make_drawing(kRecords);
   std::string header, header_converted;
-  std::string cfg = settings(sjis(kDefName), " 1 ");
+  // The run changes the direction: the settings tell whether they were stored.
+  std::string cfg = settings(sjis(kDefName), " 2 ");
+  std::string cfg_converted = settings(sjis(kDefName), " 1 ");
 
   Fixture() {
     std::string rest;
@@ -53,57 +60,70 @@ struct Fixture {
 
 // Where the killed run stood, told by the files it left.
 std::string state_after_kill(const Folder& dir, const Fixture& f) {
-  if (dir.exists("kuv_temp.pt1")) return "drawing being converted";
-  if (dir.exists("kuv_temp.tmp")) return "header being converted";
+  if (!new_file_of(dir, "kuv_temp.pt").empty()) return "drawing being written";
+  if (!new_file_of(dir, "Penmap.cfg").empty()) return "settings being stored";
+  if (!new_file_of(dir, "kuv_temp.txt").empty()) return "header being written";
   const bool drawing_done = dir.read("kuv_temp.pt") == f.drawing.converted;
   const bool header_done = dir.read("kuv_temp.txt") == f.header_converted;
   if (!drawing_done) return "before the conversion";
   return header_done ? "after the conversion" : "between drawing and header";
 }
 
+// Each exchange file is whole under its own name, and a converted drawing has its settings.
 void expect_whole(const Folder& dir, const Fixture& f) {
   const std::string pt = dir.read("kuv_temp.pt");
-  EXPECT_TRUE(pt == f.drawing.as_read || pt == f.drawing.converted ||
-              dir.read("kuv_temp.pt1") == f.drawing.as_read)
-      << "no whole drawing: kuv_temp.pt " << pt.size() << " bytes, kuv_temp.pt1 "
-      << size_of(dir, "kuv_temp.pt1") << " bytes";
+  EXPECT_TRUE(pt == f.drawing.as_read || pt == f.drawing.converted)
+      << "no whole drawing under its name: kuv_temp.pt " << pt.size() << " bytes";
   const std::string txt = dir.read("kuv_temp.txt");
-  EXPECT_TRUE(txt == f.header || txt == f.header_converted || dir.read("kuv_temp.tmp") == f.header)
-      << "no whole header: kuv_temp.txt " << txt.size() << " bytes, kuv_temp.tmp "
-      << size_of(dir, "kuv_temp.tmp") << " bytes";
+  EXPECT_TRUE(txt == f.header || txt == f.header_converted)
+      << "no whole header under its name: kuv_temp.txt " << txt.size() << " bytes";
+  const std::string cfg = dir.read("Penmap.cfg");
+  EXPECT_TRUE(cfg == f.cfg || cfg == f.cfg_converted) << cfg;
+  if (pt == f.drawing.converted) {
+    EXPECT_EQ(cfg, f.cfg_converted) << "a converted drawing without its settings";
+  }
+  EXPECT_FALSE(dir.exists("kuv_temp.pt1") || dir.exists("kuv_temp.tmp"));
 }
 
 void expect_converted(const Folder& dir, const Fixture& f) {
   EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), f.drawing.converted));
   EXPECT_TRUE(same_bytes(dir.read("kuv_temp.txt"), f.header_converted));
+  EXPECT_EQ(dir.read("Penmap.cfg"), f.cfg_converted);
+  EXPECT_EQ(dir.read(kDefName), default_definition());
   EXPECT_EQ(dir.names(),
             (std::vector<std::string>{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
 }
 
-// The second run after a kill; returns what it did.
-std::string second_run(const Folder& dir, const Fixture& f) {
-  auto before = snapshot(dir);
-  const Run run = run_headless(dir, kScenario);
-  if (run.status == 0) {
-    expect_converted(dir, f);
-    return "converted";
-  }
-  const bool header = before.contains("kuv_temp.tmp");
-  const char* where = header ? "MAINFORM [9行]" : "MAINFORM [3行]";
-  expect_error_end(run, 64, where);
-  // The definition file is written at every start (a kill may have cut it short); the
-  // drawing of a run stopped at step 9 was converted already and is converted again.
-  before[kDefName] = default_definition();
-  EXPECT_EQ(snapshot(dir), before);
-
-  // The user renames the working copy back, and the next run converts everything.
-  const std::string copy = header ? "kuv_temp.tmp" : "kuv_temp.pt1";
-  fs::rename(fs::path(dir.path()) / copy,
-             fs::path(dir.path()) / (header ? "kuv_temp.txt" : "kuv_temp.pt"));
-  const Run remedy = run_headless(dir, kScenario);
-  EXPECT_EQ(remedy.status, 0) << remedy.err;
+// The second run after a kill: the user presses the convert button again, choosing the
+// direction again only where the drawing is not converted yet (where it is, the form shows
+// the direction it was converted in).
+void second_run(const Folder& dir, const Fixture& f) {
+  const bool converted = dir.read("kuv_temp.pt") == f.drawing.converted;
+  const Run run = run_headless(dir, converted ? "click BUTTON1\n" : kScenario);
+  EXPECT_EQ(run.status, 0) << run.err;
   expect_converted(dir, f);
-  return std::string("64 at ") + where;
+}
+
+// Kills a run of f in a fresh folder once when() holds, then checks the folder and runs
+// again; counts where the killed run stood.
+void kill_and_run_again(const Fixture& f, const std::function<bool(const Folder&)>& when,
+                        std::chrono::microseconds delay, std::map<std::string, int>& states) {
+  Folder dir;
+  f.put(dir);
+  RunOptions options;
+  std::optional<Clock::time_point> seen;
+  options.when = [&] {
+    if (!seen && when(dir)) seen = Clock::now();
+    return seen && Clock::now() >= *seen + delay;
+  };
+  options.then = [](int pid) { kill_program(pid); };
+  options.console = false;
+  const e2e::Run killed = run_headless(dir, kScenario, options);
+  ASSERT_TRUE(killed.status == kKilledStatus || killed.status == 0)
+      << killed.status << " " << killed.err;
+  ++states[killed.status == 0 ? "ended before the kill" : state_after_kill(dir, f)];
+  expect_whole(dir, f);
+  second_run(dir, f);
 }
 
 TEST(Kill, SigkillAnywhereInTheRunNeverCostsTheDrawing) {
@@ -121,38 +141,38 @@ TEST(Kill, SigkillAnywhereInTheRunNeverCostsTheDrawing) {
     expect_converted(dir, f);
   }
 
-  std::map<std::string, int> states, seconds;
-  for (int i = 0; i < kKillPoints; ++i) {
+  std::map<std::string, int> states;
+  int points = 0;
+  for (int i = 0; i < kKillPoints; ++i, ++points) {
     const auto delay = whole * (2 * i + 1) / (2 * kKillPoints);
     SCOPED_TRACE(
         "kill point " + std::to_string(i) + ", " +
         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
         " us after the start");
-    Folder dir;
-    f.put(dir);
-    RunOptions options;
-    const auto due = Clock::now() + delay;
-    options.when = [due] { return Clock::now() >= due; };
-    options.then = [](int pid) { kill_program(pid); };
-    options.console = false;
-    const e2e::Run killed = run_headless(dir, kScenario, options);
-    ASSERT_TRUE(killed.status == kKilledStatus || killed.status == 0)
-        << killed.status << " " << killed.err;
-    const std::string state =
-        killed.status == 0 ? "ended before the kill" : state_after_kill(dir, f);
-    ++states[state];
-    expect_whole(dir, f);
-    ++seconds[second_run(dir, f)];
+    const auto start = Clock::now();
+    kill_and_run_again(
+        f, [start, delay](const Folder&) { return Clock::now() >= start + delay; }, {}, states);
     if (HasFatalFailure() || HasNonfatalFailure()) return;
   }
+  // Densely where a file of the run's own stands: its new drawing, its settings' new file,
+  // its new header.
+  for (const char* own : {"kuv_temp.pt", "Penmap.cfg", "kuv_temp.txt"}) {
+    for (const int us : kDenseDelaysUs) {
+      SCOPED_TRACE(std::string("kill ") + std::to_string(us) + " us after the new file of " + own +
+                   " appears");
+      kill_and_run_again(
+          f, [own](const Folder& dir) { return !new_file_of(dir, own).empty(); },
+          std::chrono::microseconds(us), states);
+      ++points;
+      if (HasFatalFailure() || HasNonfatalFailure()) return;
+    }
+  }
 
-  std::cout << kKillPoints << " kill points over a run of "
+  std::cout << points << " kill points over a run of "
             << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()
             << " ms; the killed run stood:";
   for (const auto& [state, n] : states) std::cout << " " << state << " " << n << ";";
-  std::cout << "\nthe second run:";
-  for (const auto& [what, n] : seconds) std::cout << " " << what << " " << n << ";";
-  std::cout << "\n";
+  std::cout << "\nevery second run converted, with the folder of an uninterrupted run\n";
 }
 
 }  // namespace

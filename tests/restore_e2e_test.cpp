@@ -1,6 +1,6 @@
-// What a run that cannot finish leaves in the folder, under the real program on POSIX: the
-// converted file kept when its working copy cannot go, the definition file that went away
-// while the form was open, files the run did not make. Each checks every file afterwards.
+// What a run that cannot finish leaves in the folder, under the real program on POSIX: a
+// folder that turns read-only before a replace, the definition file that went away while the
+// form was open, files the run did not make. Each checks every file afterwards.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -42,25 +42,27 @@ bool wait_until_open(int pid, const std::string& file) {
   return false;
 }
 
-// The folder cannot be written once the run has made its new file: the working copy can be
-// neither deleted nor put back. The new file, whole and on disk, stays under its name; the
-// working copy is left over; the run ends with 75 at the deletion.
-TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
+// The folder cannot be written once the run has made its new file: the new file can be
+// neither moved over its name nor removed. The file under its name stays whole as it was
+// (the drawing, or the header with the drawing converted), the run ends with 75 at the
+// replace, and the new file left over is what the next run removes.
+TEST(Restore, FolderReadOnlyBeforeTheReplace) {
   const Drawing big = make_drawing(300000);  // about 14 MB
   const Drawing small = make_drawing(20);
   const std::string big_header = long_header(1000000);
-  const std::string big_header_converted = "hd" + big_header.substr(1) + '\x1a';
   const std::string cfg = settings(sjis(kDefName), " 2 ");
   struct Case {
     std::string name;
     const Drawing& drawing;
     const std::string& header;
-    const char* copy;
-    std::string where;
-    std::string txt_after;
+    const char* file;
+    std::string where, done;
+    std::string pt_after;
   } cases[] = {
-      {"drawing", big, kHeader, "kuv_temp.pt1", "MAINFORM [8行]", kHeader},
-      {"header", small, big_header, "kuv_temp.tmp", "MAINFORM [15行]", big_header_converted},
+      {"drawing", big, kHeader, "kuv_temp.pt", "MAINFORM [8行]", "何も変更していません",
+       big.as_read},
+      {"header", small, big_header, "kuv_temp.txt", "MAINFORM [15行]", "kuv_temp.pt は変換済み",
+       small.converted},
   };
   const auto user = unprivileged_user();
   for (const Case& c : cases) {
@@ -78,9 +80,9 @@ TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
     std::atomic<bool> locked{false};
     RunOptions options{.as_user = user};
     options.when = [&] {
-      return drawing ? record_loop_running(dir, c.drawing.as_read)
-                     : size_of(dir, "kuv_temp.tmp") == c.header.size() &&
-                           size_of(dir, "kuv_temp.txt") > 0;
+      if (drawing) return record_loop_running(dir, c.drawing.as_read);
+      const std::string made = new_file_of(dir, "kuv_temp.txt");
+      return !made.empty() && size_of(dir, made) > 0;
     };
     options.then = [&](int) {
       fs::permissions(dir.path(), fs::perms(0555));
@@ -90,12 +92,20 @@ TEST(Restore, FolderReadOnlyBeforeTheWorkingCopyGoes) {
     fs::permissions(dir.path(), fs::perms(0755));
     ASSERT_TRUE(locked) << "the run ended before the folder could be locked";
     expect_error_end(run, 75, c.where);
-    expect_help_holds(
-        run, {"変換済みで、そのまま使えます", std::string(c.copy) + " は削除してかまいません"});
-    expect_exchange_left(dir, c.drawing.converted, c.txt_after, cfg);
-    EXPECT_TRUE(same_bytes(dir.read(c.copy), drawing ? c.drawing.as_read : c.header));
+    expect_help_holds(run, {c.done});
+    // The settings, stored before the drawing's replace, went in place.
+    expect_exchange_left(dir, c.pt_after, c.header, settings(sjis(kDefName), " 1 "));
+    const std::string left = new_file_of(dir, c.file);
+    ASSERT_FALSE(left.empty());
     EXPECT_EQ(dir.names(),
-              listing({"Penmap.cfg", c.copy, "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+              listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName, left.c_str()}));
+
+    // The next run, in a writable folder, removes it and converts.
+    const auto next = run_headless(dir, "click BUTTON1\n", {.as_user = user});
+    EXPECT_EQ(next.status, 0) << next.err;
+    expect_exchange_left(dir, c.drawing.converted, "hd" + c.header.substr(1) + '\x1a',
+                         settings(sjis(kDefName), " 1 "));
+    EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
   }
 }
 

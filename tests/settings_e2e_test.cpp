@@ -1,8 +1,11 @@
-// The settings file on a real disk: a link is written through, the file keeps its
-// permission bits, and a new file's name taken by something else is passed over.
+// The settings file and the default definition file on a real disk: links, permission bits
+// and group, and what stands under the names of a store's new files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -24,8 +27,8 @@ void put_run_files(const Folder& dir) {
   dir.write(kMine, "7 3\r\n");
 }
 
-// A settings file that is a link is written through it and stays a link: the settings stay
-// where the user keeps them.
+// A settings file that is a link stays a link and the settings stay where the user keeps
+// them: a symbolic link's file is replaced beside itself, a hard-linked file written in place.
 TEST(SettingsFileOnDisk, LinkIsWrittenThrough) {
   for (const bool symbolic : {true, false}) {
     SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
@@ -66,17 +69,23 @@ TEST(SettingsFileOnDisk, KeepsItsPermissionBits) {
   }
 }
 
-// What a write cut short left under the new file's name is cleared when it is a plain file;
-// anything else there (a folder, a link) is left alone and another name is used.
-TEST(SettingsFileOnDisk, NewFileNameAlreadyTaken) {
+// A new file of the settings' own that no live process holds is a killed store's: it goes.
+// One that a live store holds (a second start at the same moment), a folder or a link under
+// such a name, and a user's file named like one ("Penmap.cfg.new") are left as they are.
+TEST(SettingsFileOnDisk, OnlyADeadStoresNewFileGoes) {
+  const std::string pattern = "Penmap.cfg.penmap-0123456789abcdef.new";
   struct Case {
     std::string name;
-    std::string kind;  // "file", "folder", "symlink", "hard link"
+    std::string file;  // in the folder
+    std::string kind;  // "file", "held file", "folder", "symlink", "hard link"
+    bool removed;
   } cases[] = {
-      {"left-over new file", "file"},
-      {"folder", "folder"},
-      {"symbolic link to a file elsewhere", "symlink"},
-      {"hard link to a file elsewhere", "hard link"},
+      {"a killed store's new file", pattern, "file", true},
+      {"a live store's new file", pattern, "held file", false},
+      {"a folder", pattern, "folder", false},
+      {"a symbolic link to a file elsewhere", pattern, "symlink", false},
+      {"a hard link to a file elsewhere", pattern, "hard link", false},
+      {"a user's file of the old new file's name", "Penmap.cfg.new", "file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,9 +93,15 @@ TEST(SettingsFileOnDisk, NewFileNameAlreadyTaken) {
     put_run_files(dir);
     dir.write("Penmap.cfg", settings(kMine, " 1 "));
     elsewhere.write("victim", "not the program's");
-    const std::string taken = dir.path() + "/Penmap.cfg.new";
-    if (c.kind == "file") {
-      dir.write("Penmap.cfg.new", "half");
+    const std::string taken = dir.path() + "/" + c.file;
+    int holder = -1;
+    if (c.kind == "file" || c.kind == "held file") {
+      dir.write(c.file, "half");
+      if (c.kind == "held file") {
+        holder = ::open(taken.c_str(), O_RDWR);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+      }
     } else if (c.kind == "folder") {
       fs::create_directory(taken);
     } else if (c.kind == "symlink") {
@@ -94,19 +109,67 @@ TEST(SettingsFileOnDisk, NewFileNameAlreadyTaken) {
     } else {
       fs::create_hard_link(elsewhere.path() + "/victim", taken);
     }
+    auto expected = snapshot(dir);
     const auto run = run_headless(dir, "select RADIO2\nclick BUTTON1\n");
+    if (holder >= 0) ::close(holder);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 0\r\n\x1a");
-    EXPECT_EQ(dir.read("Penmap.cfg"), settings(kMine, " 2 "));
+    expected["kuv_temp.pt"] = "/\t 1 2 3 4 5 7 6 7 0\r\n\x1a";
+    expected["kuv_temp.txt"] = kHeaderConverted;
+    expected["Penmap.cfg"] = settings(kMine, " 2 ");
+    expected[kDefName] = default_definition();
+    if (c.removed) expected.erase(c.file);
+    EXPECT_EQ(snapshot(dir), expected);
     EXPECT_EQ(elsewhere.read("victim"), "not the program's");
-    std::vector<std::string> names = {"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kMine, kDefName};
-    if (c.kind != "file") names.insert(names.begin() + 1, "Penmap.cfg.new");
-    EXPECT_EQ(dir.names(), names);
-    if (c.kind == "symlink") {
-      EXPECT_TRUE(fs::is_symlink(taken));
-    } else if (c.kind == "folder") {
-      EXPECT_TRUE(fs::is_empty(taken));
+  }
+}
+
+// The default definition file is written beside itself and moved over its name: a link of
+// that name is replaced by the file, never written through.
+TEST(SettingsFileOnDisk, DefaultDefinitionFileLinkIsReplaced) {
+  for (const bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    Folder dir, elsewhere;
+    put_run_files(dir);
+    elsewhere.write("victim", "not the program's");
+    const std::string def = dir.path() + "/" + kDefName;
+    if (symbolic) {
+      fs::create_symlink(elsewhere.path() + "/victim", def);
+    } else {
+      fs::create_hard_link(elsewhere.path() + "/victim", def);
     }
+    const auto run = run_headless(dir, "close\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::is_symlink(def));
+    EXPECT_EQ(dir.read(kDefName), default_definition());
+    EXPECT_EQ(elsewhere.read("victim"), "not the program's");
+    EXPECT_EQ(elsewhere.names(), std::vector<std::string>{"victim"});
+  }
+}
+
+// In a folder two users share, a file the run replaces keeps its permission bits and its
+// group (any group the user is in, or any for the administrator); its owner is whoever ran.
+TEST(SettingsFileOnDisk, ReplacedFilesKeepTheirModeAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group needs root here";
+  const gid_t group = 65534;  // nogroup
+  Folder dir;
+  put_run_files(dir);
+  dir.write("Penmap.cfg", settings(kMine, " 1 "));
+  dir.write(kDefName, "old\r\n");
+  const char* const names[] = {"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName};
+  for (const char* name : names) {
+    const std::string path = dir.path() + "/" + name;
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+  }
+  const auto run = run_headless(dir, "select RADIO2\nclick BUTTON1\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("Penmap.cfg"), settings(kMine, " 2 "));
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() + "/" + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
   }
 }
 

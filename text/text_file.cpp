@@ -327,6 +327,19 @@ void TextFiles::close(int number) { close_file(number, false); }
 
 void TextFiles::close_and_sync(int number) { close_file(number, true); }
 
+std::unique_ptr<platform::File> TextFiles::close_and_keep(int number) {
+  std::unique_ptr<platform::File> kept;
+  flushing_on_error(*this, [&] {
+    if (number < 1 || number > kMaxNumber) throw Error(err::kBadFileNumber);
+    std::unique_ptr<OpenFile> f = std::move(files_[static_cast<std::size_t>(number)]);
+    if (!f) throw Error(err::kNotOpen);
+    f->finish();
+    f->file->sync();
+    kept = std::move(f->file);
+  });
+  return kept;
+}
+
 void TextFiles::close_file(int number, bool sync) {
   flushing_on_error(*this, [&] {
     if (number < 1 || number > kMaxNumber) throw Error(err::kBadFileNumber);

@@ -91,6 +91,9 @@ class TextFiles {
   // The same, and the file with its 0x1A is on stable storage before it is let go, so that it
   // outlives a power cut. The number is free even when that fails.
   void close_and_sync(int number);
+  // The same, but the file is not let go: it is handed back still open, so that its writer's
+  // hold on it lasts until the caller drops it (57 when not open).
+  std::unique_ptr<platform::File> close_and_keep(int number);
   // Closes every open file; the first error is raised after all are closed.
   void close_all();
   // Pushes written bytes held in memory to the files.

@@ -1,16 +1,25 @@
 #include "platform/memory/memory_file_service.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "errors/error.h"
 
 namespace penmap::platform {
 
-// One file's bytes and the number of handles that hold it for writing.
+// One file's bytes, the number of handles that hold it for writing, and what tells it from
+// every other file and from itself before its last change.
 struct MemoryFileService::Node {
   std::string data;
   int writers = 0;
+  std::uint64_t serial = next_serial();
+  std::uint64_t changes = 0;
+
+  static std::uint64_t next_serial() {
+    static std::uint64_t last = 0;
+    return ++last;
+  }
 };
 
 class MemoryFileService::MemoryFile : public File {
@@ -41,6 +50,7 @@ class MemoryFileService::MemoryFile : public File {
     const std::size_t from = static_cast<std::size_t>(offset);
     if (d.size() < from + n) d.resize(from + n, '\0');
     d.replace(from, n, data, n);
+    ++node_->changes;
   }
 
   void sync() override {}
@@ -57,6 +67,7 @@ void MemoryFileService::set_bytes(std::string_view name, std::string bytes) {
   auto it = files_.find(name);
   if (it == files_.end()) it = files_.emplace(std::string(name), std::make_shared<Node>()).first;
   it->second->data = std::move(bytes);
+  ++it->second->changes;
 }
 
 std::optional<std::string> MemoryFileService::bytes(std::string_view name) const {
@@ -90,7 +101,10 @@ std::unique_ptr<File> MemoryFileService::open(std::string_view name, OpenKind ki
   } else {
     if (kind == OpenKind::kWriteNew) throw Error(err::kFileExists);
     if (writer && it->second->writers > 0) throw Error(err::kAccessDenied);
-    if (kind == OpenKind::kWriteTruncate) it->second->data.clear();
+    if (kind == OpenKind::kWriteTruncate) {
+      it->second->data.clear();
+      ++it->second->changes;
+    }
   }
   return std::make_unique<MemoryFile>(it->second, writer);
 }
@@ -132,5 +146,31 @@ std::optional<std::string> MemoryFileService::full_path(std::string_view name) {
 std::string MemoryFileService::identity(std::string_view name) {
   return exists(name) ? std::string(name) : std::string();
 }
+
+std::vector<std::string> MemoryFileService::names_starting_with(std::string_view prefix) {
+  std::vector<std::string> out;
+  for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.starts_with(prefix);
+       ++it) {
+    out.push_back(it->first);
+  }
+  return out;
+}
+
+bool MemoryFileService::remove_unless_held(std::string_view name) {
+  const auto it = files_.find(name);
+  if (it == files_.end()) throw Error(err::kFileNotFound);
+  if (it->second->writers > 0) return false;
+  files_.erase(it);
+  return true;
+}
+
+std::string MemoryFileService::version(std::string_view name) {
+  const auto it = files_.find(name);
+  if (it == files_.end()) return {};
+  return std::to_string(it->second->serial) + ":" + std::to_string(it->second->data.size()) + ":" +
+         std::to_string(it->second->changes);
+}
+
+std::optional<std::string> MemoryFileService::link_target(std::string_view) { return std::nullopt; }
 
 }  // namespace penmap::platform

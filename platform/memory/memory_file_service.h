@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_service.h"
 
@@ -37,6 +38,10 @@ class MemoryFileService : public FileService {
   std::optional<std::string> full_path(std::string_view name) override;
   std::string identity(std::string_view name) override;
   char separator() const override { return '/'; }
+  std::vector<std::string> names_starting_with(std::string_view prefix) override;
+  bool remove_unless_held(std::string_view name) override;
+  std::string version(std::string_view name) override;
+  std::optional<std::string> link_target(std::string_view name) override;
 
  private:
   struct Node;

@@ -1,6 +1,9 @@
 #include "platform/posix/posix_file_service.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,6 +314,11 @@ class PosixFileService : public FileService {
     const std::string to_path = os_name(to);
     struct stat st {};
     if (::stat(os_name(from).c_str(), &st) != 0) raise_errno(errno);
+    // The group first: a change of group may clear the set-group bit, which chmod then sets.
+    // A group this user is not in is refused; the file keeps the user's own then.
+    if (::chown(to_path.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) {
+      raise_errno(errno);
+    }
     if (::chmod(to_path.c_str(), st.st_mode & 07777) != 0) raise_errno(errno);
   }
 
@@ -345,6 +353,84 @@ class PosixFileService : public FileService {
   }
 
   char separator() const override { return '/'; }
+
+  std::vector<std::string> names_starting_with(std::string_view prefix) override {
+    std::vector<std::string> out;
+    const std::size_t slash = prefix.rfind('/');
+    const std::string_view folder_part =
+        slash == std::string_view::npos ? std::string_view{} : prefix.substr(0, slash + 1);
+    const auto folder = try_os_name(folder_part.empty() ? std::string_view{"."} : folder_part);
+    const auto start = try_os_name(prefix.substr(folder_part.size()));
+    if (!folder || !start) return out;
+    struct CloseDir {
+      void operator()(DIR* d) const { ::closedir(d); }
+    };
+    const std::unique_ptr<DIR, CloseDir> dir(::opendir(folder->c_str()));
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir.get())) {
+      const std::string_view entry_name = entry->d_name;
+      if (!entry_name.starts_with(*start)) continue;
+      if (const auto cp932 = utf8_to_cp932(entry_name))
+        out.push_back(std::string(folder_part) + *cp932);
+    }
+    return out;
+  }
+
+  bool remove_unless_held(std::string_view name) override {
+    const std::string path = os_name(name);
+    int raw = -1;
+    do {
+      raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) {
+      if (errno == ELOOP) throw Error(err::kAccessDenied);  // a link
+      raise_errno(errno);
+    }
+    const Descriptor fd(raw);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
+    if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
+    int rc = 0;
+    do {
+      rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      if (errno == EWOULDBLOCK) return false;
+      raise_errno(errno);
+    }
+    // Only the file the lock was taken on: another may have taken the name meanwhile.
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0) raise_errno(errno);
+    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) return false;
+    if (::unlink(path.c_str()) != 0) raise_errno(errno);
+    return true;
+  }
+
+  std::string version(std::string_view name) override {
+    const auto path = try_os_name(name);
+    struct stat st {};
+    if (!path || ::stat(path->c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec);
+  }
+
+  std::optional<std::string> link_target(std::string_view name) override {
+    const auto path = try_os_name(name);
+    struct stat st {};
+    if (!path || ::lstat(path->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path->c_str(), nullptr),
+                                                     &std::free);
+    if (!real) return std::nullopt;
+    return utf8_to_cp932(real.get());
+  }
+
+  void replace_held(std::unique_ptr<File> held, std::string_view from,
+                    std::string_view to) override {
+    replace(from, to);
+    held.reset();
+  }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -577,6 +578,12 @@ class QtRuntimeTest : public QObject {
       dir.write("kuv_temp.pt", drawing);
       dir.write("kuv_temp.txt", "h\r\n");
       std::map<QString, QByteArray> before;
+      const auto converting = [&] {
+        return !QFileInfo(dir.file("kuv_temp.pt"))
+                    .dir()
+                    .entryList({"kuv_temp.pt.penmap-*.new"}, QDir::Files)
+                    .isEmpty();
+      };
       QTimer closer;
       Session s;
       s.steps.push_back([&] {
@@ -585,18 +592,17 @@ class QtRuntimeTest : public QObject {
           s.form()->close();
           return;
         }
-        // Closed as soon as the run has put the drawing aside as its working copy, while
-        // it goes on.
+        // Closed as soon as the run writes its new drawing beside the drawing, while it
+        // goes on.
         QObject::connect(&closer, &QTimer::timeout, [&] {
-          if (QFile::exists(dir.file("kuv_temp.pt1")) && s.form()) s.form()->close();
+          if (converting() && s.form()) s.form()->close();
         });
         closer.start(1);
         s.click("BUTTON1");
       });
       const int status = s.run();
       QCOMPARE(s.form(), nullptr);
-      if (during_conversion && !QFile::exists(dir.file("kuv_temp.pt1")) &&
-          dir.read("kuv_temp.pt") == converted) {
+      if (during_conversion && !converting() && dir.read("kuv_temp.pt") == converted) {
         QCOMPARE(status, 0);
         continue;  // the drawing was converted before the close came
       }

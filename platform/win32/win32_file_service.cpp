@@ -108,18 +108,23 @@ bool held_for_a_moment(DWORD error) {
 // Calls attempt (true when it did its work) again while the file is held, after each of the
 // waits of patience. Returns ERROR_SUCCESS, or the error of the last try, as GetLastError()
 // has it too.
-template <typename Attempt>
-DWORD patiently(std::chrono::milliseconds patience, Attempt&& attempt) {
+// also_held(error): true for a further error that means the file is held.
+template <typename Attempt, typename AlsoHeld>
+DWORD patiently(std::chrono::milliseconds patience, Attempt&& attempt, AlsoHeld&& also_held) {
   const std::vector<std::chrono::milliseconds> waits = held_file_waits(patience);
   for (std::size_t i = 0;; ++i) {
     if (attempt()) return ERROR_SUCCESS;
     const DWORD error = GetLastError();
-    if (i == waits.size() || !held_for_a_moment(error)) {
+    if (i == waits.size() || !(held_for_a_moment(error) || also_held(error))) {
       SetLastError(error);
       return error;
     }
     Sleep(static_cast<DWORD>(waits[i].count()));
   }
+}
+template <typename Attempt>
+DWORD patiently(std::chrono::milliseconds patience, Attempt&& attempt) {
+  return patiently(patience, attempt, [](DWORD) { return false; });
 }
 
 // The wide name of a code page 932 name.
@@ -327,11 +332,23 @@ class Win32FileService : public FileService {
   void replace(std::string_view from, std::string_view to) override {
     const std::wstring old_path = wide_name(from);
     const std::wstring new_path = wide_name(to);
-    // Write-through: the move is on disk when the call returns.
-    if (patiently(patience_, [&] {
-          return MoveFileExW(old_path.c_str(), new_path.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        }) != ERROR_SUCCESS) {
+    // Write-through: the move is on disk when the call returns. A target that another
+    // program holds open (with read and write sharing, but not delete sharing) refuses the
+    // move with ERROR_ACCESS_DENIED rather than a sharing violation: it is tried again like
+    // any held file, unless the target really is a folder or read-only.
+    const auto held_target = [&](DWORD error) {
+      if (error != ERROR_ACCESS_DENIED) return false;
+      const DWORD attributes = GetFileAttributesW(new_path.c_str());
+      return attributes != INVALID_FILE_ATTRIBUTES &&
+             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+    };
+    if (patiently(
+            patience_,
+            [&] {
+              return MoveFileExW(old_path.c_str(), new_path.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            },
+            held_target) != ERROR_SUCCESS) {
       raise_last_error();
     }
   }
@@ -373,8 +390,19 @@ class Win32FileService : public FileService {
   }
 
   void copy_permissions(std::string_view from, std::string_view to) override {
-    // A new file already has the rights its folder hands down, as the old one had.
-    if (!exists(from) || !exists(to)) throw Error(err::kFileNotFound);
+    // A new file already has the rights its folder hands down, as the old one had; the marks
+    // a user sets in Explorer go over.
+    const std::wstring from_path = wide_name(from);
+    const std::wstring to_path = wide_name(to);
+    const DWORD old_marks = GetFileAttributesW(from_path.c_str());
+    const DWORD new_marks = GetFileAttributesW(to_path.c_str());
+    if (old_marks == INVALID_FILE_ATTRIBUTES || new_marks == INVALID_FILE_ATTRIBUTES) {
+      throw Error(err::kFileNotFound);
+    }
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM;
+    DWORD marks = (new_marks & ~kKept & ~FILE_ATTRIBUTE_NORMAL) | (old_marks & kKept);
+    if (marks == 0) marks = FILE_ATTRIBUTE_NORMAL;
+    if (marks != new_marks && !SetFileAttributesW(to_path.c_str(), marks)) raise_last_error();
   }
 
   void sync_folder_of(std::string_view) override {
@@ -402,6 +430,61 @@ class Win32FileService : public FileService {
   }
 
   char separator() const override { return '\\'; }
+
+  std::vector<std::string> names_starting_with(std::string_view prefix) override {
+    std::vector<std::string> out;
+    const std::size_t cut = prefix.find_last_of("\\/:");
+    const std::string_view folder_part =
+        cut == std::string_view::npos ? std::string_view{} : prefix.substr(0, cut + 1);
+    const auto pattern = try_wide_name(prefix);
+    const auto start = try_wide_name(prefix.substr(folder_part.size()));
+    if (!pattern || !start || start->empty()) return out;
+    WIN32_FIND_DATAW found{};
+    // Long names only: a short 8.3 name could match the pattern where the long one does not.
+    HANDLE h = FindFirstFileExW((*pattern + L"*").c_str(), FindExInfoBasic, &found,
+                                FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+      const std::wstring_view entry = found.cFileName;
+      if (!entry.starts_with(*start)) continue;
+      if (const auto cp932 = cp932_of_wide(entry)) out.push_back(std::string(folder_part) + *cp932);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return out;
+  }
+
+  bool remove_unless_held(std::string_view name) override {
+    const std::wstring path = wide_name(name);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) raise_last_error();
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      throw Error(err::kAccessDenied);
+    }
+    // A writer of this program opens its file without delete sharing: while it lives, the
+    // file cannot be deleted. Tried once: a held file is a live run's.
+    if (DeleteFileW(path.c_str())) return true;
+    if (GetLastError() == ERROR_SHARING_VIOLATION || held_for_a_moment(GetLastError())) {
+      return false;
+    }
+    raise_last_error();
+  }
+
+  std::string version(std::string_view name) override {
+    const auto path = try_wide_name(name);
+    if (!path || is_device(*path)) return {};
+    const Handle h = query_handle(*path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return {};
+    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    const std::uint64_t changed = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime;
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index) + ":" +
+           std::to_string(size) + ":" + std::to_string(changed);
+  }
+
+  // Links as Penmap.cfg are rare on Windows: one is written through, as before.
+  std::optional<std::string> link_target(std::string_view) override { return std::nullopt; }
 
  private:
   std::chrono::milliseconds patience_;

@@ -739,20 +739,24 @@ TEST(Window, ClosingEndsAtOnceAndPutsACutShortDrawingBack) {
       ASSERT_NE(p.form(), nullptr);
       p.wait_idle();
       const auto before = contents(dir.path());
+      const auto converting = [&] {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+          if (entry.path().filename().wstring().starts_with(L"kuv_temp.pt.penmap-")) return true;
+        }
+        return false;
+      };
       if (c.during_conversion) {
         SendMessageW(p.control(BUTTON1), BM_CLICK, 0, 0);
-        // Closed as soon as the run has put the drawing aside as its working copy, while it
-        // goes on.
+        // Closed as soon as the run writes its new drawing beside the drawing, while it goes
+        // on.
         const auto until = std::chrono::steady_clock::now() + kPatience;
-        while (!fs::exists(dir / L"kuv_temp.pt1") && p.running() &&
-               std::chrono::steady_clock::now() < until) {
+        while (!converting() && p.running() && std::chrono::steady_clock::now() < until) {
           std::this_thread::sleep_for(1ms);
         }
       }
       const LRESULT answer = close_window(p, c.session_end);
       const std::optional<DWORD> status = p.exit_status();
-      if (c.during_conversion && !fs::exists(dir / L"kuv_temp.pt1") &&
-          read_file(dir / L"kuv_temp.pt") == converted) {
+      if (c.during_conversion && !converting() && read_file(dir / L"kuv_temp.pt") == converted) {
         EXPECT_EQ(status, std::optional<DWORD>(0));
         continue;  // the drawing was converted before the close came
       }
