@@ -22,19 +22,61 @@ if(PENMAP_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# penmap_library(NAME SOURCES... [DEPS ...]) - a library of the project's own code.
+# The layering, checked by the build: no target has the project folder on its include path.
+# Each library has an include root of its own in the build folder that holds only its own
+# headers, as links at their paths in the project ("text/strings.h"); a target sees the roots
+# of itself and of what it links, so that an include of a layer it does not link fails to
+# build.
+
+# penmap_include_root(TARGET SCOPE HEADER...) - TARGET's include root: the HEADERs (paths
+# relative to the current source folder, or absolute), made again at every configure.
+function(penmap_include_root target scope)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(header IN LISTS ARGN)
+    get_filename_component(source ${header} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${source})
+    get_filename_component(folder ${root}/${path} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${source} ${root}/${path} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# The headers of the current source folder (a header added to it makes the build configure
+# again).
+function(penmap_folder_headers out)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+# penmap_library(NAME SOURCES... [DEPS ...] [HEADERS ... | NO_HEADERS]) - a library of the
+# project's own code. Its headers are HEADERS, none with NO_HEADERS, else every header of its
+# folder.
 function(penmap_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_HEADERS" "" "SOURCES;DEPS;HEADERS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(NOT ARG_HEADERS AND NOT ARG_NO_HEADERS)
+    penmap_folder_headers(ARG_HEADERS)
+  endif()
+  penmap_include_root(${name} PUBLIC ${ARG_HEADERS})
   target_compile_options(${name} PRIVATE ${PENMAP_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# penmap_folder_root(TARGET) - a program or a test sees the headers of its own folder too
+# (tests/e2e_support.h, bench/drawing.h), besides those of what it links.
+function(penmap_folder_root target)
+  penmap_folder_headers(headers)
+  penmap_include_root(${target} PRIVATE ${headers})
 endfunction()
 
 # penmap_test(NAME SOURCES... [DEPS ...] [ENV ...]) - a GoogleTest executable registered with CTest.
 function(penmap_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  penmap_folder_root(${name})
   target_compile_options(${name} PRIVATE ${PENMAP_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} penmap_testing GTest::gtest GTest::gtest_main)
   # A cross build's tests run under the emulator (Wine): they are listed when ctest runs them,

@@ -1,66 +1,51 @@
-// For tests: what the file services of every system do alike, as a typed test suite that
-// each system's test instantiates with a maker of its own service, a type whose static
-// make() returns a new one:
-//   struct PosixServices {
-//     static std::unique_ptr<FileService> make() { return make_system_file_service(); }
+// For tests: what every file service does alike, as a typed test suite that each service's
+// test instantiates with a place of its own. A place is a type that can be made without
+// arguments; it holds the service under test and sees the service's files from outside,
+// without the service, through these hooks (every name in UTF-8, as the system shows it):
+//   FileService& service();
+//   void put(name, bytes);                  // the file made or replaced with the bytes
+//   std::optional<std::string> get(name);   // its bytes, nullopt when there is no such file
+//   void erase(name);                       // the file gone, when there is one
+//   void make_folder(name);
+//   std::set<std::string> names();          // every name the folder holds
+//   // A second name for an existing file, or a symbolic link to target (dangling or not);
+//   // each returns why it cannot be made here (the case is then left out), or nothing.
+//   std::optional<std::string> hard_link(existing, name);
+//   std::optional<std::string> symbolic_link(target, name);
+// The system services' place is SystemFilePlace (testing/system_file_place.h), the
+// in-memory service's MemoryFilePlace (testing/memory_file_place.h):
+//   struct PosixServices : SystemFilePlace {
+//     PosixServices() : SystemFilePlace(make_system_file_service()) {}
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixServices);
-// Each test runs in a fresh folder of its own, which is also the current directory.
+// Each test has a fresh place of its own. A new case seeds and reads its files with put,
+// get and the place's hooks, never around them, so that it holds for every service.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 
 #include "messages/platform_tests.h"
 #include "platform/file_service.h"
 #include "testing/error_of.h"
-#include "testing/temp_folder.h"
 
 namespace penmap::platform {
 
 inline const std::string kStandardDefName(messages::kStandardDefName);
 
-// A path given in UTF-8, on every system.
-inline std::filesystem::path utf8_path(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-inline std::string utf8_of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-template <typename Services>
+template <typename Place>
 class FileServiceContract : public ::testing::Test {
  protected:
-  FileServiceContract() : old_cwd_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder_.path());
-  }
-  ~FileServiceContract() override { std::filesystem::current_path(old_cwd_); }
-
   // name is given in UTF-8.
-  static void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(utf8_path(name), std::ios::binary) << bytes;
-  }
+  void put(const std::string& name, const std::string& bytes) { place_.put(name, bytes); }
   // The file's bytes, or nullopt when it does not exist.
-  static std::optional<std::string> get(const std::string& name) {
-    if (!std::filesystem::exists(utf8_path(name))) return std::nullopt;
-    std::ifstream in(utf8_path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::optional<std::string> get(const std::string& name) { return place_.get(name); }
 
-  std::filesystem::path old_cwd_;
-  TempFolder folder_{"penmap-files"};
-  const std::unique_ptr<FileService> service_ = Services::make();
-  FileService& files_ = *service_;
+  Place place_;
+  FileService& files_ = place_.service();
 };
 
 TYPED_TEST_SUITE_P(FileServiceContract);
@@ -68,11 +53,7 @@ TYPED_TEST_SUITE_P(FileServiceContract);
 TYPED_TEST_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk) {
   this->files_.open(kStandardDefName, OpenKind::kWriteNew);
   this->files_.open(std::string(messages::kBackslashSecondByte) + ".txt", OpenKind::kWriteNew);
-  std::set<std::string> listed;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    listed.insert(utf8_of(entry.path().filename()));
-  }
-  EXPECT_EQ(listed, (std::set<std::string>{"標準色太.def", "表.txt"}));
+  EXPECT_EQ(this->place_.names(), (std::set<std::string>{"標準色太.def", "表.txt"}));
   EXPECT_TRUE(this->files_.is_file(kStandardDefName));
 }
 
@@ -108,7 +89,7 @@ TYPED_TEST_P(FileServiceContract, OpenKinds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " exists=" << c.exists);
-    std::filesystem::remove("f");
+    this->place_.erase("f");
     if (c.exists) this->put("f", "hello");
     EXPECT_EQ(error_of([&] {
                 auto file = this->files_.open("f", c.kind);
@@ -141,7 +122,7 @@ TYPED_TEST_P(FileServiceContract, SecondWriterIsRefusedAndReaderAllowed) {
   const OpenKind writers[] = {OpenKind::kWriteTruncate, OpenKind::kReadWrite, OpenKind::kWriteNew};
   for (const OpenKind first : writers) {
     SCOPED_TRACE(static_cast<int>(first));
-    std::filesystem::remove("f");
+    this->place_.erase("f");
     if (first != OpenKind::kWriteNew) this->put("f", "old");
     {
       auto holder = files.open("f", first);
@@ -186,7 +167,7 @@ TYPED_TEST_P(FileServiceContract, RenameAndReplace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.replace ? "replace " : "rename ") + c.from + " -> " + c.to);
-    for (const char* name : {"a", "b", "c"}) std::filesystem::remove(name);
+    for (const char* name : {"a", "b", "c"}) this->place_.erase(name);
     this->put("a", "A");
     this->put("b", "B");
     EXPECT_EQ(error_of([&] {
@@ -206,26 +187,23 @@ TYPED_TEST_P(FileServiceContract, RenameAndReplace) {
 TYPED_TEST_P(FileServiceContract, LinkedNames) {
   auto& files = this->files_;
   this->put("plain", "p");
-  std::filesystem::create_directory("folder");
+  this->place_.make_folder("folder");
   EXPECT_FALSE(files.is_linked("plain"));
   EXPECT_FALSE(files.is_linked("folder"));
   EXPECT_FALSE(files.is_linked("missing"));
   EXPECT_FALSE(files.is_linked("\x81"));
   std::string missing_kinds;
-  std::error_code error;
   this->put("first", "f");
-  std::filesystem::create_hard_link("first", "second", error);
-  if (error) {
-    missing_kinds += " hard links (" + error.message() + ")";
+  if (const auto why = this->place_.hard_link("first", "second")) {
+    missing_kinds += " hard links (" + *why + ")";
   } else {
     EXPECT_TRUE(files.is_linked("first"));
     EXPECT_TRUE(files.is_linked("second"));
   }
-  std::filesystem::create_symlink("plain", "to-plain", error);
-  if (error) {
-    missing_kinds += " symbolic links (" + error.message() + ")";
+  if (const auto why = this->place_.symbolic_link("plain", "to-plain")) {
+    missing_kinds += " symbolic links (" + *why + ")";
   } else {
-    std::filesystem::create_symlink("missing", "dangling");
+    EXPECT_EQ(this->place_.symbolic_link("missing", "dangling"), std::nullopt);
     EXPECT_TRUE(files.is_linked("to-plain"));
     EXPECT_TRUE(files.is_linked("dangling"));
     EXPECT_FALSE(files.is_linked("plain"));
@@ -248,7 +226,7 @@ TYPED_TEST_P(FileServiceContract, CopyPermissions) {
 // A file just written, a missing one and a folder bear no read-only mark.
 TYPED_TEST_P(FileServiceContract, OrdinaryFilesAreNotReadOnly) {
   this->put("f", "x");
-  std::filesystem::create_directory("sub");
+  this->place_.make_folder("sub");
   EXPECT_FALSE(this->files_.is_read_only("f"));
   EXPECT_FALSE(this->files_.is_read_only("missing"));
   EXPECT_FALSE(this->files_.is_read_only("sub"));
@@ -265,7 +243,7 @@ TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
 TYPED_TEST_P(FileServiceContract, Identity) {
   this->put("a", "x");
   this->put("b", "x");
-  std::filesystem::create_directory("sub");
+  this->place_.make_folder("sub");
   auto& files = this->files_;
   EXPECT_NE(files.identity("a"), "");
   EXPECT_EQ(files.identity("a"), files.identity("sub/../a"));

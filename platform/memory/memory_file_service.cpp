@@ -3,10 +3,47 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "errors/error.h"
+#include "platform/cp932.h"
 
 namespace penmap::platform {
+namespace {
+
+// The name as its one file bears it: empty and "." parts dropped, a ".." part taking the part
+// before it away, as a system resolves a path.
+std::string normal_name(std::string_view name) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0; at <= name.size();) {
+    const std::size_t end = std::min(name.find('/', at), name.size());
+    const std::string_view part = name.substr(at, end - at);
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string out = name.starts_with('/') ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += '/';
+    out += parts[i];
+  }
+  return out;
+}
+
+// A name no file can bear, as the system's services refuse it (55): a NUL, or bytes that
+// are not code page 932.
+bool unusable(std::string_view name) {
+  return name.find('\0') != std::string_view::npos || !cp932_to_utf8(name);
+}
+
+void refuse_unusable(std::string_view name) {
+  if (unusable(name)) throw Error(err::kBadFileName);
+}
+
+}  // namespace
 
 // One file's bytes, the number of handles that hold it for writing, and what tells it from
 // every other file and from itself before its last change.
@@ -64,14 +101,15 @@ MemoryFileService::MemoryFileService() = default;
 MemoryFileService::~MemoryFileService() = default;
 
 void MemoryFileService::set_bytes(std::string_view name, std::string bytes) {
-  auto it = files_.find(name);
-  if (it == files_.end()) it = files_.emplace(std::string(name), std::make_shared<Node>()).first;
+  const std::string key = normal_name(name);
+  auto it = files_.find(key);
+  if (it == files_.end()) it = files_.emplace(key, std::make_shared<Node>()).first;
   it->second->data = std::move(bytes);
   ++it->second->changes;
 }
 
 std::optional<std::string> MemoryFileService::bytes(std::string_view name) const {
-  const auto it = files_.find(name);
+  const auto it = files_.find(normal_name(name));
   if (it == files_.end()) return std::nullopt;
   return it->second->data;
 }
@@ -82,22 +120,41 @@ std::map<std::string, std::string> MemoryFileService::all_bytes() const {
   return all;
 }
 
-bool MemoryFileService::exists(std::string_view name) { return files_.contains(name); }
+void MemoryFileService::add_folder(std::string_view name) { folders_.insert(normal_name(name)); }
+
+std::set<std::string> MemoryFileService::all_names() const {
+  std::set<std::string> names(folders_.begin(), folders_.end());
+  for (const auto& [name, node] : files_) names.insert(name);
+  return names;
+}
+
+bool MemoryFileService::is_folder(std::string_view name) const {
+  return folders_.contains(normal_name(name));
+}
+
+bool MemoryFileService::exists(std::string_view name) {
+  return !unusable(name) && (is_file(name) || is_folder(name));
+}
 
 bool MemoryFileService::is_linked(std::string_view) { return false; }
 
 void MemoryFileService::copy_permissions(std::string_view from, std::string_view to) {
-  if (!exists(from) || !exists(to)) throw Error(err::kFileNotFound);
+  refuse_unusable(from);
+  refuse_unusable(to);
+  if (!is_file(from) || !is_file(to)) throw Error(err::kFileNotFound);
 }
 
 void MemoryFileService::sync_folder_of(std::string_view) {}
 
 std::unique_ptr<File> MemoryFileService::open(std::string_view name, OpenKind kind) {
-  auto it = files_.find(name);
+  refuse_unusable(name);
+  if (is_folder(name)) throw Error(err::kAccessDenied);
+  const std::string key = normal_name(name);
+  auto it = files_.find(key);
   const bool writer = kind != OpenKind::kRead;
   if (it == files_.end()) {
     if (kind == OpenKind::kRead) throw Error(err::kFileNotFound);
-    it = files_.emplace(std::string(name), std::make_shared<Node>()).first;
+    it = files_.emplace(key, std::make_shared<Node>()).first;
   } else {
     if (kind == OpenKind::kWriteNew) throw Error(err::kFileExists);
     if (writer && it->second->writers > 0) throw Error(err::kAccessDenied);
@@ -110,41 +167,53 @@ std::unique_ptr<File> MemoryFileService::open(std::string_view name, OpenKind ki
 }
 
 void MemoryFileService::remove(std::string_view name) {
-  const auto it = files_.find(name);
+  refuse_unusable(name);
+  if (is_folder(name)) throw Error(err::kAccessDenied);
+  const auto it = files_.find(normal_name(name));
   if (it == files_.end()) throw Error(err::kFileNotFound);
   files_.erase(it);
 }
 
 void MemoryFileService::rename(std::string_view from, std::string_view to) {
-  const auto it = files_.find(from);
+  refuse_unusable(from);
+  refuse_unusable(to);
+  const auto it = files_.find(normal_name(from));
   if (it == files_.end()) throw Error(err::kFileNotFound);
-  if (from == to) return;
-  if (files_.contains(to)) throw Error(err::kFileExists);
+  const std::string key = normal_name(to);
+  if (it->first == key) return;
+  if (exists(key)) throw Error(err::kFileExists);
   auto node = it->second;
   files_.erase(it);
-  files_.emplace(std::string(to), std::move(node));
+  files_.emplace(key, std::move(node));
 }
 
 void MemoryFileService::replace(std::string_view from, std::string_view to) {
-  const auto it = files_.find(from);
+  refuse_unusable(from);
+  refuse_unusable(to);
+  const auto it = files_.find(normal_name(from));
   if (it == files_.end()) throw Error(err::kFileNotFound);
-  if (from == to) return;
+  if (is_folder(to)) throw Error(err::kAccessDenied);
+  const std::string key = normal_name(to);
+  if (it->first == key) return;
   auto node = it->second;
   files_.erase(it);
-  files_.insert_or_assign(std::string(to), std::move(node));
+  files_.insert_or_assign(key, std::move(node));
 }
 
-bool MemoryFileService::is_file(std::string_view name) { return exists(name); }
+bool MemoryFileService::is_file(std::string_view name) {
+  return !unusable(name) && files_.contains(normal_name(name));
+}
 
 // Files in memory bear no read-only mark.
 bool MemoryFileService::is_read_only(std::string_view) { return false; }
 
 std::optional<std::string> MemoryFileService::full_path(std::string_view name) {
+  if (unusable(name)) return std::nullopt;
   return "/mem/" + std::string(name);
 }
 
 std::string MemoryFileService::identity(std::string_view name) {
-  return exists(name) ? std::string(name) : std::string();
+  return is_file(name) ? normal_name(name) : std::string();
 }
 
 std::vector<std::string> MemoryFileService::names_starting_with(std::string_view prefix) {

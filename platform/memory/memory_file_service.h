@@ -1,10 +1,13 @@
 // File services held in memory, for built-in content and for tests: files are a map from
-// name to bytes, with the lock rules of the open kinds. No links, no permissions.
+// name to bytes, with the lock rules of the open kinds and the names a system takes (code
+// page 932; "." and ".." parts resolved). Folders are only those added; every folder a name
+// passes through is taken to exist. No links, no permissions.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,10 @@ class MemoryFileService : public FileService {
   std::optional<std::string> bytes(std::string_view name) const;
   // Every file by name.
   std::map<std::string, std::string> all_bytes() const;
+  // A folder bears name from now on: no file can be opened, removed or replaced by it.
+  void add_folder(std::string_view name);
+  // Every name a file or a folder bears.
+  std::set<std::string> all_names() const;
 
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override;
   void remove(std::string_view name) override;
@@ -47,7 +54,10 @@ class MemoryFileService : public FileService {
   struct Node;
   class MemoryFile;
 
+  bool is_folder(std::string_view name) const;
+
   std::map<std::string, std::shared_ptr<Node>, std::less<>> files_;
+  std::set<std::string, std::less<>> folders_;
 };
 
 }  // namespace penmap::platform

@@ -19,6 +19,7 @@
 #include "errors/error.h"
 #include "platform/file_service.h"
 #include "testing/file_service_contract.h"
+#include "testing/system_file_place.h"
 
 namespace penmap::platform {
 namespace {
@@ -26,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // This system's file services are the POSIX ones.
-struct PosixServices {
-  static std::unique_ptr<FileService> make() { return make_system_file_service(); }
+struct PosixServices : SystemFilePlace {
+  PosixServices() : SystemFilePlace(make_system_file_service()) {}
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixServices);
@@ -175,7 +176,7 @@ std::optional<std::string> mount_small_tmpfs(const char* name) {
 
 TEST_F(PosixFileServiceTest, DiskFullIs67) {
   if (const auto why = mount_small_tmpfs("small")) GTEST_SKIP() << *why;
-  const Unmount unmount{(folder_.path() / "small").string()};
+  const Unmount unmount{(place_.folder() / "small").string()};
 
   auto file = files_.open("small/big", OpenKind::kWriteNew);
   const std::string block(4096, 'x');
@@ -193,7 +194,7 @@ TEST_F(PosixFileServiceTest, DiskFullIs67) {
 // file stays where it was.
 TEST_F(PosixFileServiceTest, MoveToAnotherDeviceIs72) {
   if (const auto why = mount_small_tmpfs("other")) GTEST_SKIP() << *why;
-  const Unmount unmount{(folder_.path() / "other").string()};
+  const Unmount unmount{(place_.folder() / "other").string()};
   put("f", "abc");
   EXPECT_EQ(error_of([&] { files_.rename("f", "other/f"); }), 72);
   EXPECT_EQ(error_of([&] { files_.replace("f", "other/f"); }), 72);

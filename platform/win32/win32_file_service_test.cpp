@@ -16,6 +16,7 @@
 #include "platform/win32/other_program_testing.h"
 #include "testing/error_of.h"
 #include "testing/file_service_contract.h"
+#include "testing/system_file_place.h"
 #include "text/text_file.h"
 
 namespace penmap::platform {
@@ -27,8 +28,8 @@ using std::chrono::steady_clock;
 
 // The services without patience for held files, so that the refusals the tests expect come
 // at once; the patience has tests of its own below.
-struct PromptWin32Services {
-  static std::unique_ptr<FileService> make() { return make_win32_file_service(milliseconds{0}); }
+struct PromptWin32Services : SystemFilePlace {
+  PromptWin32Services() : SystemFilePlace(make_win32_file_service(milliseconds{0})) {}
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileServiceContract, PromptWin32Services);
