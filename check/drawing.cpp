@@ -210,7 +210,7 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
   text::TextFiles files(fs);
   if (const int error = open_input(files, drawing)) {
     report.open_error = error;
-    report.stops.push_back(drawing_open_stop(report, error));
+    drawing_open_stop(report, error);
     return report;
   }
   read_drawing(report, files);

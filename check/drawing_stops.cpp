@@ -37,11 +37,13 @@ Stop stop_at(int error, int step, FileRole role, std::string_view file,
   return s;
 }
 
-// Feeds scan with the bytes of the file name until it has decided or the file ends. False
-// when name bears no file or it cannot be read: the run's own steps meet that.
-bool scan_line_ends(platform::FileService& fs, std::string_view name, LineEndScan& scan) {
+// Feeds scan with the bytes of the file name until it has decided or the file ends, as the
+// run looks at its line ends. Returns the error of a file that is there but cannot be read
+// (held by another program, no access): the run stops on it there. 0 otherwise; a name that
+// bears no file is left to the run's later steps.
+int scan_line_ends(platform::FileService& fs, std::string_view name, LineEndScan& scan) {
   try {
-    if (!fs.is_file(name)) return false;
+    if (!fs.is_file(name)) return 0;
     const std::unique_ptr<platform::File> file = fs.open(name, platform::OpenKind::kRead);
     std::string piece(kPiece, '\0');
     for (std::uint64_t offset = 0; !scan.decided();) {
@@ -50,10 +52,20 @@ bool scan_line_ends(platform::FileService& fs, std::string_view name, LineEndSca
       scan.feed(std::string_view(piece).substr(0, n));
       offset += n;
     }
-  } catch (const Error&) {
-    return false;
+  } catch (const Error& e) {
+    return e.number();
   }
-  return true;
+  return 0;
+}
+
+// The line ends of name (of role) as the run refuses them: what stops it, error 0 for none.
+Stop line_ends_stop(platform::FileService& fs, std::string_view name, FileRole role) {
+  LineEndScan scan;
+  if (const int error = scan_line_ends(fs, name, scan)) {
+    return stop_at(error, kStepRefusals, role, name);
+  }
+  const bool lost = role == FileRole::kDrawing ? scan.lf_only() : scan.lf_in_first_line();
+  return stop_at(lost ? err::kLineEnds : 0, kStepRefusals, role, name);
 }
 
 // True when the file name bears the system's read-only mark.
@@ -110,13 +122,10 @@ Stop read_header(platform::FileService& fs) {
 void check_before_records(platform::FileService& fs, DrawingReport& report) {
   // Only the run's own drawing has the run's header and working copies beside it.
   const bool the_runs = report.drawing == kDrawingFile;
-  LineEndScan drawing, header;
-  if (scan_line_ends(fs, report.drawing, drawing) && drawing.lf_only()) {
-    report.stops.push_back(
-        stop_at(err::kLineEnds, kStepRefusals, FileRole::kDrawing, report.drawing));
-  }
-  if (the_runs && scan_line_ends(fs, kHeaderFile, header) && header.lf_in_first_line()) {
-    report.stops.push_back(stop_at(err::kLineEnds, kStepRefusals, FileRole::kHeader, kHeaderFile));
+  for (const auto& [file, role] : {std::pair{std::string_view(report.drawing), FileRole::kDrawing},
+                                   std::pair{kHeaderFile, FileRole::kHeader}}) {
+    if (role == FileRole::kHeader && !the_runs) continue;
+    if (Stop s = line_ends_stop(fs, file, role); s.error != 0) report.stops.push_back(std::move(s));
   }
   if (read_only(fs, report.drawing)) {
     report.stops.push_back(
@@ -149,8 +158,12 @@ Stop record_stop(const DrawingReport& report, Stop stop) {
   return stop;
 }
 
-Stop drawing_open_stop(const DrawingReport& report, int error) {
-  return stop_at(error, kStepDrawing, FileRole::kDrawing, report.drawing);
+void drawing_open_stop(DrawingReport& report, int error) {
+  // Met already where the run looks at its line ends.
+  for (const Stop& s : report.stops) {
+    if (s.role == FileRole::kDrawing && s.error == error) return;
+  }
+  report.stops.push_back(stop_at(error, kStepDrawing, FileRole::kDrawing, report.drawing));
 }
 
 std::string folder_of(platform::FileService& fs, std::string_view name) {
