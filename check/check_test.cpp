@@ -446,6 +446,36 @@ TEST(Check, ShownBytes) {
   EXPECT_EQ(error_text(63), "エラー 63: " + std::string(error_meaning_utf8(63)));
 }
 
+// JSON shows the bytes of a line as the text report does: a byte-order mark past the first
+// line, a lone lead byte, a control byte.
+TEST(Check, JsonShowsTheBytesAsTheTextDoes) {
+  platform::MemoryFileService fs;
+  fs.set_bytes("t.def",
+               "7 1\r\n\xef\xbb\xbf"
+               "3 2\r\n\x90"
+               "A x\x01y\r\n");
+  std::string text, json;
+  Output text_out([&](std::string_view utf8) { return text += utf8, true; });
+  Output json_out([&](std::string_view utf8) { return json += utf8, true; });
+  const std::unique_ptr<ReportWriter> t = text_report(text_out), j = json_report(json_out);
+  const Report report =
+      check_file(fs, "t.def", Source::kArgument, [&](const Report& r, const Line& l) {
+        t->line(r, l);
+        j->line(r, l);
+      });
+  t->end(report);
+  j->end(report);
+  text_out.flush();
+  json_out.flush();
+  // As text, and within a JSON string (its backslash escaped).
+  const std::pair<std::string, std::string> lines[] = {{R"(\xEF\xBBｿ3 2)", R"(\\xEF\\xBBｿ3 2)"},
+                                                       {R"(植 x\x01y)", R"(植 x\\x01y)"}};
+  for (const auto& [as_text, in_json] : lines) {
+    EXPECT_NE(text.find("行目: " + as_text + "\n"), std::string::npos) << text;
+    EXPECT_NE(json.find("\"text\":\"" + in_json + "\""), std::string::npos) << json;
+  }
+}
+
 // The whole-file notes come from the bytes however they are split into pieces, a line end
 // split between two of them too.
 TEST(FileBytes, PiecesOfAnySize) {
