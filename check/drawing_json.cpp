@@ -84,7 +84,9 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   summary.raw("converted", converted ? "true" : "false");
   summary.number("changed", count(converted ? report.changed : 0));
   summary.number("rewritten", count(converted ? report.rewritten : 0));
-  if (!converted) {
+  if (report.one_line) {
+    summary.raw("one_line", "true");
+  } else if (!converted) {
     summary.raw("once_mended", Object()
                                    .number("changed", count(report.changed))
                                    .number("rewritten", count(report.rewritten))
