@@ -1,5 +1,6 @@
 #include "check/drawing.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "check/drawing_stops.h"
@@ -209,10 +210,17 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
   text::TextFiles files(fs);
   if (const int error = open_input(files, drawing)) {
     report.open_error = error;
-    report.stops.push_back(drawing_open_stop(report, error));
+    drawing_open_stop(report, error);
     return report;
   }
-  read_drawing(report, files);
+  report.one_line = std::any_of(report.stops.begin(), report.stops.end(), [](const Stop& s) {
+    return s.error == err::kLineEnds && s.role == platform::FileRole::kDrawing;
+  });
+  if (report.one_line) {
+    report.lines = 1;
+  } else {
+    read_drawing(report, files);
+  }
   files.close(kFile);
   // What it meets once the drawing is converted.
   check_after_records(fs, report);

@@ -56,8 +56,11 @@ struct DrawingReport {
 
   // The counts of the whole drawing; where the run stops before the drawing is converted,
   // they are what the conversion does once every stop is mended.
-  std::uint64_t lines = 0;      // the lines of the file (up to a line that cannot be read)
-  bool all_lines = true;        // false when a line cannot be read: lines counts up to it
+  std::uint64_t lines = 0;  // the lines of the file (up to a line that cannot be read)
+  bool all_lines = true;    // false when a line cannot be read: lines counts up to it
+  // A drawing of line feeds only, read as one line: its records are not counted, for they
+  // are what it holds once saved with CR LF.
+  bool one_line = false;
   std::uint64_t records = 0;    // the records the conversion rebuilds
   std::uint64_t changed = 0;    // records whose width (direction 1) or colour (2) it changes
   std::uint64_t unpaired = 0;   // records whose key has no counterpart: that value stays

@@ -1,13 +1,11 @@
 // The drawing report as JSON lines: one object a line, in the order of the text report.
 #include "check/drawing_report.h"
 #include "check/messages.h"
-#include "platform/cp932.h"
 #include "util/json.h"
 
 namespace penmap::check {
 namespace {
 
-using platform::cp932_to_display;
 using util::json::Object;
 
 constexpr std::string_view kFieldKeys[] = {"line", "colour", "width"};
@@ -23,11 +21,11 @@ std::string lines_json(const LineSample& sample) {
 void stop_json(const DrawingReport& report, const Stop& s, Output& out) {
   Object o;
   o.string("kind", "stop").number("error", s.error).number("step", s.step);
-  o.string("file", cp932_to_display(s.file));
+  o.string("file", shown(s.file));
   if (s.line > 0) o.number("line", count(s.line));
   if (s.field > 0) {
     o.string("field", kFieldKeys[s.field]);
-    o.string("text", cp932_to_display(s.text));
+    o.string("text", shown(s.text));
   }
   o.string("message", stop_message(report, s));
   std::string help;
@@ -42,8 +40,8 @@ void stop_json(const DrawingReport& report, const Stop& s, Output& out) {
 void write_drawing_json(const DrawingReport& report, Output& out) {
   Object head;
   head.string("kind", "drawing").number("version", kJsonVersion);
-  head.string("name", cp932_to_display(report.drawing));
-  head.string("definition", cp932_to_display(report.definitions.file));
+  head.string("name", shown(report.drawing));
+  head.string("definition", shown(report.definitions.file));
   head.string("source", key(report.definitions.source));
   head.number("direction", report.direction);
   constexpr std::string_view kSources[] = {"option", "settings", "default"};
@@ -86,7 +84,9 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   summary.raw("converted", converted ? "true" : "false");
   summary.number("changed", count(converted ? report.changed : 0));
   summary.number("rewritten", count(converted ? report.rewritten : 0));
-  if (!converted) {
+  if (report.one_line) {
+    summary.raw("one_line", "true");
+  } else if (!converted) {
     summary.raw("once_mended", Object()
                                    .number("changed", count(report.changed))
                                    .number("rewritten", count(report.rewritten))

@@ -77,17 +77,16 @@ void write_drawing_text(const DrawingReport& report, Output& out) {
     out.line(format(messages::kDrawingStopsUtf8, {status}));
     return;
   }
+  if (report.one_line) {
+    out.line(messages::kDrawingOneLineUtf8);
+    out.line(format(messages::kDrawingStopsUtf8, {status}));
+    return;
+  }
   out.line(report.all_lines
                ? format(messages::kDrawingCountsUtf8, {count(report.lines), count(report.records)})
                : format(messages::kDrawingCountsCutUtf8,
                         {count(report.lines - 1), count(report.lines), count(report.records)}));
-  if (!report.drawing_converted()) {
-    // A drawing of line feeds only is one line now: its records are counted once it is mended.
-    const bool one_line = std::any_of(report.stops.begin(), report.stops.end(), [](const Stop& s) {
-      return s.error == err::kLineEnds && s.role == platform::FileRole::kDrawing;
-    });
-    out.line(one_line ? messages::kDrawingOneLineUtf8 : messages::kDrawingNotConvertedUtf8);
-  }
+  if (!report.drawing_converted()) out.line(messages::kDrawingNotConvertedUtf8);
   out.line(format(messages::kDrawingChangedUtf8[d - 1], {count(report.changed)}));
   if (report.records > 0) out.line(messages::kDrawingKeysHeadUtf8[d - 1]);
   for_each_key(report, [&](std::int16_t key, std::uint64_t records) {

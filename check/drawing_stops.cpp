@@ -21,9 +21,6 @@ constexpr int kStepHeader = 10;      // the header renamed to its working copy
 constexpr int kStepFirstLine = 12;   // the header's first line read
 constexpr int kStepOtherLines = 13;  // its other lines read
 
-// A scan is decided by the first piece of a file of CR LF lines.
-constexpr std::size_t kPiece = 64 * 1024;
-
 Stop stop_at(int error, int step, FileRole role, std::string_view file,
              ExchangeFiles exchange = ExchangeFiles::kUnchanged, std::string_view original = {}) {
   Stop s;
@@ -36,23 +33,16 @@ Stop stop_at(int error, int step, FileRole role, std::string_view file,
   return s;
 }
 
-// Feeds scan with the bytes of the file name until it has decided or the file ends. False
-// when name bears no file or it cannot be read: the run's own steps meet that.
-bool scan_line_ends(platform::FileService& fs, std::string_view name, LineEndScan& scan) {
+// The line ends of name (of role) as the run refuses them: what stops it, error 0 for none.
+Stop line_ends_stop(platform::FileService& fs, std::string_view name, FileRole role) {
+  LineEndScan scan;
   try {
-    if (!fs.is_file(name)) return false;
-    const std::unique_ptr<platform::File> file = fs.open(name, platform::OpenKind::kRead);
-    std::string piece(kPiece, '\0');
-    for (std::uint64_t offset = 0; !scan.decided();) {
-      const std::size_t n = file->read_at(offset, piece.data(), piece.size());
-      if (n == 0) break;
-      scan.feed(std::string_view(piece).substr(0, n));
-      offset += n;
-    }
-  } catch (const Error&) {
-    return false;
+    if (!scan_file(fs, name, scan)) return {};  // the run's own steps meet it
+  } catch (const Error& e) {
+    return stop_at(e.number(), kStepRefusals, role, name);
   }
-  return true;
+  const bool lost = role == FileRole::kDrawing ? scan.lf_only() : scan.lf_in_first_line();
+  return stop_at(lost ? err::kLineEnds : 0, kStepRefusals, role, name);
 }
 
 // True when the file name bears the system's read-only mark.
@@ -125,13 +115,10 @@ void check_before_records(platform::FileService& fs, DrawingReport& report) {
                                      ExchangeFiles::kUnchanged, original));
     }
   }
-  LineEndScan drawing, header;
-  if (scan_line_ends(fs, report.drawing, drawing) && drawing.lf_only()) {
-    report.stops.push_back(
-        stop_at(err::kLineEnds, kStepRefusals, FileRole::kDrawing, report.drawing));
-  }
-  if (the_runs && scan_line_ends(fs, kHeaderFile, header) && header.lf_in_first_line()) {
-    report.stops.push_back(stop_at(err::kLineEnds, kStepRefusals, FileRole::kHeader, kHeaderFile));
+  for (const auto& [file, role] : {std::pair{std::string_view(report.drawing), FileRole::kDrawing},
+                                   std::pair{kHeaderFile, FileRole::kHeader}}) {
+    if (role == FileRole::kHeader && !the_runs) continue;
+    if (Stop s = line_ends_stop(fs, file, role); s.error != 0) report.stops.push_back(std::move(s));
   }
 }
 
@@ -148,8 +135,12 @@ Stop record_stop(const DrawingReport& report, Stop stop) {
   return stop;
 }
 
-Stop drawing_open_stop(const DrawingReport& report, int error) {
-  return stop_at(error, kStepDrawing, FileRole::kDrawing, report.drawing);
+void drawing_open_stop(DrawingReport& report, int error) {
+  // Met already where the run looks at its line ends.
+  for (const Stop& s : report.stops) {
+    if (s.role == FileRole::kDrawing && s.error == error) return;
+  }
+  report.stops.push_back(stop_at(error, kStepDrawing, FileRole::kDrawing, report.drawing));
 }
 
 std::string folder_of(platform::FileService& fs, std::string_view name) {

@@ -1,6 +1,7 @@
 // The reasons besides its records for which a conversion of the drawing would stop, looked
 // for as the run meets them, without changing anything: line ends that would lose data, a
-// read-only file, a left-over working copy, a header that is missing, empty or unreadable.
+// read-only file, a left-over working copy, a file that cannot be read, a header that is
+// missing, empty or unreadable.
 #pragma once
 
 #include <string>
@@ -18,8 +19,9 @@ void check_after_records(platform::FileService& fs, DrawingReport& report);
 
 // A stop at line stop.line of the drawing (a record, or a line that cannot be read).
 Stop record_stop(const DrawingReport& report, Stop stop);
-// The drawing cannot be opened: the run stops at its rename.
-Stop drawing_open_stop(const DrawingReport& report, int error);
+// The drawing cannot be opened: the run stops at its rename, unless the look at its line
+// ends met the same error before.
+void drawing_open_stop(DrawingReport& report, int error);
 
 // The full path of the folder that holds name, as the error report names it; empty when
 // it has none in code page 932.

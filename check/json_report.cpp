@@ -1,13 +1,11 @@
 // The definition report as JSON lines: one object a line, in the order of the text report.
 #include "check/messages.h"
 #include "check/report.h"
-#include "platform/cp932.h"
 #include "util/json.h"
 
 namespace penmap::check {
 namespace {
 
-using platform::cp932_to_display;
 using util::json::Object;
 
 template <typename Numbers>
@@ -23,7 +21,7 @@ std::string findings_json(const Line& line) {
     Object o;
     o.string("reason", key(f.note));
     if (f.field > 0) o.number("field", f.field);
-    if (!f.text.empty()) o.string("text", cp932_to_display(f.text));
+    if (!f.text.empty()) o.string("text", shown(f.text));
     if (f.note == Note::kTrailing || f.note == Note::kRounded || f.note == Note::kNotANumber) {
       o.number("number", f.number);
     }
@@ -66,7 +64,7 @@ class JsonReport : public ReportWriter {
         if (line.looks_empty) o.raw("looks_empty", "true");
         break;
     }
-    o.string("text", cp932_to_display(line.text));
+    o.string("text", shown(line.text));
     o.string("message", reading_text(line));
     o.raw("findings", findings_json(line));
     out_.line(o.str());
@@ -108,10 +106,10 @@ class JsonReport : public ReportWriter {
     begun_ = true;
     Object file;
     file.string("kind", "file").number("version", kJsonVersion);
-    file.string("name", cp932_to_display(report.file));
+    file.string("name", shown(report.file));
     file.string("source", key(report.source));
     if (report.source == Source::kFallback) {
-      file.string("named", cp932_to_display(report.named));
+      file.string("named", shown(report.named));
       file.number("named_error", report.named_error);
     }
     if (report.open_error != 0) file.number("error", report.open_error);

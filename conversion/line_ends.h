@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/file_service.h"
+
 namespace penmap {
 
 // Reads a file's line ends as the text layer does: a line ends at CR (CR LF); a lone LF does not.
@@ -25,5 +27,12 @@ class LineEndScan {
   bool last_cr_ = false;    // the previous piece ended with a CR
   bool lf_in_first_line_ = false;
 };
+
+// Feeds scan with the bytes of the file name, in pieces, until it has decided or the file
+// ends, as the conversion run looks at its exchange files before it changes anything. False
+// when name is no file or cannot be opened now (another program holds it): the run's own
+// steps meet that as they would without this look, with the waits they make for a file held
+// for a moment. A read that fails after the open raises its error.
+bool scan_file(platform::FileService& fs, std::string_view name, LineEndScan& scan);
 
 }  // namespace penmap

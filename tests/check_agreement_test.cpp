@@ -1,0 +1,144 @@
+// penmap-check --drawing held against the conversion run in this process, on the file-service
+// fake, for folders a test cannot make at will on every system (a file held by another
+// program, a read-only mark) and the other stops: the run stops with the number the report
+// gives first, and where the report says the drawing stays as it is, it does.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "app/program.h"
+#include "check/drawing.h"
+#include "platform/headless/headless_runtime.h"
+#include "platform/headless/scenario.h"
+#include "platform/memory/memory_file_service.h"
+#include "testing/faulty_file_service.h"
+
+namespace penmap {
+namespace {
+
+// The fake with the read-only mark Windows keeps on the files named.
+class MarkedFileService : public platform::FaultyFileService {
+ public:
+  using FaultyFileService::FaultyFileService;
+  bool is_read_only(std::string_view name) override {
+    return marked.contains(std::string(name)) || FaultyFileService::is_read_only(name);
+  }
+  std::set<std::string> marked;
+};
+
+TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
+  const std::string record = "/\t 1 2 3 4 1 7 0 0 5\r\n";
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> denied, marked;
+    int status;  // the run's
+    platform::FileRole role;
+    int step;
+  } cases[] = {
+      {"clean",
+       {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       0,
+       platform::FileRole::kNone,
+       0},
+      {"a drawing held by another program",
+       {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       {"kuv_temp.pt"},
+       {},
+       err::kAccessDenied,
+       platform::FileRole::kDrawing,
+       4},
+      {"a header held by another program",
+       {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       {"kuv_temp.txt"},
+       {},
+       err::kAccessDenied,
+       platform::FileRole::kHeader,
+       10},
+      {"a read-only drawing",
+       {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {"kuv_temp.pt"},
+       err::kAccessDenied,
+       platform::FileRole::kDrawing,
+       3},
+      {"a read-only header",
+       {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {"kuv_temp.txt"},
+       err::kAccessDenied,
+       platform::FileRole::kHeader,
+       3},
+      {"no drawing",
+       {{"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kFileNotFound,
+       platform::FileRole::kDrawing,
+       4},
+      {"a left-over working copy and a record that stops",
+       {{"kuv_temp.pt", "/\t 1 2 3 4 1 7 0 0 40000\r\n"},
+        {"kuv_temp.pt1", record},
+        {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kFileExists,
+       platform::FileRole::kWorkingCopy,
+       3},
+      {"a record that stops",
+       {{"kuv_temp.pt", record + "N\t a b 99999 c d  1\r\n"}, {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kOverflow,
+       platform::FileRole::kDrawing,
+       6},
+      {"a header line too long",
+       {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n" + std::string(40000, 'x') + "\r\n"}},
+       {},
+       {},
+       err::kStringTooLong,
+       platform::FileRole::kHeader,
+       13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileService memory;
+    for (const auto& [name, bytes] : c.files) memory.set_bytes(name, bytes);
+    MarkedFileService fs(memory);
+    for (const std::string& name : c.denied) fs.deny(name);
+    fs.marked.insert(c.marked.begin(), c.marked.end());
+    const auto before = memory.all_bytes();
+
+    const check::DrawingReport report = check::check_drawing(fs, check::kDrawingFile, 1);
+    EXPECT_EQ(memory.all_bytes(), before);  // the check writes nothing
+    if (c.status == 0) {
+      EXPECT_TRUE(report.stops.empty());
+    } else {
+      ASSERT_FALSE(report.stops.empty());
+      EXPECT_EQ(report.stops.front().error, c.status);
+      EXPECT_EQ(report.stops.front().role, c.role);
+      EXPECT_EQ(report.stops.front().step, c.step);
+    }
+
+    std::ostringstream transcript;
+    platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, fs);
+    EXPECT_EQ(run_penmap(rt, fs), c.status) << transcript.str();
+    // The error report names the same step.
+    if (c.status != 0) {
+      EXPECT_NE(transcript.str().find("MAINFORM [" + std::to_string(c.step) + "行]"),
+                std::string::npos)
+          << transcript.str();
+    }
+    if (!report.drawing_converted()) {
+      EXPECT_EQ(memory.bytes("kuv_temp.pt"), before.count("kuv_temp.pt")
+                                                 ? std::optional(before.at("kuv_temp.pt"))
+                                                 : std::nullopt);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace penmap
