@@ -193,7 +193,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
        X::kUnchanged,
        true,
        {"図面全体が 1 行として読まれ", "ファイル: kuv_temp.pt", "コマンドプロンプト（cmd.exe）",
-        "ReadAllText('kuv_temp.pt'", "何も変更していません"}},
+        "ReadAllBytes('kuv_temp.pt')", "何も変更していません"}},
       {"59 a header whose first line holds an LF, Linux",
        59,
        R::kHeader,

@@ -17,11 +17,13 @@ const std::string kRecord = "/ 1 2 3 4 5 7 6 7 0\r\n";
 
 TEST(ChosenDefinition, AwayAtTheStartStopsTheConversionAndStaysChosen) {
   struct Case {
-    std::string chosen;  // as Penmap.cfg names it (ASCII)
-    int number;          // the open's error
+    std::string chosen;   // as Penmap.cfg names it (ASCII)
+    int number;           // the open's error
+    bool folder = false;  // a folder bears the name
   };
   std::vector<Case> cases = {
       {"gone.def", 63},
+      {"folder.def", 75, true},
       // a "?" keeps any file from being opened by the name
       {"\\\\?\\gone.def", 55},
   };
@@ -38,13 +40,18 @@ TEST(ChosenDefinition, AwayAtTheStartStopsTheConversionAndStaysChosen) {
     Folder dir;
     const std::string cfg = settings(c.chosen, " 1 ");
     put_exchange(dir, kRecord, kHeader, cfg);
+    if (c.folder) dir.make_folder(c.chosen);
     const auto run = run_headless(dir, "click BUTTON1\n");
     expect_fallback_shown(run, c.chosen, c.number);
     EXPECT_EQ(run.events("text"), std::vector<std::string>{label_event(kDefName)});
     expect_error_end(run, c.number, "GETBJ [2行]");
     expect_help_holds(run, {"ファイル: " + c.chosen, "何も変更していません"});
     expect_exchange_left(dir, kRecord, kHeader, cfg);
-    EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+    std::vector<std::string> names =
+        listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName});
+    if (c.folder)
+      names = listing({"Penmap.cfg", "folder.def", "kuv_temp.pt", "kuv_temp.txt", kDefName});
+    EXPECT_EQ(dir.names(), names);
   }
 }
 

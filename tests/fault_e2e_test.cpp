@@ -62,6 +62,9 @@ TEST(Fault, ReadOnlyFolder) {
   }
   const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});
   expect_nothing_written(dir, run, drawing);
+  // Told as the folder that takes no file, not as a file to look at that is not there.
+  expect_help_holds(run, {"作業フォルダーに新しいファイルを作れません",
+                          "標準色太.def はまだありません", "    ls -ld ."});
 }
 
 // The program's own files may be writable in a folder that is not: then the conversion
