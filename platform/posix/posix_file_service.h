@@ -3,7 +3,21 @@
 // what its tests check beside it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "platform/file_service.h"
+
 namespace penmap::platform {
+
+// How much a file is written between two starts of its write-back to the disk (Linux's
+// sync_file_range), so that the sync at its end waits for its last part only.
+inline constexpr std::uint64_t kWritebackStep = 4 << 20;
+
+// The file services of this system with early write-back every writeback_step bytes (0:
+// none; the file goes to the disk at its sync alone). make_system_file_service() gives them
+// with kWritebackStep. For the benchmark that weighs the two.
+std::unique_ptr<FileService> make_posix_file_service(std::uint64_t writeback_step);
 
 // Maps an errno value to the tool's error number.
 int error_from_errno(int errno_value);
