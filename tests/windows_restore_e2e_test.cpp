@@ -155,6 +155,32 @@ TEST(WindowsRestore, FileHeldAtItsReplace) {
   }
 }
 
+// A replaced file keeps the marks a user sets in Explorer: a hidden drawing stays hidden, a
+// settings file without the archive mark stays without it.
+TEST(WindowsRestore, ReplacedFilesKeepTheirMarks) {
+  Folder dir;
+  const Drawing d = drawing_of(3);
+  put_exchange(dir, d.as_read, kHeader, settings(sjis(kDefName), " 2 "));
+  const struct {
+    const char* file;
+    DWORD marks;
+  } files[] = {{"kuv_temp.pt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+               {"kuv_temp.txt", FILE_ATTRIBUTE_ARCHIVE},
+               {"Penmap.cfg", FILE_ATTRIBUTE_NORMAL}};
+  for (const auto& f : files) {
+    ASSERT_TRUE(SetFileAttributesW(wide(dir.full(f.file)).c_str(), f.marks));
+  }
+  const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  expect_exchange_left(dir, d.converted, kHeaderConverted, settings(sjis(kDefName), " 1 "));
+  constexpr DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    EXPECT_EQ(GetFileAttributesW(wide(dir.full(f.file)).c_str()) & kMarks, f.marks & kMarks);
+  }
+  EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
+}
+
 // The definition file the settings name is held by another program that lets nobody read
 // it: the form starts on the default file and says so; the settings keep the user's file.
 TEST(WindowsRestore, DefinitionFileHeldAtTheStartIsShown) {

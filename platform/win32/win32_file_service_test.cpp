@@ -16,6 +16,7 @@
 #include "platform/win32/other_program_testing.h"
 #include "testing/error_of.h"
 #include "testing/file_service_contract.h"
+#include "testing/new_file_contract.h"
 #include "text/text_file.h"
 
 namespace penmap::platform {
@@ -32,6 +33,7 @@ struct PromptWin32Services {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileServiceContract, PromptWin32Services);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, NewFileContract, PromptWin32Services);
 
 class Win32FileServiceTest : public FileServiceContract<PromptWin32Services> {
  protected:
