@@ -111,22 +111,10 @@ void replace_file(Program& p, const ExchangeFile& f, const Rewrite& r, int at) {
   if (now.empty()) throw Error(err::kFileNotFound);
   if (now != r.read_as) throw Error(err::kAccessDenied);
   working_on(p, f.role, f.name);
-  ExchangeFiles& told = p.rt.error_context().exchange;
-  const ExchangeFiles before = told;
-  try {
-    move_new_file(p, std::move(p.held), r.new_file, f.name);
-  } catch (const Error&) {
-    // Moved, and only the folder's sync failed: the file is converted.
-    if (p.fs.version(f.name) != r.read_as && !p.fs.exists(r.new_file)) {
-      told = f.role == FileRole::kDrawing ? ExchangeFiles::kDrawingConverted
-                                          : ExchangeFiles::kBothConverted;
-    } else {
-      told = before;
-    }
-    throw;
-  }
-  told = f.role == FileRole::kDrawing ? ExchangeFiles::kDrawingConverted
-                                      : ExchangeFiles::kBothConverted;
+  move_new_file(p, std::move(p.held), r.new_file, f.name);
+  p.rt.error_context().exchange = f.role == FileRole::kDrawing ? ExchangeFiles::kDrawingConverted
+                                                               : ExchangeFiles::kBothConverted;
+  p.files.sync_folder_of(f.name);
 }
 
 // Prints the lines of batch before end, as the record loop prints each line it reads. Of the

@@ -82,7 +82,6 @@ void move_new_file(Program& p, std::unique_ptr<platform::File> held, const std::
                    std::string_view name) {
   p.fs.replace_held(std::move(held), new_file, name);
   std::erase(p.new_files, new_file);
-  p.files.sync_folder_of(name);
 }
 
 void remove_new_file(Program& p, const std::string& made) {
@@ -118,6 +117,7 @@ bool write_whole(Program& p, std::string_view name, int number,
     write(number);
     held = close_new_file(p, number);
     move_new_file(p, std::move(held), made, name);
+    p.files.sync_folder_of(name);
   } catch (const Error&) {
     try {
       p.files.close(number);

@@ -29,7 +29,8 @@ std::string remove_dead_new_files(platform::FileService& fs, std::string_view na
 std::string create_new_file(Program& p, std::string_view name, int number);
 // Closes file number, a new file, to disk, and hands it back still open: held on.
 std::unique_ptr<platform::File> close_new_file(Program& p, int number);
-// Moves the new file held over name in one step, then puts the folder on disk.
+// Moves the new file held over name in one step; it is no longer the end path's to remove.
+// The caller puts the folder on disk.
 void move_new_file(Program& p, std::unique_ptr<platform::File> held, const std::string& new_file,
                    std::string_view name);
 // The new file made goes, if it is still there. REQUIRES: it is not open.

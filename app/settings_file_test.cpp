@@ -149,5 +149,58 @@ TEST(SettingsFile, RefusedSettingsFileStopsTheStoreBeforeAnythingIsMade) {
   }
 }
 
+// A settings file with other hard links is written in place: a write the system reports as
+// failed puts the old bytes back, and the report says so; where they cannot be put back it
+// says the file holds a part of the new ones.
+TEST(SettingsFile, InPlaceWriteThatFailsPutsTheOldBytesBack) {
+  // Penmap.cfg has other names; the put-back's open is refused when refuse_put_back is.
+  class HardLinked : public platform::MemoryFileService {
+   public:
+    bool refuse_put_back = false;
+    int truncations = 0;
+    bool is_linked(std::string_view name) override { return name == kCfg; }
+    std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
+      if (name == kCfg && kind == platform::OpenKind::kWriteTruncate && ++truncations > 1 &&
+          refuse_put_back) {
+        throw Error(err::kAccessDenied);
+      }
+      return MemoryFileService::open(name, kind);
+    }
+  };
+  const std::string old = "mine.def\r\n1\r\n\x1a";
+  for (const bool put_back : {true, false}) {
+    SCOPED_TRACE(put_back ? "put back" : "not put back");
+    // The call that writes the settings in place, from a run without the fault.
+    std::size_t write = 0;
+    {
+      HardLinked fs;
+      put_exchange_files(fs);
+      fs.set_bytes(kCfg, old);
+      platform::FaultyFileService logged(fs);
+      ASSERT_EQ(run(logged, "select RADIO2\nclick BUTTON1\n").status, 0);
+      const auto& log = logged.log();
+      for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].kind == platform::FileCall::Kind::kWrite && log[i].name == kCfg) write = i;
+      }
+      ASSERT_NE(write, 0u);
+      EXPECT_EQ(fs.bytes(kCfg), "mine.def\r\n 2 \r\n\x1a");
+    }
+    HardLinked fs;
+    put_exchange_files(fs);
+    fs.set_bytes(kCfg, old);
+    platform::FaultyFileService faulty(fs);
+    faulty.fail_call(write);
+    fs.refuse_put_back = !put_back;
+    const Outcome outcome = run(faulty, "select RADIO2\nclick BUTTON1\n");
+    EXPECT_EQ(outcome.status, err::kDiskFull);
+    EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n");
+    const std::string said = put_back ? "前の内容に戻しました" : "途中までの内容が入っています";
+    EXPECT_NE(outcome.transcript.find(said), std::string::npos) << outcome.transcript;
+    if (put_back) {
+      EXPECT_EQ(fs.bytes(kCfg), old);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace penmap

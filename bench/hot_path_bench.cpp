@@ -3,6 +3,7 @@
 // bytes/s and allocs_per_line, the operator new calls per line once its buffers are warm.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@
 #include "definitions/tables_testing.h"
 #include "platform/file_service.h"
 #include "platform/headless/headless_runtime.h"
+#include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
+#include "platform/posix/posix_file_service.h"
 #include "platform/text_area.h"
 #include "text/dat_get.h"
 #include "text/text_file.h"
@@ -264,6 +268,71 @@ void BM_RecordLoop_File(benchmark::State& state) {
   report_loop(state);
 }
 BENCHMARK(BM_RecordLoop_File)->Unit(benchmark::kMillisecond);
+
+// The whole conversion on disk against the least a durable conversion must do, over a
+// drawing of a million records: the durable replace writes a copy of the drawing to a new
+// file, flushes it and moves it over the drawing. The conversion runs with early write-back
+// (Arg 1: its new drawing is pushed towards the disk every few megabytes while it is
+// written, so that the flush at its end has little left) or without (Arg 0). The files of
+// each run are on disk before it starts.
+const std::string& big_drawing() {
+  static const std::string d = make_drawing(1000000);
+  return d;
+}
+
+void put_on_disk(const TempFolder& folder) {
+  write_file(folder.file("kuv_temp.pt"), big_drawing());
+  write_file(folder.file("kuv_temp.txt"), "h\r\nscale 1/100\r\n");
+  ::sync();
+}
+
+void BM_Conversion_Durable(benchmark::State& state) {
+  const auto fs =
+      platform::make_posix_file_service(state.range(0) != 0 ? platform::kWritebackStep : 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TempFolder folder;
+    put_on_disk(folder);
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(folder.file(""));
+    std::ostringstream transcript;
+    platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, *fs);
+    state.ResumeTiming();
+    if (run_penmap(rt, *fs) != 0) state.SkipWithError("the conversion failed");
+    state.PauseTiming();
+    std::filesystem::current_path(back);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(big_drawing().size()));
+}
+BENCHMARK(BM_Conversion_Durable)
+    ->ArgName("writeback")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_DurableReplace(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    TempFolder folder;
+    put_on_disk(folder);
+    state.ResumeTiming();
+    const std::string copy = folder.file("copy");
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const std::string& bytes = big_drawing();
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 ||
+        ::rename(copy.c_str(), folder.file("kuv_temp.pt").c_str()) != 0) {
+      state.SkipWithError("the durable replace failed");
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(big_drawing().size()));
+}
+BENCHMARK(BM_DurableReplace)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace penmap::bench

@@ -246,9 +246,19 @@ allocs=$(python3 - "$work/bench.json" <<'EOF'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 for b in runs:
+    if "allocs_per_line" not in b:
+        continue
     print(f'{b["name"]:24} allocs/line {b["allocs_per_line"]:.6g}' +
           (f'  allocs/run {b["allocs_per_run"]:.0f}' if "allocs_per_run" in b else ""))
 loop = [b["allocs_per_line"] for b in runs if b["name"].startswith("BM_RecordLoop")]
+# The conversion on disk with and without early write-back, against the durable replace.
+times = {b["name"].split("/iterations")[0]: b["real_time"] for b in runs}
+if "BM_DurableReplace" in times:
+    for way in ("writeback:1", "writeback:0"):
+        name = "BM_Conversion_Durable/" + way
+        if name in times:
+            print(f'{name:38} {times[name]:7.1f} ms, {times[name] / times["BM_DurableReplace"]:.2f} x'
+                  f' the durable replace ({times["BM_DurableReplace"]:.1f} ms)')
 print("LOOP", max(loop) if loop else "none")
 EOF
 )
@@ -261,8 +271,8 @@ verdict() {  # verdict OK? TEXT
   if [ "$1" = yes ]; then echo "PASS  $2"; else echo "FAIL  $2"; failed=1; fi
 }
 yes_if() { python3 -c "print('yes' if $1 else 'no')"; }
-verdict "$(yes_if "$median_headless <= 2 * $median_replace")" \
-  "penmap-headless <= 2 x the durable replace (medians): $(ratio "$median_headless" "$median_replace") x"
+verdict "$(yes_if "$median_headless <= 1.4 * $median_replace")" \
+  "penmap-headless <= 1.4 x the durable replace (medians): $(ratio "$median_headless" "$median_replace") x"
 if [ "$have_penmap" = yes ]; then
   verdict "$(yes_if "$median_penmap <= 1.5 * $median_headless")" \
     "penmap offscreen <= 1.5 x penmap-headless (medians): $(ratio "$median_penmap" "$median_headless") x"

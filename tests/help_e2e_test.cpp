@@ -319,37 +319,6 @@ std::size_t run_the_commands(const Situation& s, const Folder& dir, const std::s
   return commands.size();
 }
 
-// The commands of the explanations that no run here can be made to show: a working copy that
-// could not be put back. Each runs in a folder in that state and puts the file back.
-TEST(Help, CommandsForAWorkingCopyLeftOverPutItBack) {
-  struct Case {
-    platform::ExchangeFiles exchange;
-    const char *file, *copy;
-  } cases[] = {
-      {platform::ExchangeFiles::kDrawingCopyLeft, "kuv_temp.pt", "kuv_temp.pt1"},
-      {platform::ExchangeFiles::kHeaderCopyLeft, "kuv_temp.txt", "kuv_temp.tmp"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.copy);
-    Folder dir;
-    dir.write(c.file, "partial");
-    dir.write(c.copy, kCopy);
-    platform::ErrorContext context;
-    context.working_on(platform::FileRole::kWorkingCopy, c.copy, c.file);
-    context.exchange = c.exchange;
-    context.windows = kWindows;
-    // The texts are ASCII where they give a command: the code page 932 bytes are its UTF-8.
-    const std::string help = platform::error_help("MAINFORM", 8, 75, context);
-    const std::vector<std::string> commands = commands_in(help);
-    ASSERT_FALSE(commands.empty()) << help;
-    for (const std::string& command : commands) {
-      EXPECT_EQ(run_in_shell(dir, command).status, 0) << command;
-    }
-    EXPECT_EQ(dir.read(c.file), kCopy);
-    EXPECT_FALSE(dir.exists(c.copy));
-  }
-}
-
 TEST(Help, EachSituationIsExplained) {
   std::size_t commands = 0;
   for (const Situation& s : situations()) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,30 +88,66 @@ TEST(Windows, SettingsFileAnotherProgramWritesAtStart) {
   EXPECT_EQ(dir.read("Penmap.cfg"), cfg);
 }
 
-// A working copy that a killed run left is never deleted: the run stops with 64 at its step
-// before it opens or changes a file, also where the system is Windows.
-TEST(Windows, LeftOverWorkingCopyStopsTheRun) {
+// What stands in the folder before the run, also where the system is Windows: a working
+// copy of an earlier version or a live run's new file (held open without delete sharing)
+// stops the run with 64 before it changes anything; a dead run's new file goes; a folder
+// of such a name and a file of another name are never removed.
+TEST(Windows, WhatStandsInTheFolderBeforeTheRun) {
   struct Case {
-    const char* copy;
-    const char* where;
-    bool drawing_converted;  // the header's step comes after the drawing is converted
-  } cases[] = {{"kuv_temp.pt1", "MAINFORM [3行]", false}, {"kuv_temp.tmp", "MAINFORM [9行]", true}};
+    const char* what;
+    const char* name;
+    const char* kind;  // "file", "held", "folder"
+    int status;
+  } cases[] = {
+      {"the drawing's working copy", "kuv_temp.pt1", "file", 64},
+      {"the header's working copy", "kuv_temp.tmp", "file", 64},
+      {"a live run's new file", "kuv_temp.pt.penmap-0123456789abcdef.new", "held", 64},
+      {"a dead run's new file", "kuv_temp.txt.penmap-0123456789abcdef.new", "file", 0},
+      {"a folder of a new file's name", "kuv_temp.pt.penmap-0123456789abcdef.new", "folder", 0},
+      {"a user's file of a name like it", "Penmap.cfg.new", "file", 0},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.copy);
+    SCOPED_TRACE(c.what);
     Folder dir;
     const Drawing d = drawing_of(3);
     dir.write("kuv_temp.pt", d.as_read);
     dir.write("kuv_temp.txt", kHeader);
-    dir.write(c.copy, "the whole file as it was\r\n");
+    if (std::string(c.kind) == "folder") {
+      dir.make_folder(c.name);
+    } else {
+      dir.write(c.name, "not the run's\r\n");
+    }
+    std::unique_ptr<OtherProgram> holder;
+    if (std::string(c.kind) == "held") {
+      holder =
+          std::make_unique<OtherProgram>(wide(dir.full(c.name)), GENERIC_WRITE, FILE_SHARE_READ);
+      ASSERT_EQ(holder->error(), 0u);
+    }
+    auto expected = snapshot(dir);
     const auto run = run_headless(dir, "click BUTTON1\n");
-    expect_error_end(run, 64, c.where);
-    EXPECT_EQ(dir.read(c.copy), "the whole file as it was\r\n");
-    EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);
-    EXPECT_EQ(dir.read("kuv_temp.pt"), c.drawing_converted ? d.converted : d.as_read);
+    holder.reset();
+    expected[kDefName] = default_definition();
+    if (c.status == 64) {
+      expect_error_end(run, 64, "MAINFORM [3行]");
+      expected.erase("Penmap.cfg");
+      auto now = snapshot(dir);
+      now.erase("Penmap.cfg");  // the start creates it
+      EXPECT_EQ(now, expected);
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    expected["kuv_temp.pt"] = d.converted;
+    expected["kuv_temp.txt"] = kHeaderConverted;
+    expected["Penmap.cfg"] = settings(sjis(kDefName), " 1 ");
+    if (std::string(c.kind) == "file" &&
+        std::string(c.name).find(".penmap-") != std::string::npos) {
+      expected.erase(c.name);
+    }
+    EXPECT_EQ(snapshot(dir), expected);
   }
 }
 
-// While the tool writes the new drawing, other programs cannot write it and can read it.
+// While the tool writes its new drawing, other programs cannot write it and can read it.
 TEST(Windows, DrawingBeingWrittenIsReadableNotWritable) {
   Folder dir;
   const Drawing drawing = drawing_of(kLongDrawing);
@@ -121,7 +158,7 @@ TEST(Windows, DrawingBeingWrittenIsReadableNotWritable) {
   RunOptions options;
   options.when = [&] { return record_loop_running(dir, drawing.as_read); };
   options.then = [&](int) {
-    const std::wstring path = wide(dir.full("kuv_temp.pt"));
+    const std::wstring path = wide(dir.full(new_file_of(dir, "kuv_temp.pt")));
     writer_error = OtherProgram(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE).error();
     reader_error = OtherProgram(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE).error();
     tried = true;
@@ -134,8 +171,8 @@ TEST(Windows, DrawingBeingWrittenIsReadableNotWritable) {
   EXPECT_TRUE(dir.read("kuv_temp.pt") == drawing.converted);
 }
 
-// Ctrl+C in the record loop ends the program through its end path: the
-// drawing is put back, nothing else changes, the exit status is 130.
+// Ctrl+C in the record loop ends the program through its end path: the drawing stands as
+// it was, the run's new file goes, nothing else changes, the exit status is 130.
 TEST(Windows, CtrlCInTheRecordLoop) {
   const Drawing drawing = drawing_of(kLongDrawing);
   const std::string cfg = settings(sjis(kDefName), " 2 ");
@@ -158,7 +195,7 @@ TEST(Windows, CtrlCInTheRecordLoop) {
     EXPECT_EQ(run.events("error").size(), 0u);
     ASSERT_FALSE(run.transcript.empty());
     EXPECT_EQ(run.transcript.back(), end_object(130));
-    if (!dir.exists("kuv_temp.pt1") && dir.read("kuv_temp.pt") == drawing.converted) continue;
+    if (dir.read("kuv_temp.pt") == drawing.converted) continue;
     cut_short = true;
     EXPECT_TRUE(dir.read("kuv_temp.pt") == drawing.as_read);
     EXPECT_EQ(dir.read("kuv_temp.txt"), kHeader);

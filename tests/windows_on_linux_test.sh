@@ -115,9 +115,8 @@ if [ -n "${PENMAP_LINUX_HEADLESS:-}" ]; then
   diff -r "$work/windows" "$work/linux" || fail "the two programs wrote different files"
   cmp -s "$work/windows.json" "$work/linux.json" || fail "the transcripts differ"
 fi
-# A twin in another letter case, which only Linux tools can make beside the file: Wine takes
-# the new file's name for the twin's, and the run stops with 64. The twin is never removed or
-# replaced; the working copy that could not be put back holds the file as it was.
+# A twin in another letter case, which only Linux tools can make beside the file: the run
+# reads and replaces the file under its own name, and the twin is never removed or replaced.
 for twin in KUV_TEMP.PT KUV_TEMP.TXT; do
   dir="$work/twin-$twin"
   mkdir "$dir"
@@ -126,39 +125,29 @@ for twin in KUV_TEMP.PT KUV_TEMP.TXT; do
   printf 'the twin\r\n' >"$dir/$twin"
   status=0
   (cd "$dir" && printf 'click BUTTON1\n' | "$wine" "$exe" >"$work/twin.json") || status=$?
-  [ "$status" = 64 ] || fail "$twin: exit status $status: $(tail -2 "$work/twin.json")"
-  if [ "$twin" = KUV_TEMP.PT ]; then
-    step=5 left=kuv_temp.pt1 expected="$twin Penmap.cfg kuv_temp.pt1 kuv_temp.txt 標準色太.def "
-    printf '/ 1 2 3 4 5 7 6 7 9\r\n' | cmp -s - "$dir/kuv_temp.pt1" || fail "$twin: kuv_temp.pt1"
-    printf 'h\r\nscale\r\n' | cmp -s - "$dir/kuv_temp.txt" || fail "$twin: kuv_temp.txt"
-  else
-    step=11 left=kuv_temp.tmp expected="$twin Penmap.cfg kuv_temp.pt kuv_temp.tmp 標準色太.def "
-    printf '/\t 1 2 3 4 5 7 6 7 1\r\n\x1a' | cmp -s - "$dir/kuv_temp.pt" || fail "$twin: kuv_temp.pt"
-    printf 'h\r\nscale\r\n' | cmp -s - "$dir/kuv_temp.tmp" || fail "$twin: kuv_temp.tmp"
-  fi
-  grep -q "MAINFORM \[${step}行\]:エラー\[64\]" "$work/twin.json" ||
-    fail "$twin: $(grep error "$work/twin.json")"
+  [ "$status" = 0 ] || fail "$twin: exit status $status: $(tail -2 "$work/twin.json")"
+  printf '/\t 1 2 3 4 5 7 6 7 1\r\n\x1a' | cmp -s - "$dir/kuv_temp.pt" || fail "$twin: kuv_temp.pt"
+  printf 'hd\r\nscale\r\n\x1a' | cmp -s - "$dir/kuv_temp.txt" || fail "$twin: kuv_temp.txt"
   printf 'the twin\r\n' | cmp -s - "$dir/$twin" || fail "$twin: the twin was changed"
   listing=$(cd "$dir" && LC_ALL=C ls | tr '\n' ' ')
-  [ "$listing" = "$expected" ] || fail "$twin: left $listing (the working copy $left expected)"
+  expected="$twin Penmap.cfg kuv_temp.pt kuv_temp.txt 標準色太.def "
+  [ "$listing" = "$expected" ] || fail "$twin: left $listing"
 done
 
 # Ctrl+C in a terminal: SIGINT to the Wine process arrives as Ctrl+C. Sent while the record
-# loop runs (the whole drawing is the working copy, the new one has data), it ends the
-# program with 130 and the drawing put back.
+# loop runs (the run's new drawing beside the drawing has data), it ends the program with
+# 130, the drawing as it was and no file of the run's own left.
 mkdir "$work/stop"
 (yes '/ 1 2 3 4 5 7 6 7 9' || true) | head -n 1500000 | sed 's/$/\r/' >"$work/stop/kuv_temp.pt"
 printf 'h\r\n' >"$work/stop/kuv_temp.txt"
 cp "$work/stop/kuv_temp.pt" "$work/drawing"
 printf 'click BUTTON1\n' >"$work/scenario"
-size=$(stat -c %s "$work/drawing")
 (cd "$work/stop" && exec "$wine" "$exe" <"$work/scenario" >"$work/stop.json") &
 pid=$!
 sent=no
 for _ in $(seq 20000); do
-  copy=$(stat -c %s "$work/stop/kuv_temp.pt1" 2>/dev/null || echo 0)
-  new=$(stat -c %s "$work/stop/kuv_temp.pt" 2>/dev/null || echo 0)
-  if [ "$copy" = "$size" ] && [ "$new" -gt 0 ]; then
+  new=$(stat -c %s "$work/stop"/kuv_temp.pt.penmap-*.new 2>/dev/null || echo 0)
+  if [ "$new" -gt 0 ]; then
     kill -INT "$pid"
     sent=yes
     break
@@ -169,11 +158,11 @@ status=0
 wait "$pid" || status=$?
 [ "$sent" = yes ] || fail "Ctrl+C: the run ended before it could be stopped"
 [ "$status" = 130 ] || fail "Ctrl+C: exit status $status: $(tail -1 "$work/stop.json")"
-cmp -s "$work/drawing" "$work/stop/kuv_temp.pt" || fail "Ctrl+C: the drawing was not put back"
-[ ! -e "$work/stop/kuv_temp.pt1" ] || fail "Ctrl+C: kuv_temp.pt1 left behind"
+cmp -s "$work/drawing" "$work/stop/kuv_temp.pt" || fail "Ctrl+C: the drawing was changed"
+! ls "$work/stop" | grep -q penmap- || fail "Ctrl+C: a new file left behind: $(ls "$work/stop")"
 
 # A full disk (root only): a small tmpfs, which Wine sees through drive Z:. The new drawing
-# does not fit beside its working copy: error 67, and the drawing stands again as it was.
+# does not fit beside the drawing: error 67, and the drawing stands as it was.
 mkdir "$work/small"
 if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$work/small" 2>/dev/null; then
   for i in $(seq 7000); do printf '/ %d 2 3 4 5 7 6 7 9\r\n' "$i"; done >"$work/small/kuv_temp.pt"
@@ -182,8 +171,8 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$work/small" 2>/dev/
   status=0
   (cd "$work/small" && printf 'click BUTTON1\n' | "$wine" "$exe" >../full.json) || status=$?
   [ "$status" = 67 ] || fail "disk full: exit status $status: $(tail -2 "$work/full.json")"
-  cmp -s "$work/drawing" "$work/small/kuv_temp.pt" || fail "disk full: the drawing was not put back"
-  [ ! -e "$work/small/kuv_temp.pt1" ] || fail "disk full: kuv_temp.pt1 left behind"
+  cmp -s "$work/drawing" "$work/small/kuv_temp.pt" || fail "disk full: the drawing was changed"
+  ! ls "$work/small" | grep -q penmap- || fail "disk full: a new file left behind"
 else
   echo "skipped the full disk: no small tmpfs here (needs root)"
 fi

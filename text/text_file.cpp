@@ -394,6 +394,4 @@ void TextFiles::check_not_open(std::string_view name, const std::string& identit
   }
 }
 
-const std::string& TextFiles::identity(int number) { return get(number).identity; }
-
 }  // namespace penmap::text

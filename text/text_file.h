@@ -105,15 +105,6 @@ class TextFiles {
   // file is gone, else 64 when the new name is taken, else 75 when the system denied the
   // access or another program holds the file, else 55.
   void rename(std::string_view old_name, std::string_view new_name);
-  // Moves the file old_name onto name in one step, replacing the file name bears: name bears
-  // one of the two files at every moment (63 when old_name is missing, 52 when either is
-  // open here). REQUIRES: both are in the same folder.
-  void replace(std::string_view old_name, std::string_view name);
-  // The key of the file name bears, equal for every name of the same file; empty when name
-  // bears no file (FileService::identity).
-  std::string identity(std::string_view name);
-  // The key of the file open under number, taken when it was opened (57 when not open).
-  const std::string& identity(int number);
   // True when name is a file the system keeps from being deleted or replaced by its
   // read-only mark (Windows).
   bool is_read_only(std::string_view name);

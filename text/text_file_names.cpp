@@ -1,5 +1,5 @@
 // The operations of the text-file layer on names rather than file numbers: delete, rename,
-// replace, and what the layer asks of a name.
+// and what the layer asks of a name.
 #include "text/text_file.h"
 
 #include "errors/error.h"
@@ -56,20 +56,6 @@ void TextFiles::rename(std::string_view old_name, std::string_view new_name) {
       throw Error(err::kBadFileName);
     }
   });
-}
-
-void TextFiles::replace(std::string_view old_name, std::string_view name) {
-  flushing_on_error(*this, [&] {
-    if (old_name.size() > kMaxName || name.size() > kMaxName) throw Error(err::kBadFileName);
-    if (old_name.empty() || !fs_.is_file(old_name)) throw Error(err::kFileNotFound);
-    check_not_open(old_name, fs_.identity(old_name));
-    if (fs_.exists(name)) check_not_open(name, fs_.identity(name));
-    fs_.replace(old_name, name);
-  });
-}
-
-std::string TextFiles::identity(std::string_view name) {
-  return name.empty() ? std::string() : fs_.identity(name);
 }
 
 bool TextFiles::is_read_only(std::string_view name) {

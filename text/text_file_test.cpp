@@ -492,24 +492,6 @@ TEST(TextFilesRename, RefusedMove) {
   }
 }
 
-// A file held open here is neither moved nor replaced; the rest of the time replace moves
-// the file over the name in one step.
-TEST_F(TextFilesTest, ReplaceAndIdentity) {
-  fs_.set_bytes("copy", "C");
-  fs_.set_bytes("new", "N");
-  files_.open("new", Mode::kInput, 1);
-  EXPECT_EQ(files_.identity(1), files_.identity("new"));
-  EXPECT_EQ(error_of([&] { files_.replace("copy", "new"); }), err::kFileInUse);
-  EXPECT_EQ(error_of([&] { files_.replace("new", "other"); }), err::kFileInUse);
-  EXPECT_EQ(error_of([&] { files_.identity(2); }), err::kNotOpen);
-  files_.close(1);
-  EXPECT_EQ(error_of([&] { files_.replace("missing", "new"); }), err::kFileNotFound);
-  files_.replace("copy", "new");
-  EXPECT_EQ(bytes("new"), "C");
-  EXPECT_FALSE(fs_.exists("copy"));
-  EXPECT_EQ(files_.identity("copy"), "");
-}
-
 TEST(TextFilesOnDisk, WritesAndReadsBack) {
   const TempFolder folder("penmap-text");
   const std::string name = (folder.path() / "t.txt").string();

@@ -101,7 +101,8 @@ class Descriptor {
 
 class PosixFile : public File {
  public:
-  explicit PosixFile(std::unique_ptr<Descriptor> fd) : fd_(std::move(fd)) {}
+  PosixFile(std::unique_ptr<Descriptor> fd, std::uint64_t writeback_step)
+      : fd_(std::move(fd)), writeback_step_(writeback_step) {}
 
   std::uint64_t size() override {
     struct stat st {};
@@ -148,8 +149,7 @@ class PosixFile : public File {
   // its last part only. A hint: no error is raised here, the sync reports them.
   void start_writeback(std::uint64_t end) {
 #ifdef SYNC_FILE_RANGE_WRITE
-    constexpr std::uint64_t kWritebackStep = 4 << 20;
-    if (end < written_back_ + kWritebackStep) return;
+    if (writeback_step_ == 0 || end < written_back_ + writeback_step_) return;
     ::sync_file_range(fd_->get(), static_cast<off_t>(written_back_),
                       static_cast<off_t>(end - written_back_), SYNC_FILE_RANGE_WRITE);
     written_back_ = end;
@@ -159,6 +159,7 @@ class PosixFile : public File {
   }
 
   std::unique_ptr<Descriptor> fd_;
+  std::uint64_t writeback_step_;
   std::uint64_t written_back_ = 0;
 };
 
@@ -200,6 +201,8 @@ std::string normalise(std::string_view absolute) {
 // advisory flock() lock held by every writer.
 class PosixFileService : public FileService {
  public:
+  explicit PosixFileService(std::uint64_t writeback_step) : writeback_step_(writeback_step) {}
+
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override {
     const std::string path = os_name(name);
     // Opening never waits: a FIFO without a writer or a device would block here for good. A
@@ -251,7 +254,8 @@ class PosixFileService : public FileService {
       if (rc != 0) raise_errno(errno);
     }
     if (kind == OpenKind::kWriteTruncate && ::ftruncate(fd->get(), 0) != 0) raise_errno(errno);
-    return std::make_unique<PosixFile>(std::move(fd));
+    return std::make_unique<PosixFile>(std::move(fd),
+                                       kind == OpenKind::kRead ? 0 : writeback_step_);
   }
 
   void remove(std::string_view name) override {
@@ -431,12 +435,19 @@ class PosixFileService : public FileService {
     replace(from, to);
     held.reset();
   }
+
+ private:
+  std::uint64_t writeback_step_;
 };
 
 }  // namespace
 
+std::unique_ptr<FileService> make_posix_file_service(std::uint64_t writeback_step) {
+  return std::make_unique<PosixFileService>(writeback_step);
+}
+
 std::unique_ptr<FileService> make_system_file_service() {
-  return std::make_unique<PosixFileService>();
+  return make_posix_file_service(kWritebackStep);
 }
 
 }  // namespace penmap::platform

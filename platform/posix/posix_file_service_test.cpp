@@ -20,6 +20,7 @@
 #include "platform/file_service.h"
 #include "testing/file_service_contract.h"
 #include "testing/system_file_place.h"
+#include "testing/new_file_contract.h"
 
 namespace penmap::platform {
 namespace {
@@ -32,6 +33,7 @@ struct PosixServices : SystemFilePlace {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixServices);
+INSTANTIATE_TYPED_TEST_SUITE_P(Posix, NewFileContract, PosixServices);
 
 // Each test runs in a fresh folder of its own, which is also the current directory.
 class PosixFileServiceTest : public FileServiceContract<PosixServices> {};

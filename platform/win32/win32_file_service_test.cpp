@@ -17,6 +17,7 @@
 #include "testing/error_of.h"
 #include "testing/file_service_contract.h"
 #include "testing/system_file_place.h"
+#include "testing/new_file_contract.h"
 #include "text/text_file.h"
 
 namespace penmap::platform {
@@ -33,6 +34,7 @@ struct PromptWin32Services : SystemFilePlace {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileServiceContract, PromptWin32Services);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, NewFileContract, PromptWin32Services);
 
 class Win32FileServiceTest : public FileServiceContract<PromptWin32Services> {
  protected:

@@ -1,0 +1,94 @@
+// For tests: what the file services of every system do alike for the new files a run writes
+// beside the files it rewrites (listing names, telling a held file from a dead run's, the
+// version of a file, a move while held), as a typed test suite over the same makers as
+// FileServiceContract:
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Posix, NewFileContract, PosixServices);
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/file_service_contract.h"
+
+namespace penmap::platform {
+
+template <typename Services>
+class NewFileContract : public FileServiceContract<Services> {};
+
+TYPED_TEST_SUITE_P(NewFileContract);
+
+// The names of the folder that begin alike, files and folders, with the folder part given.
+TYPED_TEST_P(NewFileContract, NamesStartingWith) {
+  this->put("kuv_temp.pt", "d");
+  this->put("kuv_temp.pt.penmap-1.new", "n");
+  this->put("kuv_temp.txt", "h");
+  std::filesystem::create_directory("kuv_temp.pt.penmap-2.new");
+  std::filesystem::create_directory("sub");
+  this->put("sub/kuv_temp.pt.x", "s");
+  auto& files = this->files_;
+  std::vector<std::string> names = files.names_starting_with("kuv_temp.pt.");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"kuv_temp.pt.penmap-1.new", "kuv_temp.pt.penmap-2.new"}));
+  const std::string sub = std::string("sub") + files.separator() + "kuv_temp.pt.";
+  EXPECT_EQ(files.names_starting_with(sub),
+            std::vector<std::string>{std::string("sub") + files.separator() + "kuv_temp.pt.x"});
+  EXPECT_TRUE(files.names_starting_with("none.").empty());
+  EXPECT_TRUE(files.names_starting_with(std::string("missing") + files.separator() + "a").empty());
+}
+
+// A file its writer holds is left; let go, it is removed; a folder is never removed.
+TYPED_TEST_P(NewFileContract, RemoveUnlessHeld) {
+  auto& files = this->files_;
+  {
+    const auto writer = files.open("n", OpenKind::kWriteNew);
+    writer->write_at(0, "x", 1);
+    EXPECT_FALSE(files.remove_unless_held("n"));
+    EXPECT_EQ(this->get("n"), "x");
+  }
+  EXPECT_TRUE(files.remove_unless_held("n"));
+  EXPECT_FALSE(files.exists("n"));
+  std::filesystem::create_directory("d");
+  EXPECT_EQ(error_of([&] { files.remove_unless_held("d"); }), 75);
+  EXPECT_TRUE(std::filesystem::is_directory("d"));
+  EXPECT_EQ(error_of([&] { files.remove_unless_held("missing"); }), 63);
+}
+
+// A file's version stays while it stays, and changes when it is written or replaced.
+TYPED_TEST_P(NewFileContract, Version) {
+  auto& files = this->files_;
+  this->put("a", "A");
+  const std::string first = files.version("a");
+  EXPECT_NE(first, "");
+  EXPECT_EQ(files.version("a"), first);
+  files.open("a", OpenKind::kReadWrite)->write_at(1, "B", 1);
+  const std::string written = files.version("a");
+  EXPECT_NE(written, first);
+  this->put("b", "AB");
+  files.replace("b", "a");
+  EXPECT_NE(files.version("a"), written);
+  EXPECT_EQ(files.version("b"), "");
+}
+
+// A file held open for writing is moved over another in one step, and let go.
+TYPED_TEST_P(NewFileContract, ReplaceHeld) {
+  auto& files = this->files_;
+  this->put("t", "old");
+  auto held = files.open("n", OpenKind::kWriteNew);
+  held->write_at(0, "new", 3);
+  held->sync();
+  files.replace_held(std::move(held), "n", "t");
+  EXPECT_EQ(this->get("t"), "new");
+  EXPECT_FALSE(files.exists("n"));
+  EXPECT_TRUE(files.remove_unless_held("t"));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(NewFileContract, NamesStartingWith, RemoveUnlessHeld, Version,
+                            ReplaceHeld);
+
+}  // namespace penmap::platform
