@@ -6,7 +6,7 @@
 
 namespace penmap {
 
-// Raises 59 for a drawing "kuv_temp.pt" that holds line feeds but no CR LF (it reads as one
+// Raises 62 for a drawing "kuv_temp.pt" that holds line feeds but no CR LF (it reads as one
 // line: nothing would be converted) and for a header "kuv_temp.txt" whose first line holds a
 // line feed (the lines it swallows would go with it when it becomes "hd"); the error report
 // is told which file. A name that bears no file, or a file that cannot be opened now, is left

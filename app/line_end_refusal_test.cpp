@@ -69,7 +69,7 @@ TEST(LineEndRefusal, ReadsTheDrawingOnlyUntilItsAnswerIsDecided) {
     bool whole;  // the whole drawing is read (once)
   } cases[] = {
       {"CR LF", "\r\n", 0, false},
-      {"LF only", "\n", 59, true},
+      {"LF only", "\n", 62, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,7 +92,7 @@ TEST(LineEndRefusal, MissingExchangeFilesAreNotItsToReport) {
   CountingFolder fs;
   EXPECT_EQ(refusal_over(fs), 0);
   fs.set_bytes("kuv_temp.pt", "a\nb\n");
-  EXPECT_EQ(refusal_over(fs), 59);
+  EXPECT_EQ(refusal_over(fs), 62);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ inline constexpr int kBadFileName = 55;
 inline constexpr int kNotOpen = 57;
 // A drawing or header whose line ends would lose or skip data when read (a lone LF does not
 // end a line): refused before any exchange file changes.
-inline constexpr int kLineEnds = 59;
+inline constexpr int kLineEnds = 62;
 inline constexpr int kFileNotFound = 63;
 inline constexpr int kFileExists = 64;
 inline constexpr int kTooManyFiles = 66;

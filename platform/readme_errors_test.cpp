@@ -83,7 +83,7 @@ TEST(ReadmeErrors, TablesHoldEveryNumberTheHelpExplains) {
   const std::vector<int> explained = explained_numbers();
   const std::set<int> help(explained.begin(), explained.end());
   EXPECT_TRUE(help.contains(54));
-  EXPECT_TRUE(help.contains(59));
+  EXPECT_TRUE(help.contains(62));
   EXPECT_EQ(readme_md_numbers(), help) << "README.md";
   EXPECT_EQ(readme_txt_numbers("エラーで止まったとき"), help) << "README.txt, in Japanese";
   EXPECT_EQ(readme_txt_numbers("When Penmap stops"), help) << "README.txt, in English";

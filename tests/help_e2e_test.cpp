@@ -212,10 +212,10 @@ const std::vector<Situation>& situations() {
            d.make_folder("Penmap.cfg");
          };
        }},
-      {"59: a header of line feeds only",
+      {"62: a header of line feeds only",
        files({{"kuv_temp.pt", kRecord}, {"kuv_temp.txt", "h\nscale 1/100\n"}}),
        "click BUTTON1\n",
-       59,
+       62,
        "MAINFORM [3行]",
        {"ファイル: kuv_temp.txt", "ほかの行も消えてしまいます", "何も変更していません",
         on_system("コマンドプロンプト（cmd.exe）", "端末（POSIX シェル）")},
@@ -226,11 +226,11 @@ const std::vector<Situation>& situations() {
            EXPECT_EQ(d.read("kuv_temp.txt"), "h\r\nscale 1/100\r\n");
          }
        }},
-      {"59: a drawing of line feeds only",
+      {"62: a drawing of line feeds only",
        files({{"kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\n/ 1 2 3 4 5 2 6 7 9\n"},
               {"kuv_temp.txt", kHeader}}),
        "click BUTTON1\n",
-       59,
+       62,
        "MAINFORM [3行]",
        {"ファイル: kuv_temp.pt", "図面全体が 1 行として読まれ", "何も変更していません"},
        {},

@@ -31,7 +31,7 @@ TEST(LineEnds, FilesThatWouldLoseLinesAreRefusedWhole) {
     dir.write("kuv_temp.pt", c.pt);
     dir.write("kuv_temp.txt", c.txt);
     const auto run = run_headless(dir, "click BUTTON1\n");
-    expect_error_end(run, 59, "MAINFORM [3行]");
+    expect_error_end(run, 62, "MAINFORM [3行]");
     expect_help_holds(run, {std::string("ファイル: ") + c.file, "何も変更していません",
                             "図面プログラムから書き出し直して", "CR LF"});
     expect_exchange_left(dir, c.pt, c.txt, settings(sjis(kDefName), " 1 "));
