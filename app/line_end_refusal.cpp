@@ -41,11 +41,13 @@ void refuse_lost_line_ends(Program& p) {
   LineEndScan drawing;
   context.working_on(platform::FileRole::kDrawing, kDrawing);
   if (scan_file(p.fs, kDrawing, drawing) && drawing.lf_only()) {
+    context.line_ends = true;
     throw Error(err::kLineEnds);
   }
   LineEndScan header;
   context.working_on(platform::FileRole::kHeader, kHeader);
   if (scan_file(p.fs, kHeader, header) && header.lf_in_first_line()) {
+    context.line_ends = true;
     throw Error(err::kLineEnds);
   }
 }

@@ -56,13 +56,6 @@ const Advice kAdvice[] = {
      Role::kSettings,
      m::kWhatLineSettings,
      m::kNextLineSettings},
-    {{err::kLineEnds},
-     false,
-     Role::kDrawing,
-     m::kWhat59Drawing,
-     m::kNext59Windows,
-     m::kNext59Linux},
-    {{err::kLineEnds}, false, Role::kHeader, m::kWhat59Header, m::kNext59Windows, m::kNext59Linux},
     {{err::kPastEnd}, false, Role::kHeader, m::kWhat54Header, m::kNext54},
     {{err::kPastEnd}, true, Role::kNone, {}, m::kNext54},
     {{err::kDiskFull}, true, Role::kNone, {}, m::kNext67},
@@ -87,7 +80,16 @@ const Advice kFolderTakesNoFile{
     {err::kAccessDenied}, true, Role::kNone, m::kWhat75Folder, m::kNext75FolderWindows,
     m::kNext75FolderLinux};
 
+// 59 where the program found the line ends itself, by the file.
+const Advice kLineEndsDrawing{{err::kLineEnds},  true,           Role::kNone, m::kWhat59Drawing,
+                              m::kNext59Windows, m::kNext59Linux};
+const Advice kLineEndsHeader{{err::kLineEnds},  true,           Role::kNone, m::kWhat59Header,
+                             m::kNext59Windows, m::kNext59Linux};
+
 const Advice& advice_for(int number, const ErrorContext& context) {
+  if (number == err::kLineEnds && context.line_ends) {
+    return context.role == Role::kHeader ? kLineEndsHeader : kLineEndsDrawing;
+  }
   if (number == err::kAccessDenied && context.read_only) return kReadOnly;
   if (number == err::kAccessDenied && context.file_absent && context.role != Role::kDefinition) {
     return kFolderTakesNoFile;
@@ -171,7 +173,7 @@ void append_filled(std::string& out, std::string_view text, const Fields& fields
 }  // namespace
 
 std::vector<int> explained_numbers() {
-  std::set<int> numbers;
+  std::set<int> numbers{err::kLineEnds};
   for (const Advice& a : kAdvice) {
     for (const int n : a.numbers) {
       if (n != 0) numbers.insert(n);

@@ -46,7 +46,10 @@ struct ErrorContext {
   // The full path of the penmap-check beside the running program, quoted for the shell;
   // empty when there is none.
   std::string check;
-  bool read_only = false;    // the program found file's read-only mark itself
+  bool read_only = false;  // the program found file's read-only mark itself
+  // The program found file's line ends that would lose data itself (59); the same number
+  // also stands for a system error (a locked drive), which has no words of its own.
+  bool line_ends = false;
   bool file_absent = false;  // nothing bears file's name: a folder that took no new file
 
   // The running step works on file (of role); original for a working copy.
@@ -56,6 +59,7 @@ struct ErrorContext {
     original = o;
     line = 0;
     read_only = false;
+    line_ends = false;
   }
   // The running step works on no file.
   void no_file() { working_on(FileRole::kNone, {}); }

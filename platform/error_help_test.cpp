@@ -32,6 +32,7 @@ struct Situation {
   const char* check = "";             // the penmap-check beside the program, quoted
   bool read_only = false;             // the program found the read-only mark itself
   bool file_absent = false;           // nothing bears the file's name
+  bool line_ends = false;             // the program found the line ends itself
 };
 
 // The situations a user meets, with the words that tell what happened, which file and line,
@@ -182,7 +183,12 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
        X::kUnchanged,
        true,
        {"図面全体が 1 行として読まれ", "ファイル: kuv_temp.pt", "コマンドプロンプト（cmd.exe）",
-        "ReadAllBytes('kuv_temp.pt')", "何も変更していません"}},
+        "ReadAllBytes('kuv_temp.pt')", "何も変更していません"},
+       {},
+       "",
+       false,
+       false,
+       true},
       {"59 a header whose first line holds an LF, Linux",
        59,
        R::kHeader,
@@ -192,7 +198,22 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
        X::kUnchanged,
        false,
        {"ほかの行も消えてしまいます", "端末（POSIX シェル）",
-        "sed -i 's/\\r\\?$/\\r/' kuv_temp.txt"}},
+        "sed -i 's/\\r\\?$/\\r/' kuv_temp.txt"},
+       {},
+       "",
+       false,
+       false,
+       true},
+      {"59 from the system (a locked drive): no words of line ends",
+       59,
+       R::kDrawing,
+       "kuv_temp.pt",
+       "",
+       0,
+       X::kUnchanged,
+       true,
+       {"思わぬところで止まりました"},
+       {"powershell", "書き出し直して"}},
       {"9 definition line, Linux",
        9,
        R::kDefinition,
@@ -316,6 +337,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
     context.check = cp932(s.check);
     context.read_only = s.read_only;
     context.file_absent = s.file_absent;
+    context.line_ends = s.line_ends;
     const std::string help = utf8(error_help("MAINFORM", 3, s.number, context));
     for (const std::string& w : s.words)
       EXPECT_NE(help.find(w), std::string::npos) << w << "\n" << help;
@@ -329,6 +351,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
 TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
   ErrorContext context;
   context.working_on(FileRole::kDrawing, "kuv_temp.pt");
+  context.line_ends = true;  // 59 as the program raises it
   const auto advice = [&](int number) {
     const std::string help = error_help("MAINFORM", 4, number, context);
     return help.substr(help.rfind("\r\n") + 2);
