@@ -30,9 +30,9 @@ struct Situation {
   std::vector<std::string> words;     // each must be in the explanation
   std::vector<std::string> absent{};  // none may be
   const char* check = "";             // the penmap-check beside the program, quoted
-  bool read_only = false;             // the program found the read-only mark itself
-  bool file_absent = false;           // nothing bears the file's name
-  bool line_ends = false;             // the program found the line ends itself
+  // What the program found itself: the file's read-only mark, that nothing bears the file's
+  // name, the line ends that would lose data.
+  enum class Found { kNothing, kReadOnly, kAbsent, kLineEnds } found = Found::kNothing;
 };
 
 // The situations a user meets, with the words that tell what happened, which file and line,
@@ -40,6 +40,7 @@ struct Situation {
 TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
   using R = FileRole;
   using X = ExchangeFiles;
+  using F = Situation::Found;
   const Situation situations[] = {
       {"64 drawing copy, Windows",
        64,
@@ -146,7 +147,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
        {"kuv_temp.pt に読み取り専用の属性", "「プロパティ」", "\r\n    attrib -r kuv_temp.pt"},
        {"ほかのプログラムに使われているか"},
        "",
-       true},
+       F::kReadOnly},
       {"75 a folder that takes no file, Windows",
        75,
        R::kDefaultDefinition,
@@ -159,8 +160,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
         "作業フォルダー C:\\図面 を右クリック", "セキュリティ"},
        {"標準色太.def を右クリック"},
        "",
-       false,
-       true},
+       F::kAbsent},
       {"75 a folder that takes no file, Linux",
        75,
        R::kSettings,
@@ -172,8 +172,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
        {"作業フォルダーに新しいファイルを作れません", "\r\n    ls -ld .\r\n"},
        {"ls -ld \"Penmap.cfg\""},
        "",
-       false,
-       true},
+       F::kAbsent},
       {"59 an LF-only drawing, Windows",
        59,
        R::kDrawing,
@@ -186,9 +185,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
         "ReadAllBytes('kuv_temp.pt')", "何も変更していません"},
        {},
        "",
-       false,
-       false,
-       true},
+       F::kLineEnds},
       {"59 a header whose first line holds an LF, Linux",
        59,
        R::kHeader,
@@ -201,9 +198,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
         "sed -i 's/\\r\\?$/\\r/' kuv_temp.txt"},
        {},
        "",
-       false,
-       false,
-       true},
+       F::kLineEnds},
       {"59 from the system (a locked drive): no words of line ends",
        59,
        R::kDrawing,
@@ -335,9 +330,9 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
     context.exchange = s.exchange;
     context.windows = s.windows;
     context.check = cp932(s.check);
-    context.read_only = s.read_only;
-    context.file_absent = s.file_absent;
-    context.line_ends = s.line_ends;
+    context.read_only = s.found == Situation::Found::kReadOnly;
+    context.file_absent = s.found == Situation::Found::kAbsent;
+    context.line_ends = s.found == Situation::Found::kLineEnds;
     const std::string help = utf8(error_help("MAINFORM", 3, s.number, context));
     for (const std::string& w : s.words)
       EXPECT_NE(help.find(w), std::string::npos) << w << "\n" << help;
