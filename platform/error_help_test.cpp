@@ -30,8 +30,9 @@ struct Situation {
   std::vector<std::string> words;     // each must be in the explanation
   std::vector<std::string> absent{};  // none may be
   const char* check = "";             // the penmap-check beside the program, quoted
-  bool read_only = false;             // the program found the read-only mark itself
-  bool file_absent = false;           // nothing bears the file's name
+  // What the program found itself: the file's read-only mark, that nothing bears the file's
+  // name.
+  enum class Found { kNothing, kReadOnly, kAbsent } found = Found::kNothing;
 };
 
 // The situations a user meets, with the words that tell what happened, which file and line,
@@ -39,6 +40,7 @@ struct Situation {
 TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
   using R = FileRole;
   using X = ExchangeFiles;
+  using F = Situation::Found;
   const Situation situations[] = {
       {"64 drawing copy, Windows",
        64,
@@ -156,7 +158,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
        {"kuv_temp.pt に読み取り専用の属性", "「プロパティ」", "\r\n    attrib -r kuv_temp.pt"},
        {"ほかのプログラムに使われているか"},
        "",
-       true},
+       F::kReadOnly},
       {"75 a folder that takes no file, Windows",
        75,
        R::kDefaultDefinition,
@@ -169,8 +171,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
         "作業フォルダー C:\\図面 を右クリック", "セキュリティ"},
        {"標準色太.def を右クリック"},
        "",
-       false,
-       true},
+       F::kAbsent},
       {"75 a folder that takes no file, Linux",
        75,
        R::kSettings,
@@ -182,8 +183,7 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
        {"作業フォルダーに新しいファイルを作れません", "\r\n    ls -ld .\r\n"},
        {"ls -ld \"Penmap.cfg\""},
        "",
-       false,
-       true},
+       F::kAbsent},
       {"62 an LF-only drawing, Windows",
        62,
        R::kDrawing,
@@ -307,8 +307,8 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
     context.exchange = s.exchange;
     context.windows = s.windows;
     context.check = cp932(s.check);
-    context.read_only = s.read_only;
-    context.file_absent = s.file_absent;
+    context.read_only = s.found == Situation::Found::kReadOnly;
+    context.file_absent = s.found == Situation::Found::kAbsent;
     const std::string help = utf8(error_help("MAINFORM", 3, s.number, context));
     for (const std::string& w : s.words)
       EXPECT_NE(help.find(w), std::string::npos) << w << "\n" << help;
