@@ -26,9 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// This system's file services are the POSIX ones.
+// This system's file services are the POSIX ones, without patience for a held lock, so
+// that the refusals the tests expect come at once.
 struct PosixServices {
-  static std::unique_ptr<FileService> make() { return make_system_file_service(); }
+  static std::unique_ptr<FileService> make() {
+    return make_posix_file_service(kWritebackStep, std::chrono::milliseconds{0});
+  }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixServices);
