@@ -287,8 +287,8 @@ void put_on_disk(const TempFolder& folder) {
 }
 
 void BM_Conversion_Durable(benchmark::State& state) {
-  const auto fs =
-      platform::make_posix_file_service(state.range(0) != 0 ? platform::kWritebackStep : 0);
+  const auto fs = platform::make_posix_file_service(
+      state.range(0) != 0 ? platform::kWritebackStep : 0, platform::kLockPatience);
   for (auto _ : state) {
     state.PauseTiming();
     TempFolder folder;

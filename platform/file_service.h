@@ -86,8 +86,8 @@ class FileService {
   // link: a new file moved onto name would part it from the other names of its file.
   virtual bool is_linked(std::string_view name) = 0;
   // Gives the file to the access rights of the file from: its permission bits and, where
-  // the system lets this user, its group on POSIX; its hidden, archive and system marks on
-  // Windows, where a new file takes the rights its folder hands down. A missing from or to
+  // the system lets this user, its group on POSIX; its hidden and system marks on Windows,
+  // where a new file takes the rights its folder hands down. A missing from or to
   // is 63; a change of the bits the system refuses is 75 (a group it refuses is no error).
   virtual void copy_permissions(std::string_view from, std::string_view to) = 0;
   // Puts the folder entries of the folder that holds name (its creation, renames and

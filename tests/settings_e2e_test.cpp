@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e_support.h"
@@ -120,6 +121,31 @@ TEST(SettingsFileOnDisk, OnlyADeadStoresNewFileGoes) {
     if (c.removed) expected.erase(c.file);
     EXPECT_EQ(snapshot(dir), expected);
     EXPECT_EQ(elsewhere.read("victim"), "not the program's");
+  }
+}
+
+// Two starts in one folder at the same moment (a double click twice): each writes the
+// settings and the default definition file through new files of its own, and neither
+// removes the other's: both start, and the folder holds the two files whole and nothing
+// else.
+TEST(SettingsFileOnDisk, TwoStartsAtOnce) {
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Folder dir;
+    put_run_files(dir);
+    e2e::Run first, second;
+    std::thread other([&] { second = run_headless(dir, "close\n"); });
+    first = run_headless(dir, "close\n");
+    other.join();
+    for (const e2e::Run* run : {&first, &second}) {
+      EXPECT_EQ(run->status, 0) << run->err;
+      for (const auto& e : run->events("error")) ADD_FAILURE() << e.substr(0, 120);
+    }
+    EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
+    EXPECT_EQ(dir.read(kDefName), default_definition());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt",
+                                                     kMine, kDefName}));
+    if (HasFailure()) return;
   }
 }
 

@@ -155,8 +155,8 @@ TEST(WindowsRestore, FileHeldAtItsReplace) {
   }
 }
 
-// A replaced file keeps the marks a user sets in Explorer: a hidden drawing stays hidden, a
-// settings file without the archive mark stays without it.
+// A replaced file keeps the marks a user sets in Explorer: a hidden drawing stays hidden.
+// Every file that changed bears the archive mark, as Windows gives a file written in place.
 TEST(WindowsRestore, ReplacedFilesKeepTheirMarks) {
   Folder dir;
   const Drawing d = drawing_of(3);
@@ -173,10 +173,11 @@ TEST(WindowsRestore, ReplacedFilesKeepTheirMarks) {
   const auto run = run_headless(dir, "select RADIO1\nclick BUTTON1\n");
   EXPECT_EQ(run.status, 0) << run.err;
   expect_exchange_left(dir, d.converted, kHeaderConverted, settings(sjis(kDefName), " 1 "));
-  constexpr DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
-    EXPECT_EQ(GetFileAttributesW(wide(dir.full(f.file)).c_str()) & kMarks, f.marks & kMarks);
+    const DWORD marks = GetFileAttributesW(wide(dir.full(f.file)).c_str());
+    EXPECT_EQ(marks & FILE_ATTRIBUTE_HIDDEN, f.marks & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_NE(marks & FILE_ATTRIBUTE_ARCHIVE, 0u);
   }
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
 }

@@ -8,13 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "errors/error.h"
@@ -201,7 +204,8 @@ std::string normalise(std::string_view absolute) {
 // advisory flock() lock held by every writer.
 class PosixFileService : public FileService {
  public:
-  explicit PosixFileService(std::uint64_t writeback_step) : writeback_step_(writeback_step) {}
+  PosixFileService(std::uint64_t writeback_step, std::chrono::milliseconds patience)
+      : writeback_step_(writeback_step), patience_(patience) {}
 
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override {
     const std::string path = os_name(name);
@@ -246,13 +250,7 @@ class PosixFileService : public FileService {
     const int status = ::fcntl(fd->get(), F_GETFL);
     if (status < 0 || ::fcntl(fd->get(), F_SETFL, status & ~O_NONBLOCK) != 0) raise_errno(errno);
 
-    if (exclusive) {
-      int rc = 0;
-      do {
-        rc = ::flock(fd->get(), LOCK_EX | LOCK_NB);
-      } while (rc != 0 && errno == EINTR);
-      if (rc != 0) raise_errno(errno);
-    }
+    if (exclusive) lock_patiently(fd->get());
     if (kind == OpenKind::kWriteTruncate && ::ftruncate(fd->get(), 0) != 0) raise_errno(errno);
     return std::make_unique<PosixFile>(std::move(fd),
                                        kind == OpenKind::kRead ? 0 : writeback_step_);
@@ -437,17 +435,37 @@ class PosixFileService : public FileService {
   }
 
  private:
+  // Takes the writer's lock of fd. Another writer of this program holds it only for a moment
+  // (two starts at once both store the settings): the lock is tried again, with growing
+  // waits, for up to patience_ in all; then the file is refused (75).
+  void lock_patiently(int fd) const {
+    std::chrono::milliseconds waited{0};
+    for (auto wait = std::chrono::milliseconds{10};; wait *= 2) {
+      int rc = 0;
+      do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+      } while (rc != 0 && errno == EINTR);
+      if (rc == 0) return;
+      if (errno != EWOULDBLOCK || waited >= patience_) raise_errno(errno);
+      const auto now = std::min(wait, patience_ - waited);
+      std::this_thread::sleep_for(now);
+      waited += now;
+    }
+  }
+
   std::uint64_t writeback_step_;
+  std::chrono::milliseconds patience_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileService> make_posix_file_service(std::uint64_t writeback_step) {
-  return std::make_unique<PosixFileService>(writeback_step);
+std::unique_ptr<FileService> make_posix_file_service(std::uint64_t writeback_step,
+                                                     std::chrono::milliseconds patience) {
+  return std::make_unique<PosixFileService>(writeback_step, patience);
 }
 
 std::unique_ptr<FileService> make_system_file_service() {
-  return make_posix_file_service(kWritebackStep);
+  return make_posix_file_service(kWritebackStep, kLockPatience);
 }
 
 }  // namespace penmap::platform

@@ -3,6 +3,7 @@
 // what its tests check beside it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -18,10 +19,16 @@ enum class Transfer { kReading, kOther };
 // sync_file_range), so that the sync at its end waits for its last part only.
 inline constexpr std::uint64_t kWritebackStep = 4 << 20;
 
+// How long an open for writing waits, in all, while another writer holds the file's lock
+// (a second start of the program storing its settings at the same moment).
+inline constexpr std::chrono::milliseconds kLockPatience{2000};
+
 // The file services of this system with early write-back every writeback_step bytes (0:
-// none; the file goes to the disk at its sync alone). make_system_file_service() gives them
-// with kWritebackStep. For the benchmark that weighs the two.
-std::unique_ptr<FileService> make_posix_file_service(std::uint64_t writeback_step);
+// none; the file goes to the disk at its sync alone) and that patience with a held lock (0:
+// refused at once). make_system_file_service() gives them with kWritebackStep and
+// kLockPatience.
+std::unique_ptr<FileService> make_posix_file_service(std::uint64_t writeback_step,
+                                                     std::chrono::milliseconds patience);
 
 // Maps an errno value to the tool's error number.
 int error_from_errno(int errno_value, Transfer transfer = Transfer::kOther);

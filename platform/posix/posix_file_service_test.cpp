@@ -27,9 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// This system's file services are the POSIX ones.
+// This system's file services are the POSIX ones, without patience for a held lock, so
+// that the refusals the tests expect come at once.
+std::unique_ptr<FileService> posix_services() {
+  return make_posix_file_service(kWritebackStep, std::chrono::milliseconds{0});
+}
 struct PosixServices : SystemFilePlace {
-  PosixServices() : SystemFilePlace(make_system_file_service()) {}
+  PosixServices() : SystemFilePlace(posix_services()) {}
+  static std::unique_ptr<FileService> make() { return posix_services(); }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileServiceContract, PosixServices);

@@ -391,7 +391,8 @@ class Win32FileService : public FileService {
 
   void copy_permissions(std::string_view from, std::string_view to) override {
     // A new file already has the rights its folder hands down, as the old one had; the marks
-    // a user sets in Explorer go over.
+    // a user sets in Explorer go over. The archive mark stays set, as Windows sets it on a
+    // file that changes, for backup programs to see.
     const std::wstring from_path = wide_name(from);
     const std::wstring to_path = wide_name(to);
     const DWORD old_marks = GetFileAttributesW(from_path.c_str());
@@ -399,7 +400,7 @@ class Win32FileService : public FileService {
     if (old_marks == INVALID_FILE_ATTRIBUTES || new_marks == INVALID_FILE_ATTRIBUTES) {
       throw Error(err::kFileNotFound);
     }
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM;
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     DWORD marks = (new_marks & ~kKept & ~FILE_ATTRIBUTE_NORMAL) | (old_marks & kKept);
     if (marks == 0) marks = FILE_ATTRIBUTE_NORMAL;
     if (marks != new_marks && !SetFileAttributesW(to_path.c_str(), marks)) raise_last_error();
