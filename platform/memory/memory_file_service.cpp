@@ -14,6 +14,11 @@ namespace {
 // The name as its one file bears it: empty and "." parts dropped, a ".." part taking the part
 // before it away, as a system resolves a path.
 std::string normal_name(std::string_view name) {
+  // Most names have nothing to resolve.
+  if (name.find("/.") == std::string_view::npos && name.find("//") == std::string_view::npos &&
+      !name.starts_with('.') && !name.ends_with('/')) {
+    return std::string(name);
+  }
   std::vector<std::string_view> parts;
   for (std::size_t at = 0; at <= name.size();) {
     const std::size_t end = std::min(name.find('/', at), name.size());
