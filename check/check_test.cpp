@@ -249,6 +249,10 @@ TEST(Check, EachFinding) {
        std::string("7 1\r\n3\0 2\r\n", 11),
        {"1:pair", "2:pair", "file:nul_bytes"},
        3},
+      {"a copy padded with NUL bytes",
+       "7 1\r\n3 2\r\n" + std::string(4096, '\0'),
+       {"1:pair", "2:pair", "file:nul_bytes"},
+       3},
       {"NUL bytes between the digits of a number",
        std::string("7 1\r\n1\0"
                    "0 2\r\n",

@@ -96,12 +96,11 @@ bool FileBytes::is_utf16() const {
   return false;
 }
 
-// Not text: control bytes no text holds, beyond a stray few, or NUL bytes for a quarter of
-// it outside UTF-16. NUL bytes alone the reading drops.
+// Not text: control bytes no text holds, beyond a stray few. NUL bytes, however many (a
+// bad copy pads a file with them), the reading drops: the lines are what it reads.
 bool FileBytes::is_binary() const {
   if (is_utf16()) return false;
-  return (controls_ >= 4 && controls_ * 32 >= size_) ||
-         (nul_bytes() >= 4 && nul_bytes() * 4 >= size_);
+  return controls_ >= 4 && controls_ * 32 >= size_;
 }
 
 // UTF-8 only where it is much more plausible than code page 932: valid UTF-8 throughout with

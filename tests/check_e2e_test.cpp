@@ -256,6 +256,37 @@ TEST(CheckE2e, TheDrawingReportInWords) {
             }));
 }
 
+// The README's example of --drawing on the sample drawing, whole.
+TEST(CheckE2e, TheSampleDrawingAsTheReadmeShowsIt) {
+  Folder dir;
+  dir.copy_example("kuv_temp.pt");
+  dir.copy_example("kuv_temp.txt");
+  const CheckRun run = run_check(dir, "--drawing");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(
+      run.lines,
+      (std::vector<std::string>{
+          "図面: kuv_temp.pt",
+          "定義ファイル: 標準色太.def（Penmap.cfg がないか空なので、既定のファイル）",
+          "変換の向き: 1 JW(色)->Ku(太)（Penmap.cfg に向きがないので 1）",
+          "行: 13（ファイル全体）、レコード: 7",
+          "変換で太さが変わるレコード: 6",
+          "色ごとのレコード:",
+          "  色 1: 1 レコード → 太さ 4",
+          "  色 2: 1 レコード → 太さ 3",
+          "  色 3: 1 レコード → 太さ 2",
+          "  色 5: 1 レコード → 太さ 5",
+          "  色 6: 1 レコード → 太さ 6",
+          "  色 7: 1 レコード → 太さ 1",
+          "  色 8: 1 レコード → 対応なし: 太さは変わりません",
+          "欄の数がレコードの形と合わないので、そのまま写される行: 1（10 行目）",
+          "変換はどのレコードも決まった形（印のあとにタブ、欄の間に空白 1 個、色と太さは整数）"
+          "で書き直すので、書き換わる行は 6 行です（色も太さも変わらない行も、形が違えば書き"
+          "換わります）",
+          "対応のない色のレコードが 1 個あり、その太さは変わりません（終了コード 3）",
+      }));
+}
+
 // Drawings in the written form with colours and widths 0 to 9, text lines among them.
 std::string generated_drawing(unsigned seed, int records) {
   std::mt19937 random(seed);
