@@ -85,7 +85,7 @@ void kill_program(int pid) { ::kill(pid, SIGKILL); }
 
 ShellRun run_in_shell(const Folder& folder, const std::string& command) {
   int out_pipe[2];
-  if (::pipe(out_pipe)) throw std::runtime_error("pipe");
+  if (::pipe2(out_pipe, O_CLOEXEC)) throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -109,8 +109,11 @@ ShellRun run_in_shell(const Folder& folder, const std::string& command) {
 
 Run run_headless(const Folder& folder, std::string_view scenario, const RunOptions& options) {
   const std::string exe = program_for(options.as_user);
+  // Each end is closed at exec: a program another thread starts meanwhile never holds this
+  // one's input open, which would keep it waiting for the end of its scenario.
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (::pipe(in_pipe) || ::pipe(out_pipe) || ::pipe(err_pipe)) throw std::runtime_error("pipe");
+  if (::pipe2(in_pipe, O_CLOEXEC) || ::pipe2(out_pipe, O_CLOEXEC) || ::pipe2(err_pipe, O_CLOEXEC))
+    throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {

@@ -251,6 +251,13 @@ class PosixFileService : public FileService {
     if (status < 0 || ::fcntl(fd->get(), F_SETFL, status & ~O_NONBLOCK) != 0) raise_errno(errno);
 
     if (exclusive) lock_patiently(fd->get());
+    // A new file is its writer's only once the lock is taken: before that, a run clearing
+    // what dead runs left takes it for a dead run's and may remove it. Then the name is free
+    // again, and the file is made anew.
+    if (kind == OpenKind::kWriteNew && !names_file(path, st)) {
+      fd.reset();
+      return open(name, kind);
+    }
     if (kind == OpenKind::kWriteTruncate && ::ftruncate(fd->get(), 0) != 0) raise_errno(errno);
     return std::make_unique<PosixFile>(std::move(fd),
                                        kind == OpenKind::kRead ? 0 : writeback_step_);
@@ -435,6 +442,12 @@ class PosixFileService : public FileService {
   }
 
  private:
+  // True when path still names the file of st (not removed, nor another file put there).
+  static bool names_file(const std::string& path, const struct stat& st) {
+    struct stat now {};
+    return ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+  }
+
   // Takes the writer's lock of fd. Another writer of this program holds it only for a moment
   // (two starts at once both store the settings): the lock is tried again, with growing
   // waits, for up to patience_ in all; then the file is refused (75).
