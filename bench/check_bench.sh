@@ -15,9 +15,11 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$repo/build/bench}
+# Both folders are made absolute: the runs below take place in a folder of their own.
+build=$(cd "${1:-$repo/build/bench}" && pwd)
 records=${2:-1000000}
 drawing=${3:-}
+if [ -n "$drawing" ]; then drawing=$(cd "$(dirname "$drawing")" && pwd)/$(basename "$drawing"); fi
 def_lines=2000000
 runs=5
 gen=${PENMAP_GEN_DRAWING:-$repo/../shared/tools/gen-drawing}
