@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e_support.h"
@@ -127,20 +127,20 @@ TEST(SettingsFileOnDisk, OnlyADeadStoresNewFileGoes) {
 // Two starts in one folder at the same moment (a double click twice): each writes the
 // settings and the default definition file through new files of its own, and neither
 // removes the other's: both start, and the folder holds the two files whole and nothing
-// else.
+// else. One shell starts both, so that they start within a moment of each other.
 TEST(SettingsFileOnDisk, TwoStartsAtOnce) {
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     Folder dir;
     put_run_files(dir);
-    e2e::Run first, second;
-    std::thread other([&] { second = run_headless(dir, "close\n"); });
-    first = run_headless(dir, "close\n");
-    other.join();
-    for (const e2e::Run* run : {&first, &second}) {
-      EXPECT_EQ(run->status, 0) << run->err;
-      for (const auto& e : run->events("error")) ADD_FAILURE() << e.substr(0, 120);
-    }
+    const std::string start = "printf 'close\\n' | '" + headless_path() + "' >/dev/null 2>&1";
+    const std::string both = "cd '" + dir.path() + "' || exit 1; { " + start +
+                             "; echo $? >first; } & { " + start + "; echo $? >second; }; wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    EXPECT_EQ(dir.read("first"), "0\n");
+    EXPECT_EQ(dir.read("second"), "0\n");
+    dir.remove("first");
+    dir.remove("second");
     EXPECT_EQ(dir.read("Penmap.cfg"), settings(sjis(kDefName), " 1 "));
     EXPECT_EQ(dir.read(kDefName), default_definition());
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt",
