@@ -3,7 +3,8 @@
 // fields. The loader: the rows of those pairs in file order (past 256 the last row is
 // overwritten), the first error of a line, or PAIR_COUNT 0 when there is no pair; rows
 // above the count, row 0 and column 0 untouched; a missing file's open error, with nothing
-// read. penmap-check's reading of the same content: the same error, pairs and rows.
+// read; a byte-order mark before the first line passed over. penmap-check's reading of the
+// same content: the same error, pairs and rows.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -100,7 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // else the pairs.
   int expected_error = 0;
   std::vector<Pair> pairs;
-  for (const std::string& line : model.lines) {
+  for (std::size_t i = 0; i < model.lines.size(); ++i) {
+    std::string_view line = model.lines[i];
+    // An editor's UTF-8 byte-order mark before the first line is no part of it.
+    if (i == 0 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     const LineResult r = expected_of_line(line);
     if (r.error != 0) {
       expected_error = r.error;
