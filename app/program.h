@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "definitions/getbj.h"
+#include "app/getbj.h"
 #include "platform/file_service.h"
 #include "platform/runtime.h"
 #include "text/text_file.h"

@@ -7,16 +7,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 
 #include "check/messages.h"
 #include "check/report.h"
 #include "definitions/default_file.h"
-#include "definitions/getbj.h"
+#include "definitions/loader.h"
+#include "errors/error.h"
 #include "errors/error_meaning.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/cp932.h"
-#include "platform/headless/headless_runtime.h"
 #include "platform/memory/memory_file_service.h"
 #include "testing/faulty_file_service.h"
 
@@ -82,18 +81,16 @@ std::string utf16(std::string_view ascii) {
 void expect_agreement_with_loader(const std::string& content) {
   platform::MemoryFileService fs;
   fs.set_bytes("t.def", content);
-  std::ostringstream transcript;
-  platform::HeadlessRuntime rt({}, transcript, fs);
   text::TextFiles files(fs);
-  std::string def = "t.def";
+  LoadSteps untold;
   PairTables loaded;
-  int loader_status = 0;
+  // The loader's error, else 1 when it found no pair (the tool then ends with status 1).
+  int loader_status = open_definition_file("t.def", files, untold);
   try {
-    GETBJ(def, loaded, files, rt);
+    if (loader_status == 0) read_pairs(loaded, files, untold);
+    if (loader_status == 0 && loaded.PAIR_COUNT == 0) loader_status = 1;
   } catch (const Error& e) {
     loader_status = e.number();
-  } catch (const ProgramEnd& end) {
-    loader_status = end.code;
   }
 
   std::vector<Line> told;

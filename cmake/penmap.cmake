@@ -72,6 +72,26 @@ function(penmap_folder_root target)
   penmap_include_root(${target} PRIVATE ${headers})
 endfunction()
 
+# penmap_layering_test(NAME TARGET OWN STRAY) - a test that holds the layering for TARGET: on
+# its include path its own header OWN is found, and STRAY, a header of a layer it does not
+# link, is not, so that an include of it fails to build. Only the stray include may fail.
+function(penmap_layering_test name target own stray)
+  if(CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  file(WRITE ${source} "#include \"${own}\"\n#include \"${stray}\"\n")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only
+            "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>" ${source}
+    COMMAND_EXPAND_LISTS)
+  string(REPLACE "." "\\." own_pattern ${own})
+  string(REPLACE "." "\\." stray_pattern ${stray})
+  set_tests_properties(${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "${stray_pattern}.*(No such file|not found)"
+    FAIL_REGULAR_EXPRESSION "${own_pattern}.*(No such file|not found)")
+endfunction()
+
 # penmap_test(NAME SOURCES... [DEPS ...] [ENV ...]) - a GoogleTest executable registered with CTest.
 function(penmap_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})

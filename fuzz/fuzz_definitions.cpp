@@ -1,22 +1,21 @@
 // The definition loader over arbitrary content. pair_of_line: only errors 6 and 9, and a
 // pair exactly when the line cut at its first "!" keeps 3 bytes or more in exactly two
-// fields. GETBJ: the rows of those pairs in file order (past 256 the last row is
-// overwritten), the first error of a line, or the end with status 1 when there is no pair;
-// rows above the count, row 0 and column 0 untouched; the fallback to the default file.
-// penmap-check's reading of the same content: the same error, pairs and rows.
+// fields. The loader: the rows of those pairs in file order (past 256 the last row is
+// overwritten), the first error of a line, or PAIR_COUNT 0 when there is no pair; rows
+// above the count, row 0 and column 0 untouched; a missing file's open error, with nothing
+// read; a byte-order mark before the first line passed over. penmap-check's reading of the
+// same content: the same error, pairs and rows.
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "check/check.h"
-#include "definitions/getbj.h"
+#include "definitions/loader.h"
+#include "errors/error.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
-#include "errors/error.h"
-#include "platform/headless/headless_runtime.h"
 #include "platform/memory/memory_file_service.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -94,15 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string content = penmap::fuzz::grown_input(data, size);
   const penmap::fuzz::ReadModel model = penmap::fuzz::read_model(content);
 
-  // The whole content as one line; the lines one by one meet pair_of_line inside GETBJ.
+  // The whole content as one line; the lines one by one meet pair_of_line inside the loader.
   penmap::text::FieldArray fields;
   check_pair_of_line(content, fields);
 
-  // What GETBJ should give: the first line error, else the error of an over-long line,
+  // What the loader should give: the first line error, else the error of an over-long line,
   // else the pairs.
   int expected_error = 0;
   std::vector<Pair> pairs;
-  for (const std::string& line : model.lines) {
+  for (std::size_t i = 0; i < model.lines.size(); ++i) {
+    std::string_view line = model.lines[i];
+    // An editor's UTF-8 byte-order mark before the first line is no part of it.
+    if (i == 0 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     const LineResult r = expected_of_line(line);
     if (r.error != 0) {
       expected_error = r.error;
@@ -112,28 +114,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (expected_error == 0 && model.too_long) expected_error = penmap::err::kStringTooLong;
 
-  // Odd inputs name a missing file, so the content is read from the default file.
-  const bool fallback = size % 2 == 1;
   penmap::platform::MemoryFileService fs;
-  fs.set_bytes(fallback ? std::string(penmap::kDefaultDefFile) : "user.def", content);
-  std::string def_file = fallback ? "missing.def" : "user.def";
-  const std::string expected_def_file =
-      fallback ? std::string(penmap::kDefaultDefFile) : "user.def";
-
+  fs.set_bytes("user.def", content);
   penmap::text::TextFiles files(fs);
-  std::ostringstream transcript;
-  penmap::platform::HeadlessRuntime rt({}, transcript, fs);
+  penmap::LoadSteps untold;
   const penmap::PairTables before = marked_tables();
   penmap::PairTables tables = before;
 
+  // Odd inputs first name a missing file: its open's error, and nothing is read.
+  if (size % 2 == 1) {
+    FUZZ_CHECK(penmap::open_definition_file("missing.def", files, untold) ==
+               penmap::err::kFileNotFound);
+    FUZZ_CHECK(!files.is_open(1));
+    FUZZ_CHECK(tables.PAIR_COUNT == before.PAIR_COUNT);
+  }
+  FUZZ_CHECK(penmap::open_definition_file("user.def", files, untold) == 0);
   int error = 0;
-  std::optional<int> end_code;
   try {
-    penmap::GETBJ(def_file, tables, files, rt);
+    penmap::read_pairs(tables, files, untold);
   } catch (const Error& e) {
     error = e.number();
-  } catch (const penmap::ProgramEnd& end) {
-    end_code = end.code;
   }
   FUZZ_CHECK(error == expected_error);
 
@@ -143,24 +143,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const penmap::check::Report report = penmap::check::check_file(check_fs, "user.def");
   FUZZ_CHECK(report.error == error);
   if (error == 0) {
-    FUZZ_CHECK(report.tables.PAIR_COUNT == (end_code ? 0 : tables.PAIR_COUNT));
+    FUZZ_CHECK(report.tables.PAIR_COUNT == tables.PAIR_COUNT);
     for (std::size_t r = 1; r <= static_cast<std::size_t>(report.tables.PAIR_COUNT); ++r) {
       FUZZ_CHECK(report.tables.PAIR_TABLE[r][1] == tables.PAIR_TABLE[r][1]);
       FUZZ_CHECK(report.tables.PAIR_TABLE[r][2] == tables.PAIR_TABLE[r][2]);
     }
     const int status = report.exit_status();
-    FUZZ_CHECK(end_code ? status == 1 : status == 0 || status == penmap::check::kFindingsStatus);
+    FUZZ_CHECK(tables.PAIR_COUNT == 0 ? status == 1
+                                      : status == 0 || status == penmap::check::kFindingsStatus);
   }
   if (error != 0) return 0;
-  FUZZ_CHECK(def_file == expected_def_file);
   FUZZ_CHECK(!files.is_open(1));
   if (pairs.empty()) {
-    FUZZ_CHECK(end_code == 1);
     FUZZ_CHECK(tables.PAIR_COUNT == 0);
-    FUZZ_CHECK(transcript.str().find("\"message\"") != std::string::npos);
     return 0;
   }
-  FUZZ_CHECK(!end_code.has_value());
   const std::size_t count = pairs.size() < 256 ? pairs.size() : 256;
   FUZZ_CHECK(tables.PAIR_COUNT == static_cast<std::int16_t>(count));
   for (std::size_t r = 1; r <= count; ++r) {

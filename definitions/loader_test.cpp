@@ -1,13 +1,12 @@
-#include "definitions/getbj.h"
+#include "definitions/loader.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "definitions/default_file.h"
-#include "errors/error_meaning.h"
 #include "messages/samples.h"
-#include "platform/headless/headless_runtime.h"
 #include "platform/memory/memory_file_service.h"
 #include "testing/error_of.h"
 #include "testing/faulty_file_service.h"
@@ -92,20 +91,31 @@ TEST(StorePair, NextRowThenTheLastRowOverAndOver) {
   EXPECT_EQ(t.PAIR_TABLE[256], (std::array<std::int16_t, 3>{0, 3, 4}));
 }
 
-class GetbjTest : public ::testing::Test {
- protected:
-  GetbjTest() : rt_({}, transcript_, fs_), files_(faulty_) {}
+// What a load told, one entry a call: "step 3", "file a.def", "line 1", "no file".
+class RecordedSteps final : public LoadSteps {
+ public:
+  void step(LoadStep step) override { told.push_back("step " + std::to_string(int(step))); }
+  void file(std::string_view name) override { told.push_back("file " + std::string(name)); }
+  void line(int number) override { told.push_back("line " + std::to_string(number)); }
+  void no_file() override { told.push_back("no file"); }
+  std::vector<std::string> told;
+};
 
-  // Loads name; returns the exit status when the load ended the program, else -1.
-  int load(std::string name) {
-    def_file_ = std::move(name);
-    try {
-      loaded_ = GETBJ(def_file_, tables_, files_, rt_);
-    } catch (const ProgramEnd& end) {
-      return end.code;
+class LoaderTest : public ::testing::Test {
+ protected:
+  LoaderTest() : files_(faulty_) {}
+
+  // Loads name as GETBJ does; returns the open's error, 0 when the file was read.
+  int load(const std::string& name) {
+    steps_.told.clear();
+    const int error = open_definition_file(name, files_, steps_);
+    if (error != 0) {
+      EXPECT_FALSE(files_.is_open(1));
+      return error;
     }
+    read_pairs(tables_, files_, steps_);
     EXPECT_FALSE(files_.is_open(1));
-    return -1;
+    return 0;
   }
   std::vector<std::pair<int, int>> rows(int from, int to) const {
     std::vector<std::pair<int, int>> out;
@@ -116,35 +126,32 @@ class GetbjTest : public ::testing::Test {
     return out;
   }
 
-  std::ostringstream transcript_;
   platform::MemoryFileService fs_;
   platform::FaultyFileService faulty_{fs_};
-  platform::HeadlessRuntime rt_;
   text::TextFiles files_;
-  std::string def_file_;
-  std::string loaded_;  // the file whose pairs the last load gave
+  RecordedSteps steps_;
   PairTables tables_;
 };
 
-TEST_F(GetbjTest, TheDefaultFileGivesItsSixPairs) {
+TEST_F(LoaderTest, TheDefaultFileGivesItsSixPairs) {
   const std::string written = default_definition_bytes(kDefaultDefFile);
   EXPECT_EQ(written.size(), 720u);
   fs_.set_bytes(std::string(kDefaultDefFile), written);
-  EXPECT_EQ(load(std::string(kDefaultDefFile)), -1);
+  EXPECT_EQ(load(std::string(kDefaultDefFile)), 0);
   EXPECT_EQ(rows(1, tables_.PAIR_COUNT),
             (std::vector<std::pair<int, int>>{{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}}));
 }
 
-TEST_F(GetbjTest, LaterPairsOverwriteRow256) {
+TEST_F(LoaderTest, LaterPairsOverwriteRow256) {
   std::string content;
   for (int i = 1; i <= 300; ++i) content += std::to_string(i) + " " + std::to_string(-i) + "\r\n";
   fs_.set_bytes("big.def", content);
-  EXPECT_EQ(load("big.def"), -1);
+  EXPECT_EQ(load("big.def"), 0);
   EXPECT_EQ(tables_.PAIR_COUNT, 256);
   EXPECT_EQ(rows(255, 256), (std::vector<std::pair<int, int>>{{255, -255}, {300, -300}}));
 }
 
-TEST_F(GetbjTest, ReloadKeepsStaleRowsAboveTheCount) {
+TEST_F(LoaderTest, ReloadKeepsStaleRowsAboveTheCount) {
   fs_.set_bytes("six.def", "1 1\r\n2 2\r\n3 3\r\n4 4\r\n5 5\r\n6 6\r\n");
   fs_.set_bytes("two.def", "7 1\n7 3\r\n9 9");  // a lone LF does not end a line
   load("six.def");
@@ -156,16 +163,16 @@ TEST_F(GetbjTest, ReloadKeepsStaleRowsAboveTheCount) {
   EXPECT_EQ(rows(1, 3), (std::vector<std::pair<int, int>>{{7, 1}, {7, 3}, {3, 3}}));
 }
 
-TEST_F(GetbjTest, LineFeedsOnlyFileIsOneLine) {
+TEST_F(LoaderTest, LineFeedsOnlyFileIsOneLine) {
   fs_.set_bytes("lf.def", "7\n1\n! rest\n3 4\n");
-  EXPECT_EQ(load("lf.def"), -1);
+  EXPECT_EQ(load("lf.def"), 0);
   EXPECT_EQ(tables_.PAIR_COUNT, 1);
   EXPECT_EQ(rows(1, 1), (std::vector<std::pair<int, int>>{{7, 1}}));
 }
 
 // An editor's UTF-8 byte-order mark before the first line is no part of its first number;
 // the same bytes anywhere else are read as any bytes.
-TEST_F(GetbjTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+TEST_F(LoaderTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
   struct Case {
     std::string name, content;
     std::vector<std::pair<int, int>> rows;
@@ -188,96 +195,56 @@ TEST_F(GetbjTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs_.set_bytes("bom.def", c.content);
-    EXPECT_EQ(load("bom.def"), -1);
+    EXPECT_EQ(load("bom.def"), 0);
     EXPECT_EQ(rows(1, tables_.PAIR_COUNT), c.rows);
   }
 }
 
-// A file that cannot be read falls back on the default file's pairs, and a message box says which
-// file could not be read and why.
-TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
-  fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
-  fs_.set_bytes("locked.def", "1 2\r\n");
-  faulty_.deny("locked.def");
-  const struct {
-    std::string name;
-    int error;
-  } cases[] = {{"", err::kBadFileName},
-               {"missing.def", err::kFileNotFound},
-               {"locked.def", err::kAccessDenied},
-               {"bad*name.def", err::kBadFileName}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    transcript_.str("");
-    EXPECT_EQ(load(c.name), -1);
-    // The choice stays; the pairs are the default file's.
-    EXPECT_EQ(def_file_, c.name);
-    EXPECT_EQ(loaded_, kDefaultDefFile);
-    EXPECT_EQ(rows(1, tables_.PAIR_COUNT), (std::vector<std::pair<int, int>>{{5, 6}}));
-    const std::string shown = transcript_.str();
-    EXPECT_NE(shown.find("\"event\":\"message\",\"caption\":\"定義ファイルを読めません\""),
-              std::string::npos)
-        << shown;
-    EXPECT_NE(shown.find("定義ファイル「" + c.name + "」を読めません。"), std::string::npos)
-        << shown;
-    EXPECT_NE(shown.find(std::string(error_meaning_utf8(c.error))), std::string::npos) << shown;
-    EXPECT_NE(shown.find("「標準色太.def」の組を使います"), std::string::npos) << shown;
-  }
-}
-
-// At a conversion no other table stands in: the open's error is raised, nothing is shown
-// and the tables and DEF_FILE stay as they were.
-TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
-  fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
+// A file that cannot be opened gives the open's error; nothing is read and the tables stay.
+TEST_F(LoaderTest, AnUnreadableFileGivesTheOpensError) {
   fs_.set_bytes("mine.def", "1 2\r\n");
-  EXPECT_EQ(load("mine.def"), -1);
+  EXPECT_EQ(load("mine.def"), 0);
   fs_.set_bytes("locked.def", "3 4\r\n");
   faulty_.deny("locked.def");
-  transcript_.str("");
-  for (const auto& [name, error] : {std::pair<std::string, int>{"missing.def", err::kFileNotFound},
+  // An empty or malformed name, a missing file, one another program denies reading.
+  for (const auto& [name, error] : {std::pair<std::string, int>{"", err::kBadFileName},
+                                    {"bad*name.def", err::kBadFileName},
+                                    {"missing.def", err::kFileNotFound},
                                     {"locked.def", err::kAccessDenied}}) {
-    std::string def = name;
-    EXPECT_EQ(error_of([&] { GETBJ(def, tables_, files_, rt_, Unreadable::kRaise); }), error);
-    EXPECT_EQ(def, name);
-    EXPECT_FALSE(files_.is_open(1));
-  }
-  EXPECT_EQ(rows(1, tables_.PAIR_COUNT), (std::vector<std::pair<int, int>>{{1, 2}}));
-  EXPECT_EQ(transcript_.str(), "");
-}
-
-TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
-  for (bool present : {false, true}) {
-    platform::MemoryFileService fs;
-    platform::FaultyFileService faulty(fs);
-    std::ostringstream out;
-    platform::HeadlessRuntime rt({}, out, fs);
-    text::TextFiles files(faulty);
-    if (present) {
-      fs.set_bytes(std::string(kDefaultDefFile), "1 2\r\n");
-      faulty.deny(std::string(kDefaultDefFile));
-    }
-    std::string def = "other.def";
-    try {
-      GETBJ(def, tables_, files, rt);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.number(), present ? err::kAccessDenied : err::kFileNotFound);
-    }
+    SCOPED_TRACE(name);
+    EXPECT_EQ(load(name), error);
+    EXPECT_EQ(steps_.told, std::vector<std::string>{"file " + name});
+    EXPECT_EQ(rows(1, tables_.PAIR_COUNT), (std::vector<std::pair<int, int>>{{1, 2}}));
   }
 }
 
-TEST_F(GetbjTest, NoPairShowsTheMessageAndEndsWithStatus1) {
+// A file without a pair is read to its end like any other: PAIR_COUNT 0.
+TEST_F(LoaderTest, NoPairLeavesTheCountAtZero) {
+  fs_.set_bytes("six.def", "1 1\r\n2 2\r\n3 3\r\n4 4\r\n5 5\r\n6 6\r\n");
   for (std::string content : {"", "\x1a", "! only a comment\r\n", "4 4 4 4\r\n8,2\r\n"}) {
+    load("six.def");
     fs_.set_bytes("bad.def", content);
-    transcript_.str("");
-    EXPECT_EQ(load("bad.def"), 1);
-    EXPECT_EQ(def_file_, "bad.def");
-    EXPECT_NE(
-        transcript_.str().find("{\"event\":\"message\",\"caption\":\"設定ファイルが変なのよ(-_-)\","
-                               "\"text\":\"エディターで編集してね(^_^)\""),
-        std::string::npos)
-        << transcript_.str();
+    EXPECT_EQ(load("bad.def"), 0);
+    EXPECT_EQ(tables_.PAIR_COUNT, 0);
   }
+}
+
+// The steps the error report shows: the file, then a step 4 and the line's number before each
+// line is read; a line's error stops the load with file 1 open, after its line was told.
+TEST_F(LoaderTest, TellsItsStepsFileAndLines) {
+  fs_.set_bytes("two.def", "7 1\r\n! note\r\n");
+  EXPECT_EQ(load("two.def"), 0);
+  EXPECT_EQ(steps_.told, (std::vector<std::string>{"file two.def", "step 3", "step 4", "line 1",
+                                                   "step 4", "line 2", "step 5", "no file"}));
+
+  fs_.set_bytes("bad.def", "7 1\r\n1 99999\r\n3 2\r\n");
+  steps_.told.clear();
+  ASSERT_EQ(open_definition_file("bad.def", files_, steps_), 0);
+  EXPECT_EQ(error_of([&] { read_pairs(tables_, files_, steps_); }), err::kOverflow);
+  EXPECT_EQ(steps_.told, (std::vector<std::string>{"file bad.def", "step 3", "step 4", "line 1",
+                                                   "step 4", "line 2"}));
+  EXPECT_TRUE(files_.is_open(1));
+  files_.close(1);
 }
 
 }  // namespace

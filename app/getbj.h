@@ -1,11 +1,12 @@
-// GETBJ, the one loader of the conversion tables from the active definition file.
+// GETBJ, the routine the form's handlers load the conversion tables with: the loader's
+// reading of the file DEF_FILE names, the fallback on the default file, and the message and
+// the program's end for a file without a pair.
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "definitions/definition_line.h"
-#include "definitions/file_names.h"
-#include "definitions/pair_table.h"
+#include "definitions/loader.h"
 #include "platform/runtime.h"
 #include "text/text_file.h"
 
@@ -26,7 +27,8 @@ enum class Unreadable {
 // fallback), for the label that shows it.
 // A file that cannot be opened is handled as on_unreadable says; when the default file
 // itself cannot be opened, its open's error is raised. A file without a pair shows the
-// message and ends the program with exit status 1.
+// message and ends the program with exit status 1. The error report shows the loader's
+// steps as GETBJ's.
 // REQUIRES: file number 1 is not open.
 std::string_view GETBJ(const std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
                        platform::Runtime& rt, Unreadable on_unreadable = Unreadable::kFallBack);
