@@ -172,22 +172,25 @@ TEST(HeldFileWaits, GrowUntilTheyAddUpToThePatience) {
   EXPECT_TRUE(held_file_waits(milliseconds{0}).empty());
 }
 
+// A call on a held file, and the files f and g after it (nullopt: gone).
+struct HeldCall {
+  const char* name;
+  std::function<void()> call;
+  std::optional<std::string> f_after, g_after;
+};
+
 // Each call that meets a file another program holds without sharing is tried again until
 // the file is let go, and then does its work.
 TEST_F(Win32FileServiceTest, HeldFileIsTriedAgainUntilItIsLetGo) {
   const auto patient = make_win32_file_service();
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-    std::optional<std::string> f_after, g_after;
-  } cases[] = {
+  const HeldCall cases[] = {
       {"open to read", [&] { patient->open("f", OpenKind::kRead); }, "F", "G"},
       {"open to write", [&] { patient->open("f", OpenKind::kWriteTruncate); }, "", "G"},
       {"rename", [&] { patient->rename("f", "h"); }, std::nullopt, "G"},
       {"replace", [&] { patient->replace("f", "g"); }, std::nullopt, "F"},
       {"remove", [&] { patient->remove("f"); }, std::nullopt, "G"},
   };
-  for (const Case& c : cases) {
+  for (const HeldCall& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : {"f", "g", "h"}) fs::remove(name);
     put("f", "F");
@@ -223,6 +226,11 @@ TEST_F(Win32FileServiceTest, FileHeldForGoodFailsAfterTheWaits) {
   }
   EXPECT_EQ(get("f"), "F");
 }
+
+// The third reason to try a call again, a part of the file locked by another program
+// (LockFileEx), has no test here: such a lock bars reading and writing those bytes, never the
+// opens, renames, replaces and deletes that are tried again, and Wine does not even bar the
+// reads and writes.
 
 // A file deleted while another program still holds it open: its name stays until that
 // program lets go, and Windows refuses to open it, to rename onto it or to replace it
@@ -266,17 +274,13 @@ bool refuses_delete_pending() {
 TEST_F(Win32FileServiceTest, NamePendingDeletionIsWaitedFor) {
   if (!refuses_delete_pending()) GTEST_SKIP() << "this system keeps no name pending deletion";
   const auto patient = make_win32_file_service();
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-    std::optional<std::string> f_after, g_after;
-  } cases[] = {
+  const HeldCall cases[] = {
       {"open a new file", [&] { patient->open("f", OpenKind::kWriteNew); }, "", "G"},
       {"open to write", [&] { patient->open("f", OpenKind::kWriteTruncate); }, "", "G"},
       {"rename onto it", [&] { patient->rename("g", "f"); }, "G", std::nullopt},
       {"replace it", [&] { patient->replace("g", "f"); }, "G", std::nullopt},
   };
-  for (const Case& c : cases) {
+  for (const HeldCall& c : cases) {
     for (const bool let_go : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (let_go ? ", let go" : ", held for good"));
       for (const char* name : {"f", "g"}) fs::remove(name);
