@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,9 +17,12 @@
 #include "platform/win32/other_program_testing.h"
 #include "testing/error_of.h"
 #include "testing/file_service_contract.h"
-#include "testing/system_file_place.h"
 #include "testing/new_file_contract.h"
+#include "testing/system_file_place.h"
 #include "text/text_file.h"
+
+// The status of the last failed system call, finer than its error code (ntdll).
+extern "C" __declspec(dllimport) LONG NTAPI RtlGetLastNtStatus();
 
 namespace penmap::platform {
 namespace {
@@ -26,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+
+constexpr LONG kStatusDeletePending = static_cast<LONG>(0xC0000056);
 
 // The services without patience for held files, so that the refusals the tests expect come
 // at once; the patience has tests of its own below.
@@ -166,22 +172,25 @@ TEST(HeldFileWaits, GrowUntilTheyAddUpToThePatience) {
   EXPECT_TRUE(held_file_waits(milliseconds{0}).empty());
 }
 
+// A call on a held file, and the files f and g after it (nullopt: gone).
+struct HeldCall {
+  const char* name;
+  std::function<void()> call;
+  std::optional<std::string> f_after, g_after;
+};
+
 // Each call that meets a file another program holds without sharing is tried again until
 // the file is let go, and then does its work.
 TEST_F(Win32FileServiceTest, HeldFileIsTriedAgainUntilItIsLetGo) {
   const auto patient = make_win32_file_service();
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-    std::optional<std::string> f_after, g_after;
-  } cases[] = {
+  const HeldCall cases[] = {
       {"open to read", [&] { patient->open("f", OpenKind::kRead); }, "F", "G"},
       {"open to write", [&] { patient->open("f", OpenKind::kWriteTruncate); }, "", "G"},
       {"rename", [&] { patient->rename("f", "h"); }, std::nullopt, "G"},
       {"replace", [&] { patient->replace("f", "g"); }, std::nullopt, "F"},
       {"remove", [&] { patient->remove("f"); }, std::nullopt, "G"},
   };
-  for (const Case& c : cases) {
+  for (const HeldCall& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : {"f", "g", "h"}) fs::remove(name);
     put("f", "F");
@@ -216,6 +225,92 @@ TEST_F(Win32FileServiceTest, FileHeldForGoodFailsAfterTheWaits) {
     EXPECT_EQ(error_of([&] { files_.remove("f"); }), error_of([&] { patient->remove("f"); }));
   }
   EXPECT_EQ(get("f"), "F");
+}
+
+// The third reason to try a call again, a part of the file locked by another program
+// (LockFileEx), has no test here: such a lock bars reading and writing those bytes, never the
+// opens, renames, replaces and deletes that are tried again, and Wine does not even bar the
+// reads and writes.
+
+// A file deleted while another program still holds it open: its name stays until that
+// program lets go, and Windows refuses to open it, to rename onto it or to replace it
+// (access denied, delete pending) rather than refuse the holder's delete.
+class DeletedWhileHeld {
+ public:
+  explicit DeletedWhileHeld(const std::wstring& name)
+      : holder_(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) {
+    // Deleted as a program of before Windows 10 deletes: the name goes with the last handle.
+    const HANDLE deleter =
+        CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    FILE_DISPOSITION_INFO gone{.DeleteFile = TRUE};
+    deleted_ = holder_.error() == 0 && deleter != INVALID_HANDLE_VALUE &&
+               SetFileInformationByHandle(deleter, FileDispositionInfo, &gone, sizeof gone);
+    if (deleter != INVALID_HANDLE_VALUE) CloseHandle(deleter);
+  }
+  bool deleted() const { return deleted_; }
+
+ private:
+  OtherProgram holder_;
+  bool deleted_ = false;
+};
+
+// Whether this system refuses a file pending deletion as Windows does. Wine does not: it
+// opens, renames and replaces the name as any other until the holder lets go.
+bool refuses_delete_pending() {
+  fs::remove("probe");
+  std::ofstream("probe") << "P";
+  const DeletedWhileHeld held(L"probe");
+  const HANDLE h = CreateFileW(L"probe", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return held.deleted() && h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED &&
+         RtlGetLastNtStatus() == kStatusDeletePending;
+}
+
+// A name pending deletion is held for a moment: the call that makes a file under it waits
+// for the holder to let go and then does its work; held for good, it fails after the waits
+// with the error it fails with at once.
+TEST_F(Win32FileServiceTest, NamePendingDeletionIsWaitedFor) {
+  if (!refuses_delete_pending()) GTEST_SKIP() << "this system keeps no name pending deletion";
+  const auto patient = make_win32_file_service();
+  const HeldCall cases[] = {
+      {"open a new file", [&] { patient->open("f", OpenKind::kWriteNew); }, "", "G"},
+      {"open to write", [&] { patient->open("f", OpenKind::kWriteTruncate); }, "", "G"},
+      {"rename onto it", [&] { patient->rename("g", "f"); }, "G", std::nullopt},
+      {"replace it", [&] { patient->replace("g", "f"); }, "G", std::nullopt},
+  };
+  for (const HeldCall& c : cases) {
+    for (const bool let_go : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (let_go ? ", let go" : ", held for good"));
+      for (const char* name : {"f", "g"}) fs::remove(name);
+      put("f", "F");
+      put("g", "G");
+      std::optional<DeletedWhileHeld> held(std::in_place, L"f");
+      ASSERT_TRUE(held->deleted());
+      std::thread release([&] {
+        if (!let_go) return;
+        std::this_thread::sleep_for(milliseconds{300});
+        held.reset();
+      });
+      const auto start = steady_clock::now();
+      const int error = error_of(c.call);
+      const auto waited = steady_clock::now() - start;
+      release.join();
+      held.reset();
+      if (let_go) {
+        EXPECT_EQ(error, 0);
+        EXPECT_GE(waited, milliseconds{250});
+        EXPECT_EQ(get("f"), c.f_after);
+        EXPECT_EQ(get("g"), c.g_after);
+      } else {
+        EXPECT_EQ(error, 75);
+        EXPECT_GE(waited, kHeldFilePatience - milliseconds{50});
+        EXPECT_EQ(get("f"), std::nullopt);
+        EXPECT_EQ(get("g"), "G");
+      }
+    }
+  }
 }
 
 // Other refusals are not waited for: a read-only file, a folder, a missing file.
