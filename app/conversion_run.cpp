@@ -17,12 +17,12 @@ constexpr std::string_view kDrawingCopy = "kuv_temp.pt1";
 constexpr std::string_view kHeader = "kuv_temp.txt";
 constexpr std::string_view kHeaderCopy = "kuv_temp.tmp";
 
-using platform::ExchangeFiles;
-using platform::FileRole;
+using help::ExchangeFiles;
+using help::FileRole;
 
 // Tells the error report which file the step works on.
 void working_on(Program& p, FileRole role, std::string_view file, std::string_view original = {}) {
-  p.rt.error_context().working_on(role, file, original);
+  p.error_context.working_on(role, file, original);
 }
 
 // A working copy is never made by this program; one in the folder is what a killed run of
@@ -47,7 +47,7 @@ void check_no_live_run(Program& p, std::string_view name) {
 // whole conversion, at its replace. It is refused before anything is written.
 void refuse_read_only(Program& p, std::string_view name) {
   if (p.files.is_read_only(name)) {
-    p.rt.error_context().read_only = true;  // the Help tells how to clear it
+    p.error_context.read_only = true;  // the Help tells how to clear it
     throw Error(err::kAccessDenied);
   }
 }
@@ -56,7 +56,7 @@ void refuse_read_only(Program& p, std::string_view name) {
 // the default file: a file that cannot be read stops the run before any exchange file is
 // touched, and the report names it. One that can be read now is shown.
 void load_chosen_table(Program& p) {
-  GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, Unreadable::kRaise);
+  GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, p.error_context, Unreadable::kRaise);
   if (p.loaded_def_file != p.DEF_FILE) {
     p.loaded_def_file = p.DEF_FILE;
     p.rt.set_text("TEXT1", p.loaded_def_file);
@@ -112,8 +112,8 @@ void replace_file(Program& p, const ExchangeFile& f, const Rewrite& r, int at) {
   if (now != r.read_as) throw Error(err::kAccessDenied);
   working_on(p, f.role, f.name);
   move_new_file(p, std::move(p.held), r.new_file, f.name);
-  p.rt.error_context().exchange = f.role == FileRole::kDrawing ? ExchangeFiles::kDrawingConverted
-                                                               : ExchangeFiles::kBothConverted;
+  p.error_context.exchange = f.role == FileRole::kDrawing ? ExchangeFiles::kDrawingConverted
+                                                          : ExchangeFiles::kBothConverted;
   p.files.sync_folder_of(f.name);
 }
 
@@ -139,7 +139,7 @@ void write_batch(Program& p, const ConversionBatch& batch, std::size_t lines_bef
       throw;
     }
     if (part.error) {
-      p.rt.error_context().line = static_cast<int>(lines_before + part.error_line + 1);
+      p.error_context.line = static_cast<int>(lines_before + part.error_line + 1);
       print_lines(p, batch, part.error_line + 1);
       std::rethrow_exception(part.error);
     }
@@ -198,7 +198,7 @@ void convert_records(Program& p) {
     write_batch(p, *pending, pending_lines_before);
   }
   if (read_error) {
-    p.rt.error_context().line = static_cast<int>(lines_read + 1);  // the line it could not read
+    p.error_context.line = static_cast<int>(lines_read + 1);  // the line it could not read
     std::rethrow_exception(read_error);
   }
 }
@@ -234,22 +234,22 @@ void BUTTON1_ON(Program& p) {
   const Rewrite header = start_rewrite(p, kHeaderFile, 10);
   p.rt.step(kModule, 12);
   std::string line;
-  p.rt.error_context().line = 1;
+  p.error_context.line = 1;
   p.files.read_line(1, line);
   p.files.write_line(2, "hd");
   while (!p.files.at_end(1)) {
     p.rt.step(kModule, 13);
-    ++p.rt.error_context().line;
+    ++p.error_context.line;
     p.files.read_line(1, line);
     p.files.write_line(2, line);
   }
-  p.rt.error_context().line = 0;
+  p.error_context.line = 0;
   finish_writing(p, kHeaderFile, 14);
   replace_file(p, kHeaderFile, header, 15);
 
   // The settings were stored before the drawing changed.
   p.rt.step(kModule, 16);
-  p.rt.error_context().no_file();
+  p.error_context.no_file();
   p.rt.step(kModule, 17);
   p.rt.end_program(0);
 }

@@ -16,14 +16,14 @@ void MAIN(Program& p) {
   p.CONV_MODE = 1;
 
   // The default definition file is written at every start, whatever it held.
-  platform::ErrorContext& context = p.rt.error_context();
+  help::ErrorContext& context = p.error_context;
   p.rt.step(kModule, 2);
-  context.working_on(platform::FileRole::kDefaultDefinition, p.DEF_FILE);
+  context.working_on(help::FileRole::kDefaultDefinition, p.DEF_FILE);
   write_default_definition_file(p);
 
   // Opening for append creates a missing settings file (as the single byte 0x1A).
   p.rt.step(kModule, 3);
-  context.working_on(platform::FileRole::kSettings, p.CFG_FILE);
+  context.working_on(help::FileRole::kSettings, p.CFG_FILE);
   p.files.open(p.CFG_FILE, text::Mode::kAppend, 1);
   p.files.close(1);
 

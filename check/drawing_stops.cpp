@@ -10,8 +10,8 @@
 namespace penmap::check {
 namespace {
 
-using platform::ExchangeFiles;
-using platform::FileRole;
+using help::ExchangeFiles;
+using help::FileRole;
 
 // The steps of the conversion run at which these stops are met.
 constexpr int kStepRefusals = 3;     // read-only files, working copies, line ends
@@ -159,13 +159,13 @@ std::string folder_of(platform::FileService& fs, std::string_view name) {
 }
 
 std::string stop_help(const DrawingReport& report, const Stop& stop) {
-  platform::ErrorContext context;
+  help::ErrorContext context;
   context.working_on(stop.role, stop.file, stop.original);
   context.line = static_cast<int>(stop.line);
   context.folder = report.folder;
   context.exchange = stop.exchange;
   context.windows = report.windows;
-  return platform::error_help("MAINFORM", stop.step, stop.error, context);
+  return help::error_help("MAINFORM", stop.step, stop.error, context);
 }
 
 }  // namespace penmap::check

@@ -1,4 +1,4 @@
-#include "platform/error_help.h"
+#include "help/error_help.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,11 @@
 #include "errors/error.h"
 #include "platform/cp932.h"
 
-namespace penmap::platform {
+namespace penmap::help {
 namespace {
+
+using platform::cp932_to_utf8;
+using platform::utf8_to_cp932;
 
 std::string utf8(const std::string& cp932) {
   const auto text = cp932_to_utf8(cp932);
@@ -349,4 +352,4 @@ TEST(ErrorHelp, NamesAreTakenAsTheyAre) {
 }
 
 }  // namespace
-}  // namespace penmap::platform
+}  // namespace penmap::help

@@ -1,4 +1,4 @@
-#include "platform/error_help.h"
+#include "help/error_help.h"
 
 #include <set>
 
@@ -6,7 +6,7 @@
 #include "errors/error_meaning.h"
 #include "messages/help.h"
 
-namespace penmap::platform {
+namespace penmap::help {
 namespace {
 
 namespace m = messages;
@@ -225,4 +225,4 @@ std::string error_help(std::string_view module, int step, int number, const Erro
   return out;
 }
 
-}  // namespace penmap::platform
+}  // namespace penmap::help
