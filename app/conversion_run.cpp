@@ -7,11 +7,11 @@
 #include "app/line_end_refusal.h"
 #include "app/new_files.h"
 #include "conversion/batch.h"
+#include "help/steps.h"
 
 namespace penmap {
 namespace {
 
-constexpr const char* kModule = "MAINFORM";
 constexpr std::string_view kDrawing = "kuv_temp.pt";
 constexpr std::string_view kDrawingCopy = "kuv_temp.pt1";
 constexpr std::string_view kHeader = "kuv_temp.txt";
@@ -19,6 +19,8 @@ constexpr std::string_view kHeaderCopy = "kuv_temp.tmp";
 
 using help::ExchangeFiles;
 using help::FileRole;
+namespace run_step = help::run_step;
+constexpr const char* kModule = run_step::kModule;
 
 // Tells the error report which file the step works on.
 void working_on(Program& p, FileRole role, std::string_view file, std::string_view original = {}) {
@@ -63,14 +65,19 @@ void load_chosen_table(Program& p) {
   }
 }
 
-// An exchange file, its left-over working copy of earlier versions, and the new file of this
-// run's own that takes its place.
+// An exchange file, its left-over working copy of earlier versions, and the steps in which
+// the new file of this run's own takes its place.
 struct ExchangeFile {
   std::string_view name, copy;
   FileRole role;
+  run_step::Rewrite steps;
 };
-constexpr ExchangeFile kDrawingFile{kDrawing, kDrawingCopy, FileRole::kDrawing};
-constexpr ExchangeFile kHeaderFile{kHeader, kHeaderCopy, FileRole::kHeader};
+constexpr ExchangeFile kDrawingFile{.name = kDrawing,
+                                    .copy = kDrawingCopy,
+                                    .role = FileRole::kDrawing,
+                                    .steps = run_step::kDrawing};
+constexpr ExchangeFile kHeaderFile{
+    .name = kHeader, .copy = kHeaderCopy, .role = FileRole::kHeader, .steps = run_step::kHeader};
 
 // What the run knows of an exchange file while it rewrites it.
 struct Rewrite {
@@ -78,34 +85,34 @@ struct Rewrite {
   std::string new_file;  // this run's new file beside it
 };
 
-// In step first f is opened as file 1, as it stands; in the next step this run's new file
-// beside it is created as file 2.
-Rewrite start_rewrite(Program& p, const ExchangeFile& f, int first) {
+// f is opened as file 1, as it stands; then this run's new file beside it is created as
+// file 2.
+Rewrite start_rewrite(Program& p, const ExchangeFile& f) {
   Rewrite r;
-  p.rt.step(kModule, first);
+  p.rt.step(kModule, f.steps.opened);
   working_on(p, f.role, f.name);
   p.files.open(f.name, text::Mode::kInput, 1);
   r.read_as = p.fs.version(f.name);
-  p.rt.step(kModule, first + 1);
+  p.rt.step(kModule, f.steps.new_file);
   working_on(p, f.role, f.name);
   r.new_file = create_new_file(p, f.name, 2);
   if (p.fs.is_file(f.name)) p.fs.copy_permissions(f.name, r.new_file);
   return r;
 }
 
-// In step first f's new file is closed to disk and held; file 1 is let go.
-void finish_writing(Program& p, const ExchangeFile& f, int first) {
-  p.rt.step(kModule, first);
+// f's new file is closed to disk and held; file 1 is let go.
+void finish_writing(Program& p, const ExchangeFile& f) {
+  p.rt.step(kModule, f.steps.written);
   working_on(p, f.role, f.name);
   p.files.close(1);
   p.held = close_new_file(p, 2);
 }
 
-// In step at the new file is moved over f in one step, if f still bears the file read: one
-// that another program deleted, replaced or wrote meanwhile is left as it stands, and the
-// run stops.
-void replace_file(Program& p, const ExchangeFile& f, const Rewrite& r, int at) {
-  p.rt.step(kModule, at);
+// The new file is moved over f in one step, if f still bears the file read: one that
+// another program deleted, replaced or wrote meanwhile is left as it stands, and the run
+// stops.
+void replace_file(Program& p, const ExchangeFile& f, const Rewrite& r) {
+  p.rt.step(kModule, f.steps.replaced);
   working_on(p, FileRole::kChanged, f.name);
   const std::string now = p.fs.version(f.name);
   if (now.empty()) throw Error(err::kFileNotFound);
@@ -181,7 +188,7 @@ void convert_records(Program& p) {
       lines_read += read;
       // The pass that failed to read its line counts too.
       const std::size_t passes = read + (read_error ? 1 : 0);
-      for (std::size_t i = 0; i < passes; ++i) p.rt.step(kModule, 6);
+      for (std::size_t i = 0; i < passes; ++i) p.rt.step(kModule, run_step::kRecords);
       if (read_error || read == 0) break;
     }
     if (!batch.empty()) converter.start(batch);
@@ -204,13 +211,13 @@ void convert_records(Program& p) {
 }
 
 void BUTTON1_ON(Program& p) {
-  p.rt.step(kModule, 1);
+  p.rt.step(kModule, run_step::kDirection);
   take_direction(p);
-  p.rt.step(kModule, 2);
+  p.rt.step(kModule, run_step::kTable);
   load_chosen_table(p);
 
   // Before anything is written: nothing in the folder may keep the run from its end.
-  p.rt.step(kModule, 3);
+  p.rt.step(kModule, run_step::kRefusals);
   for (const ExchangeFile& f : {kDrawingFile, kHeaderFile}) {
     working_on(p, f.role, f.name);
     refuse_read_only(p, f.name);
@@ -220,37 +227,37 @@ void BUTTON1_ON(Program& p) {
   for (const ExchangeFile& f : {kDrawingFile, kHeaderFile}) check_no_live_run(p, f.name);
   refuse_lost_line_ends(p);
 
-  const Rewrite drawing = start_rewrite(p, kDrawingFile, 4);
+  const Rewrite drawing = start_rewrite(p, kDrawingFile);
   convert_records(p);
-  finish_writing(p, kDrawingFile, 7);
+  finish_writing(p, kDrawingFile);
   // The settings name the table and the direction of the drawing before it changes: from
   // its replace on, the next start shows them and the next conversion uses them.
-  p.rt.step(kModule, 18);
+  p.rt.step(kModule, run_step::kSettings);
   working_on(p, FileRole::kSettings, p.CFG_FILE);
   store_settings(p);
-  replace_file(p, kDrawingFile, drawing, 8);
+  replace_file(p, kDrawingFile, drawing);
 
-  p.rt.step(kModule, 9);
-  const Rewrite header = start_rewrite(p, kHeaderFile, 10);
-  p.rt.step(kModule, 12);
+  p.rt.step(kModule, run_step::kHeaderBegins);
+  const Rewrite header = start_rewrite(p, kHeaderFile);
+  p.rt.step(kModule, run_step::kHeaderFirstLine);
   std::string line;
   p.error_context.line = 1;
   p.files.read_line(1, line);
   p.files.write_line(2, "hd");
   while (!p.files.at_end(1)) {
-    p.rt.step(kModule, 13);
+    p.rt.step(kModule, run_step::kHeaderLines);
     ++p.error_context.line;
     p.files.read_line(1, line);
     p.files.write_line(2, line);
   }
   p.error_context.line = 0;
-  finish_writing(p, kHeaderFile, 14);
-  replace_file(p, kHeaderFile, header, 15);
+  finish_writing(p, kHeaderFile);
+  replace_file(p, kHeaderFile, header);
 
   // The settings were stored before the drawing changed.
-  p.rt.step(kModule, 16);
+  p.rt.step(kModule, run_step::kFilesDone);
   p.error_context.no_file();
-  p.rt.step(kModule, 17);
+  p.rt.step(kModule, run_step::kEnd);
   p.rt.end_program(0);
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/program.h"
 #include "app/run_states_testing.h"
+#include "help/steps.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -23,6 +24,7 @@
 namespace penmap {
 namespace {
 
+namespace run_step = help::run_step;
 using Folder = std::map<std::string, std::string>;
 
 // Files in memory with the faults of a folder the run meets: a hook before an open, a
@@ -160,7 +162,7 @@ TEST(ConversionRunFiles, WhatStandsInTheFolderBeforeTheRun) {
     const Ended end = convert_on(fs);
     EXPECT_EQ(end.status, c.status);
     if (c.status == 64) {
-      EXPECT_EQ(end.step, 3);
+      EXPECT_EQ(end.step, run_step::kRefusals);
       EXPECT_EQ(end.error_file, c.name);
       EXPECT_EQ(after(fs), before);
       // Nothing was opened, written or moved (a look whether the new file is held may be).
@@ -207,7 +209,7 @@ TEST(ConversionRunFiles, EveryStopLeavesWholeFilesAndNoNewFile) {
       {"a record out of range",
        [](FaultyFolder& fs) { fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 99999\r\n"); },
        6,
-       6,
+       run_step::kRecords,
        help::ExchangeFiles::kUnchanged,
        {{"kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 99999\r\n"}}},
       {"the settings cannot be stored",
@@ -217,37 +219,37 @@ TEST(ConversionRunFiles, EveryStopLeavesWholeFilesAndNoNewFile) {
          };
        },
        75,
-       18,
+       run_step::kSettings,
        help::ExchangeFiles::kUnchanged,
        {}},
       {"the drawing deleted meanwhile",
        replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", std::nullopt),
        63,
-       8,
+       run_step::kDrawing.replaced,
        help::ExchangeFiles::kUnchanged,
        {{"Penmap.cfg", kSettings}}},
       {"the drawing exported anew meanwhile",
        replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", "new export\r\n"),
        75,
-       8,
+       run_step::kDrawing.replaced,
        help::ExchangeFiles::kUnchanged,
        {{"kuv_temp.pt", "new export\r\n"}}},
       {"the header rewritten meanwhile",
        replaced_when("kuv_temp.txt.penmap-*.new", "kuv_temp.txt", "h2\r\n"),
        75,
-       15,
+       run_step::kHeader.replaced,
        help::ExchangeFiles::kDrawingConverted,
        {{"kuv_temp.pt", kConverted}, {"kuv_temp.txt", "h2\r\n"}}},
       {"no header",
        [](FaultyFolder& fs) { fs.remove("kuv_temp.txt"); },
        63,
-       10,
+       run_step::kHeader.opened,
        help::ExchangeFiles::kDrawingConverted,
        {{"kuv_temp.pt", kConverted}}},
       {"an empty header",
        [](FaultyFolder& fs) { fs.set_bytes("kuv_temp.txt", ""); },
        54,
-       12,
+       run_step::kHeaderFirstLine,
        help::ExchangeFiles::kDrawingConverted,
        {{"kuv_temp.pt", kConverted}, {"kuv_temp.txt", ""}}},
   };

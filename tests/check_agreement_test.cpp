@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "check/drawing.h"
+#include "help/steps.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -16,6 +17,8 @@
 
 namespace penmap {
 namespace {
+
+namespace run_step = help::run_step;
 
 // The fake with the read-only mark Windows keeps on the files named.
 class MarkedFileService : public platform::FaultyFileService {
@@ -50,35 +53,35 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
        {},
        err::kAccessDenied,
        help::FileRole::kDrawing,
-       4},
+       run_step::kDrawing.opened},
       {"a header held by another program",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
        {"kuv_temp.txt"},
        {},
        err::kAccessDenied,
        help::FileRole::kHeader,
-       10},
+       run_step::kHeader.opened},
       {"a read-only drawing",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
        {},
        {"kuv_temp.pt"},
        err::kAccessDenied,
        help::FileRole::kDrawing,
-       3},
+       run_step::kRefusals},
       {"a read-only header",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
        {},
        {"kuv_temp.txt"},
        err::kAccessDenied,
        help::FileRole::kHeader,
-       3},
+       run_step::kRefusals},
       {"no drawing",
        {{"kuv_temp.txt", "h\r\n"}},
        {},
        {},
        err::kFileNotFound,
        help::FileRole::kDrawing,
-       4},
+       run_step::kDrawing.opened},
       {"a left-over working copy and a record that stops",
        {{"kuv_temp.pt", "/\t 1 2 3 4 1 7 0 0 40000\r\n"},
         {"kuv_temp.pt1", record},
@@ -87,21 +90,21 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
        {},
        err::kFileExists,
        help::FileRole::kWorkingCopy,
-       3},
+       run_step::kRefusals},
       {"a record that stops",
        {{"kuv_temp.pt", record + "N\t a b 99999 c d  1\r\n"}, {"kuv_temp.txt", "h\r\n"}},
        {},
        {},
        err::kOverflow,
        help::FileRole::kDrawing,
-       6},
+       run_step::kRecords},
       {"a header line too long",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n" + std::string(40000, 'x') + "\r\n"}},
        {},
        {},
        err::kStringTooLong,
        help::FileRole::kHeader,
-       13},
+       run_step::kHeaderLines},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
