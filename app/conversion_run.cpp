@@ -7,22 +7,24 @@
 #include "app/line_end_refusal.h"
 #include "app/new_files.h"
 #include "conversion/batch.h"
+#include "help/steps.h"
 
 namespace penmap {
 namespace {
 
-constexpr const char* kModule = "MAINFORM";
 constexpr std::string_view kDrawing = "kuv_temp.pt";
 constexpr std::string_view kDrawingCopy = "kuv_temp.pt1";
 constexpr std::string_view kHeader = "kuv_temp.txt";
 constexpr std::string_view kHeaderCopy = "kuv_temp.tmp";
 
-using platform::ExchangeFiles;
-using platform::FileRole;
+using help::ExchangeFiles;
+using help::FileRole;
+namespace run_step = help::run_step;
+constexpr const char* kModule = run_step::kModule;
 
 // Tells the error report which file the step works on.
 void working_on(Program& p, FileRole role, std::string_view file, std::string_view original = {}) {
-  p.rt.error_context().working_on(role, file, original);
+  p.error_context.working_on(role, file, original);
 }
 
 // A working copy is never made by this program; one in the folder is what a killed run of
@@ -47,7 +49,7 @@ void check_no_live_run(Program& p, std::string_view name) {
 // whole conversion, at its replace. It is refused before anything is written.
 void refuse_read_only(Program& p, std::string_view name) {
   if (p.files.is_read_only(name)) {
-    p.rt.error_context().read_only = true;  // the Help tells how to clear it
+    p.error_context.read_only = true;  // the Help tells how to clear it
     throw Error(err::kAccessDenied);
   }
 }
@@ -56,21 +58,26 @@ void refuse_read_only(Program& p, std::string_view name) {
 // the default file: a file that cannot be read stops the run before any exchange file is
 // touched, and the report names it. One that can be read now is shown.
 void load_chosen_table(Program& p) {
-  GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, Unreadable::kRaise);
+  GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, p.error_context, Unreadable::kRaise);
   if (p.loaded_def_file != p.DEF_FILE) {
     p.loaded_def_file = p.DEF_FILE;
     p.rt.set_text("TEXT1", p.loaded_def_file);
   }
 }
 
-// An exchange file, its left-over working copy of earlier versions, and the new file of this
-// run's own that takes its place.
+// An exchange file, its left-over working copy of earlier versions, and the steps in which
+// the new file of this run's own takes its place.
 struct ExchangeFile {
   std::string_view name, copy;
   FileRole role;
+  run_step::Rewrite steps;
 };
-constexpr ExchangeFile kDrawingFile{kDrawing, kDrawingCopy, FileRole::kDrawing};
-constexpr ExchangeFile kHeaderFile{kHeader, kHeaderCopy, FileRole::kHeader};
+constexpr ExchangeFile kDrawingFile{.name = kDrawing,
+                                    .copy = kDrawingCopy,
+                                    .role = FileRole::kDrawing,
+                                    .steps = run_step::kDrawing};
+constexpr ExchangeFile kHeaderFile{
+    .name = kHeader, .copy = kHeaderCopy, .role = FileRole::kHeader, .steps = run_step::kHeader};
 
 // What the run knows of an exchange file while it rewrites it.
 struct Rewrite {
@@ -78,42 +85,42 @@ struct Rewrite {
   std::string new_file;  // this run's new file beside it
 };
 
-// In step first f is opened as file 1, as it stands; in the next step this run's new file
-// beside it is created as file 2.
-Rewrite start_rewrite(Program& p, const ExchangeFile& f, int first) {
+// f is opened as file 1, as it stands; then this run's new file beside it is created as
+// file 2.
+Rewrite start_rewrite(Program& p, const ExchangeFile& f) {
   Rewrite r;
-  p.rt.step(kModule, first);
+  p.rt.step(kModule, f.steps.opened);
   working_on(p, f.role, f.name);
   p.files.open(f.name, text::Mode::kInput, 1);
   r.read_as = p.fs.version(f.name);
-  p.rt.step(kModule, first + 1);
+  p.rt.step(kModule, f.steps.new_file);
   working_on(p, f.role, f.name);
   r.new_file = create_new_file(p, f.name, 2);
   if (p.fs.is_file(f.name)) p.fs.copy_permissions(f.name, r.new_file);
   return r;
 }
 
-// In step first f's new file is closed to disk and held; file 1 is let go.
-void finish_writing(Program& p, const ExchangeFile& f, int first) {
-  p.rt.step(kModule, first);
+// f's new file is closed to disk and held; file 1 is let go.
+void finish_writing(Program& p, const ExchangeFile& f) {
+  p.rt.step(kModule, f.steps.written);
   working_on(p, f.role, f.name);
   p.files.close(1);
   p.held = close_new_file(p, 2);
 }
 
-// In step at the new file is moved over f in one step, if f still bears the file read: one
-// that another program deleted, replaced or wrote meanwhile is left as it stands, and the
-// run stops.
-void replace_file(Program& p, const ExchangeFile& f, const Rewrite& r, int at) {
-  p.rt.step(kModule, at);
+// The new file is moved over f in one step, if f still bears the file read: one that
+// another program deleted, replaced or wrote meanwhile is left as it stands, and the run
+// stops.
+void replace_file(Program& p, const ExchangeFile& f, const Rewrite& r) {
+  p.rt.step(kModule, f.steps.replaced);
   working_on(p, FileRole::kChanged, f.name);
   const std::string now = p.fs.version(f.name);
   if (now.empty()) throw Error(err::kFileNotFound);
   if (now != r.read_as) throw Error(err::kAccessDenied);
   working_on(p, f.role, f.name);
   move_new_file(p, std::move(p.held), r.new_file, f.name);
-  p.rt.error_context().exchange = f.role == FileRole::kDrawing ? ExchangeFiles::kDrawingConverted
-                                                               : ExchangeFiles::kBothConverted;
+  p.error_context.exchange = f.role == FileRole::kDrawing ? ExchangeFiles::kDrawingConverted
+                                                          : ExchangeFiles::kBothConverted;
   p.files.sync_folder_of(f.name);
 }
 
@@ -139,7 +146,7 @@ void write_batch(Program& p, const ConversionBatch& batch, std::size_t lines_bef
       throw;
     }
     if (part.error) {
-      p.rt.error_context().line = static_cast<int>(lines_before + part.error_line + 1);
+      p.error_context.line = static_cast<int>(lines_before + part.error_line + 1);
       print_lines(p, batch, part.error_line + 1);
       std::rethrow_exception(part.error);
     }
@@ -181,7 +188,7 @@ void convert_records(Program& p) {
       lines_read += read;
       // The pass that failed to read its line counts too.
       const std::size_t passes = read + (read_error ? 1 : 0);
-      for (std::size_t i = 0; i < passes; ++i) p.rt.step(kModule, 6);
+      for (std::size_t i = 0; i < passes; ++i) p.rt.step(kModule, run_step::kRecords);
       if (read_error || read == 0) break;
     }
     if (!batch.empty()) converter.start(batch);
@@ -198,19 +205,19 @@ void convert_records(Program& p) {
     write_batch(p, *pending, pending_lines_before);
   }
   if (read_error) {
-    p.rt.error_context().line = static_cast<int>(lines_read + 1);  // the line it could not read
+    p.error_context.line = static_cast<int>(lines_read + 1);  // the line it could not read
     std::rethrow_exception(read_error);
   }
 }
 
 void BUTTON1_ON(Program& p) {
-  p.rt.step(kModule, 1);
+  p.rt.step(kModule, run_step::kDirection);
   take_direction(p);
-  p.rt.step(kModule, 2);
+  p.rt.step(kModule, run_step::kTable);
   load_chosen_table(p);
 
   // Before anything is written: nothing in the folder may keep the run from its end.
-  p.rt.step(kModule, 3);
+  p.rt.step(kModule, run_step::kRefusals);
   for (const ExchangeFile& f : {kDrawingFile, kHeaderFile}) {
     working_on(p, f.role, f.name);
     refuse_read_only(p, f.name);
@@ -220,37 +227,37 @@ void BUTTON1_ON(Program& p) {
   for (const ExchangeFile& f : {kDrawingFile, kHeaderFile}) check_no_live_run(p, f.name);
   refuse_lost_line_ends(p);
 
-  const Rewrite drawing = start_rewrite(p, kDrawingFile, 4);
+  const Rewrite drawing = start_rewrite(p, kDrawingFile);
   convert_records(p);
-  finish_writing(p, kDrawingFile, 7);
+  finish_writing(p, kDrawingFile);
   // The settings name the table and the direction of the drawing before it changes: from
   // its replace on, the next start shows them and the next conversion uses them.
-  p.rt.step(kModule, 18);
+  p.rt.step(kModule, run_step::kSettings);
   working_on(p, FileRole::kSettings, p.CFG_FILE);
   store_settings(p);
-  replace_file(p, kDrawingFile, drawing, 8);
+  replace_file(p, kDrawingFile, drawing);
 
-  p.rt.step(kModule, 9);
-  const Rewrite header = start_rewrite(p, kHeaderFile, 10);
-  p.rt.step(kModule, 12);
+  p.rt.step(kModule, run_step::kHeaderBegins);
+  const Rewrite header = start_rewrite(p, kHeaderFile);
+  p.rt.step(kModule, run_step::kHeaderFirstLine);
   std::string line;
-  p.rt.error_context().line = 1;
+  p.error_context.line = 1;
   p.files.read_line(1, line);
   p.files.write_line(2, "hd");
   while (!p.files.at_end(1)) {
-    p.rt.step(kModule, 13);
-    ++p.rt.error_context().line;
+    p.rt.step(kModule, run_step::kHeaderLines);
+    ++p.error_context.line;
     p.files.read_line(1, line);
     p.files.write_line(2, line);
   }
-  p.rt.error_context().line = 0;
-  finish_writing(p, kHeaderFile, 14);
-  replace_file(p, kHeaderFile, header, 15);
+  p.error_context.line = 0;
+  finish_writing(p, kHeaderFile);
+  replace_file(p, kHeaderFile, header);
 
   // The settings were stored before the drawing changed.
-  p.rt.step(kModule, 16);
-  p.rt.error_context().no_file();
-  p.rt.step(kModule, 17);
+  p.rt.step(kModule, run_step::kFilesDone);
+  p.error_context.no_file();
+  p.rt.step(kModule, run_step::kEnd);
   p.rt.end_program(0);
 }
 

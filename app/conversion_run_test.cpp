@@ -15,6 +15,7 @@
 
 #include "app/program.h"
 #include "app/run_states_testing.h"
+#include "help/steps.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -23,6 +24,7 @@
 namespace penmap {
 namespace {
 
+namespace run_step = help::run_step;
 using Folder = std::map<std::string, std::string>;
 
 // Files in memory with the faults of a folder the run meets: a hook before an open, a
@@ -46,7 +48,7 @@ class FaultyFolder : public platform::MemoryFileService {
 
 struct Ended {
   int status;
-  platform::ExchangeFiles told;
+  help::ExchangeFiles told;
   std::string error_file;
   int step = 0;
   std::vector<std::string> calls;  // from the first that touches an exchange file on
@@ -69,7 +71,7 @@ Ended convert_on(FaultyFolder& fs, const std::string& scenario = "click BUTTON1\
   static const std::regex kStep("MAINFORM \\[([0-9]+)行\\]");
   std::smatch step;
   const std::string report = transcript.str();
-  return {status, rt.error_context().exchange, rt.error_context().file,
+  return {status, p.error_context.exchange, p.error_context.file,
           std::regex_search(report, step, kStep) ? std::stoi(step[1]) : 0, calls};
 }
 
@@ -160,7 +162,7 @@ TEST(ConversionRunFiles, WhatStandsInTheFolderBeforeTheRun) {
     const Ended end = convert_on(fs);
     EXPECT_EQ(end.status, c.status);
     if (c.status == 64) {
-      EXPECT_EQ(end.step, 3);
+      EXPECT_EQ(end.step, run_step::kRefusals);
       EXPECT_EQ(end.error_file, c.name);
       EXPECT_EQ(after(fs), before);
       // Nothing was opened, written or moved (a look whether the new file is held may be).
@@ -201,14 +203,14 @@ TEST(ConversionRunFiles, EveryStopLeavesWholeFilesAndNoNewFile) {
     const char* what;
     std::function<void(FaultyFolder&)> fault;
     int status, step;
-    platform::ExchangeFiles told;
+    help::ExchangeFiles told;
     Folder changes;  // what the folder holds afterwards, against before
   } cases[] = {
       {"a record out of range",
        [](FaultyFolder& fs) { fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 99999\r\n"); },
        6,
-       6,
-       platform::ExchangeFiles::kUnchanged,
+       run_step::kRecords,
+       help::ExchangeFiles::kUnchanged,
        {{"kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 99999\r\n"}}},
       {"the settings cannot be stored",
        [](FaultyFolder& fs) {
@@ -217,38 +219,38 @@ TEST(ConversionRunFiles, EveryStopLeavesWholeFilesAndNoNewFile) {
          };
        },
        75,
-       18,
-       platform::ExchangeFiles::kUnchanged,
+       run_step::kSettings,
+       help::ExchangeFiles::kUnchanged,
        {}},
       {"the drawing deleted meanwhile",
        replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", std::nullopt),
        63,
-       8,
-       platform::ExchangeFiles::kUnchanged,
+       run_step::kDrawing.replaced,
+       help::ExchangeFiles::kUnchanged,
        {{"Penmap.cfg", kSettings}}},
       {"the drawing exported anew meanwhile",
        replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", "new export\r\n"),
        75,
-       8,
-       platform::ExchangeFiles::kUnchanged,
+       run_step::kDrawing.replaced,
+       help::ExchangeFiles::kUnchanged,
        {{"kuv_temp.pt", "new export\r\n"}}},
       {"the header rewritten meanwhile",
        replaced_when("kuv_temp.txt.penmap-*.new", "kuv_temp.txt", "h2\r\n"),
        75,
-       15,
-       platform::ExchangeFiles::kDrawingConverted,
+       run_step::kHeader.replaced,
+       help::ExchangeFiles::kDrawingConverted,
        {{"kuv_temp.pt", kConverted}, {"kuv_temp.txt", "h2\r\n"}}},
       {"no header",
        [](FaultyFolder& fs) { fs.remove("kuv_temp.txt"); },
        63,
-       10,
-       platform::ExchangeFiles::kDrawingConverted,
+       run_step::kHeader.opened,
+       help::ExchangeFiles::kDrawingConverted,
        {{"kuv_temp.pt", kConverted}}},
       {"an empty header",
        [](FaultyFolder& fs) { fs.set_bytes("kuv_temp.txt", ""); },
        54,
-       12,
-       platform::ExchangeFiles::kDrawingConverted,
+       run_step::kHeaderFirstLine,
+       help::ExchangeFiles::kDrawingConverted,
        {{"kuv_temp.pt", kConverted}, {"kuv_temp.txt", ""}}},
   };
   for (const Case& c : cases) {

@@ -12,19 +12,21 @@ constexpr const char* kModule = "GETBJ";
 // The tool did not do its job when it ends for want of a pair.
 constexpr int kNoPairExitStatus = 1;
 
-// The loader's steps, file and line, told to the run-time's error report as GETBJ's.
+// The loader's steps, told to the run-time's error report as GETBJ's, and its file and line,
+// told to the report's Help.
 class ReportedSteps final : public LoadSteps {
  public:
-  explicit ReportedSteps(platform::Runtime& rt) : rt_(rt) {}
+  ReportedSteps(platform::Runtime& rt, help::ErrorContext& context) : rt_(rt), context_(context) {}
   void step(LoadStep step) override { rt_.step(kModule, static_cast<int>(step)); }
   void file(std::string_view name) override {
-    rt_.error_context().working_on(platform::FileRole::kDefinition, name);
+    context_.working_on(help::FileRole::kDefinition, name);
   }
-  void line(int number) override { rt_.error_context().line = number; }
-  void no_file() override { rt_.error_context().no_file(); }
+  void line(int number) override { context_.line = number; }
+  void no_file() override { context_.no_file(); }
 
  private:
   platform::Runtime& rt_;
+  help::ErrorContext& context_;
 };
 
 // Tells the user that file could not be opened (error number) and the default file's pairs
@@ -43,8 +45,9 @@ void show_fallback(platform::Runtime& rt, std::string_view file, int number) {
 }  // namespace
 
 std::string_view GETBJ(const std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
-                       platform::Runtime& rt, Unreadable on_unreadable) {
-  ReportedSteps steps(rt);
+                       platform::Runtime& rt, help::ErrorContext& context,
+                       Unreadable on_unreadable) {
+  ReportedSteps steps(rt, context);
   steps.step(LoadStep::kOpen);
   std::string_view loaded = DEF_FILE;
   if (const int error = open_definition_file(DEF_FILE, files, steps); error != 0) {

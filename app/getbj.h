@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "definitions/loader.h"
+#include "help/error_help.h"
 #include "platform/runtime.h"
 #include "text/text_file.h"
 
@@ -28,9 +29,10 @@ enum class Unreadable {
 // A file that cannot be opened is handled as on_unreadable says; when the default file
 // itself cannot be opened, its open's error is raised. A file without a pair shows the
 // message and ends the program with exit status 1. The error report shows the loader's
-// steps as GETBJ's.
+// steps as GETBJ's; context is told the file and the line they work on.
 // REQUIRES: file number 1 is not open.
 std::string_view GETBJ(const std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
-                       platform::Runtime& rt, Unreadable on_unreadable = Unreadable::kFallBack);
+                       platform::Runtime& rt, help::ErrorContext& context,
+                       Unreadable on_unreadable = Unreadable::kFallBack);
 
 }  // namespace penmap

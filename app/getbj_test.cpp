@@ -25,7 +25,7 @@ class GetbjTest : public ::testing::Test {
   int load(std::string name) {
     def_file_ = std::move(name);
     try {
-      loaded_ = GETBJ(def_file_, tables_, files_, rt_);
+      loaded_ = GETBJ(def_file_, tables_, files_, rt_, context_);
     } catch (const ProgramEnd& end) {
       return end.code;
     }
@@ -46,6 +46,7 @@ class GetbjTest : public ::testing::Test {
   platform::FaultyFileService faulty_{fs_};
   platform::HeadlessRuntime rt_;
   text::TextFiles files_;
+  help::ErrorContext context_;  // what the report's Help is told
   std::string def_file_;
   std::string loaded_;  // the file whose pairs the last load gave
   PairTables tables_;
@@ -73,7 +74,7 @@ TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
     EXPECT_EQ(loaded_, kDefaultDefFile);
     EXPECT_EQ(rows(), (std::vector<std::pair<int, int>>{{5, 6}}));
     // Once the file is closed, an error report names no definition file.
-    EXPECT_EQ(rt_.error_context().role, platform::FileRole::kNone);
+    EXPECT_EQ(context_.role, help::FileRole::kNone);
     const std::string shown = transcript_.str();
     EXPECT_NE(shown.find("\"event\":\"message\",\"caption\":\"定義ファイルを読めません\""),
               std::string::npos)
@@ -97,7 +98,8 @@ TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
   for (const auto& [name, error] : {std::pair<std::string, int>{"missing.def", err::kFileNotFound},
                                     {"locked.def", err::kAccessDenied}}) {
     std::string def = name;
-    EXPECT_EQ(error_of([&] { GETBJ(def, tables_, files_, rt_, Unreadable::kRaise); }), error);
+    EXPECT_EQ(error_of([&] { GETBJ(def, tables_, files_, rt_, context_, Unreadable::kRaise); }),
+              error);
     EXPECT_EQ(def, name);
     EXPECT_FALSE(files_.is_open(1));
   }
@@ -112,13 +114,14 @@ TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
     std::ostringstream out;
     platform::HeadlessRuntime rt({}, out, fs);
     text::TextFiles files(faulty);
+    help::ErrorContext context;
     if (present) {
       fs.set_bytes(std::string(kDefaultDefFile), "1 2\r\n");
       faulty.deny(std::string(kDefaultDefFile));
     }
     std::string def = "other.def";
     try {
-      GETBJ(def, tables_, files, rt);
+      GETBJ(def, tables_, files, rt, context);
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.number(), present ? err::kAccessDenied : err::kFileNotFound);
@@ -126,8 +129,8 @@ TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
     // The report names the default file, at the open.
     EXPECT_EQ(rt.module(), "GETBJ");
     EXPECT_EQ(rt.line(), 2);
-    EXPECT_EQ(rt.error_context().file, kDefaultDefFile);
-    EXPECT_EQ(rt.error_context().role, platform::FileRole::kDefinition);
+    EXPECT_EQ(context.file, kDefaultDefFile);
+    EXPECT_EQ(context.role, help::FileRole::kDefinition);
   }
 }
 
@@ -150,11 +153,11 @@ TEST_F(GetbjTest, NoPairShowsTheMessageAndEndsWithStatus1) {
 TEST_F(GetbjTest, ALinesErrorIsReportedAtStep4WithItsLine) {
   fs_.set_bytes("bad.def", "7 1\r\n! note\r\n1 99999\r\n3 2\r\n");
   def_file_ = "bad.def";
-  EXPECT_EQ(error_of([&] { GETBJ(def_file_, tables_, files_, rt_); }), err::kOverflow);
+  EXPECT_EQ(error_of([&] { GETBJ(def_file_, tables_, files_, rt_, context_); }), err::kOverflow);
   EXPECT_EQ(rt_.module(), "GETBJ");
   EXPECT_EQ(rt_.line(), 4);
-  EXPECT_EQ(rt_.error_context().file, "bad.def");
-  EXPECT_EQ(rt_.error_context().line, 3);
+  EXPECT_EQ(context_.file, "bad.def");
+  EXPECT_EQ(context_.line, 3);
 }
 
 }  // namespace

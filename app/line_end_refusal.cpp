@@ -12,14 +12,14 @@ constexpr std::string_view kHeader = "kuv_temp.txt";
 }  // namespace
 
 void refuse_lost_line_ends(Program& p) {
-  platform::ErrorContext& context = p.rt.error_context();
+  help::ErrorContext& context = p.error_context;
   LineEndScan drawing;
-  context.working_on(platform::FileRole::kDrawing, kDrawing);
+  context.working_on(help::FileRole::kDrawing, kDrawing);
   if (scan_file(p.fs, kDrawing, drawing) && drawing.lf_only()) {
     throw Error(err::kLineEnds);
   }
   LineEndScan header;
-  context.working_on(platform::FileRole::kHeader, kHeader);
+  context.working_on(help::FileRole::kHeader, kHeader);
   if (scan_file(p.fs, kHeader, header) && header.lf_in_first_line()) {
     throw Error(err::kLineEnds);
   }

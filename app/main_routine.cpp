@@ -1,35 +1,37 @@
 #include "app/program.h"
 
+#include "help/steps.h"
 #include "text/strings.h"
 
 namespace penmap {
 namespace {
 
-constexpr const char* kModule = "MAIN";
+namespace main_step = help::main_step;
+constexpr const char* kModule = main_step::kModule;
 
 }  // namespace
 
 void MAIN(Program& p) {
-  p.rt.step(kModule, 1);
+  p.rt.step(kModule, main_step::kDefaults);
   p.DEF_FILE = kDefaultDefFile;
   p.CFG_FILE = kSettingsFile;
   p.CONV_MODE = 1;
 
   // The default definition file is written at every start, whatever it held.
-  platform::ErrorContext& context = p.rt.error_context();
-  p.rt.step(kModule, 2);
-  context.working_on(platform::FileRole::kDefaultDefinition, p.DEF_FILE);
+  help::ErrorContext& context = p.error_context;
+  p.rt.step(kModule, main_step::kDefaultDefinition);
+  context.working_on(help::FileRole::kDefaultDefinition, p.DEF_FILE);
   write_default_definition_file(p);
 
   // Opening for append creates a missing settings file (as the single byte 0x1A).
-  p.rt.step(kModule, 3);
-  context.working_on(platform::FileRole::kSettings, p.CFG_FILE);
+  p.rt.step(kModule, main_step::kSettingsMade);
+  context.working_on(help::FileRole::kSettings, p.CFG_FILE);
   p.files.open(p.CFG_FILE, text::Mode::kAppend, 1);
   p.files.close(1);
 
-  p.rt.step(kModule, 4);
+  p.rt.step(kModule, main_step::kSettingsOpened);
   p.files.open(p.CFG_FILE, text::Mode::kInput, 1);
-  p.rt.step(kModule, 5);
+  p.rt.step(kModule, main_step::kSettingsRead);
   if (p.files.at_end(1)) {
     p.files.close(1);
     store_settings(p);
@@ -42,7 +44,7 @@ void MAIN(Program& p) {
       p.CONV_MODE = text::to_integer(text::numeric_value(line)) == 2 ? 2 : 1;
     }
   }
-  p.rt.step(kModule, 6);
+  p.rt.step(kModule, main_step::kSettingsClosed);
   context.line = 0;
   p.files.close(1);
   context.no_file();

@@ -33,7 +33,7 @@ void MAINFORM_START(Program& p) {
   p.rt.step(kModule, 2);
   p.rt.clear_text();
   p.rt.step(kModule, 3);
-  p.loaded_def_file = GETBJ(p.DEF_FILE, p.tables, p.files, p.rt);
+  p.loaded_def_file = GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, p.error_context);
   p.rt.step(kModule, 4);
   p.rt.set_text("TEXT1", p.loaded_def_file);
   p.rt.step(kModule, 5);
@@ -55,12 +55,12 @@ void BUTTON2_ON(Program& p) {
   take_direction(p);
   // The choice is stored before it is loaded: a file without pairs is still remembered.
   p.rt.step(kModule, 5);
-  p.rt.error_context().working_on(platform::FileRole::kSettings, p.CFG_FILE);
+  p.error_context.working_on(help::FileRole::kSettings, p.CFG_FILE);
   store_settings(p);
   p.rt.step(kModule, 6);
   p.rt.set_text("TEXT1", p.DEF_FILE);
   p.rt.step(kModule, 7);
-  p.loaded_def_file = GETBJ(p.DEF_FILE, p.tables, p.files, p.rt);
+  p.loaded_def_file = GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, p.error_context);
   // A choice that could not be read fell back on the default file: the label shows the file
   // in effect; the settings keep the choice, and the conversion loads it.
   if (p.loaded_def_file != p.DEF_FILE) p.rt.set_text("TEXT1", p.loaded_def_file);

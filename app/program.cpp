@@ -56,7 +56,7 @@ int run_penmap(Program& p) {
   }
   remove_new_files(p);
   if (failure) {
-    platform::ErrorContext& context = rt.error_context();
+    help::ErrorContext& context = p.error_context;
     context.windows = platform::this_system() == platform::System::kWindows;
     try {
       context.folder = working_folder(p.fs);
@@ -67,7 +67,7 @@ int run_penmap(Program& p) {
     // The Help names penmap-check by a path that runs from the working folder.
     const std::optional<std::string> check = platform::companion_program("penmap-check");
     context.check = check ? "\"" + *check + "\"" : std::string();
-    rt.report_error(*failure);
+    rt.report_error(*failure, help::error_help(rt.module(), rt.line(), failure->number(), context));
     status = failure->number();
   }
   rt.finish(status);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/getbj.h"
+#include "help/error_help.h"
 #include "platform/file_service.h"
 #include "platform/runtime.h"
 #include "text/text_file.h"
@@ -24,6 +25,8 @@ struct Program {
   // the error report tells of the folder and the system.
   platform::FileService& fs;
   text::TextFiles files;
+  // What the error report's Help is told of the files the running step works on.
+  help::ErrorContext error_context;
 
   // The three settings every handler shares.
   std::string DEF_FILE{kDefaultDefFile};

@@ -43,14 +43,14 @@ void write_in_place(Program& p, std::string_view name) {
       p.files.close(1);
     } catch (const Error&) {
     }
-    platform::SettingsLeft& told = p.rt.error_context().settings_left;
-    told = platform::SettingsLeft::kPartWritten;
+    help::SettingsLeft& told = p.error_context.settings_left;
+    told = help::SettingsLeft::kPartWritten;
     if (old) {
       try {
         const auto file = p.fs.open(name, platform::OpenKind::kWriteTruncate);
         file->write_at(0, old->data(), old->size());
         file->sync();
-        told = platform::SettingsLeft::kPutBack;
+        told = help::SettingsLeft::kPutBack;
       } catch (const Error&) {
       }
     }

@@ -175,7 +175,7 @@ bool DrawingReport::definitions_usable() const {
 }
 
 bool DrawingReport::drawing_converted() const {
-  return stops.empty() || stops.front().exchange != platform::ExchangeFiles::kUnchanged;
+  return stops.empty() || stops.front().exchange != help::ExchangeFiles::kUnchanged;
 }
 
 bool DrawingReport::has_findings() const {
@@ -214,7 +214,7 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
     return report;
   }
   report.one_line = std::any_of(report.stops.begin(), report.stops.end(), [](const Stop& s) {
-    return s.error == err::kLineEnds && s.role == platform::FileRole::kDrawing;
+    return s.error == err::kLineEnds && s.role == help::FileRole::kDrawing;
   });
   if (report.one_line) {
     report.lines = 1;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "check/check.h"
-#include "platform/error_help.h"
+#include "help/error_help.h"
 #include "platform/file_service.h"
 
 namespace penmap::check {
@@ -30,14 +30,14 @@ enum class DirectionSource { kOption, kSettings, kDefault };
 struct Stop {
   int error = 0;
   int step = 0;  // the step of the conversion run
-  platform::FileRole role = platform::FileRole::kNone;
+  help::FileRole role = help::FileRole::kNone;
   std::string file;        // code page 932
   std::string original;    // a working copy: the file it stands for
   std::uint64_t line = 0;  // the line of file it stops on; 0 for none
   int field = 0;           // a record's number: 1 the colour, 2 the width; 0 the line
   std::string text;        // that field (code page 932)
   // What the run leaves of the drawing and its header when it stops here.
-  platform::ExchangeFiles exchange = platform::ExchangeFiles::kUnchanged;
+  help::ExchangeFiles exchange = help::ExchangeFiles::kUnchanged;
 };
 
 struct DrawingReport {

@@ -5,21 +5,17 @@
 #include "check/input_file.h"
 #include "conversion/line_ends.h"
 #include "errors/error.h"
+#include "help/steps.h"
 #include "text/text_file.h"
 
 namespace penmap::check {
 namespace {
 
-using platform::ExchangeFiles;
-using platform::FileRole;
+using help::ExchangeFiles;
+using help::FileRole;
 
 // The steps of the conversion run at which these stops are met.
-constexpr int kStepRefusals = 3;     // read-only files, working copies, line ends
-constexpr int kStepDrawing = 4;      // the drawing becomes its working copy
-constexpr int kStepRecords = 6;      // the record loop
-constexpr int kStepHeader = 10;      // the header renamed to its working copy
-constexpr int kStepFirstLine = 12;   // the header's first line read
-constexpr int kStepOtherLines = 13;  // its other lines read
+namespace run_step = help::run_step;
 
 Stop stop_at(int error, int step, FileRole role, std::string_view file,
              ExchangeFiles exchange = ExchangeFiles::kUnchanged, std::string_view original = {}) {
@@ -39,10 +35,10 @@ Stop line_ends_stop(platform::FileService& fs, std::string_view name, FileRole r
   try {
     if (!scan_file(fs, name, scan)) return {};  // the run's own steps meet it
   } catch (const Error& e) {
-    return stop_at(e.number(), kStepRefusals, role, name);
+    return stop_at(e.number(), run_step::kRefusals, role, name);
   }
   const bool lost = role == FileRole::kDrawing ? scan.lf_only() : scan.lf_in_first_line();
-  return stop_at(lost ? err::kLineEnds : 0, kStepRefusals, role, name);
+  return stop_at(lost ? err::kLineEnds : 0, run_step::kRefusals, role, name);
 }
 
 // True when the file name bears the system's read-only mark.
@@ -62,22 +58,22 @@ bool exists(platform::FileService& fs, std::string_view name) {
   }
 }
 
-// The header as the run reads it once it is its working copy: its first line, then the
-// others. Returns the stop it meets, error 0 for none.
+// The header as the run reads it: its first line, then the others. Returns the stop it
+// meets, error 0 for none.
 Stop read_header(platform::FileService& fs) {
   text::TextFiles files(fs);
   if (const int error = open_input(files, kHeaderFile)) {
-    // The run renames it to its working copy: a missing header stops it there.
-    return stop_at(error, kStepHeader, FileRole::kHeader, kHeaderFile,
+    // The run opens it after the drawing's move: a missing header stops it there.
+    return stop_at(error, run_step::kHeader.opened, FileRole::kHeader, kHeaderFile,
                    ExchangeFiles::kDrawingConverted);
   }
-  Stop s =
-      stop_at(0, kStepFirstLine, FileRole::kHeader, kHeaderFile, ExchangeFiles::kDrawingConverted);
+  Stop s = stop_at(0, run_step::kHeaderFirstLine, FileRole::kHeader, kHeaderFile,
+                   ExchangeFiles::kDrawingConverted);
   try {
     s.line = 1;
     files.read_line(kFile);
     text::LineBuffer batch;
-    s.step = kStepOtherLines;
+    s.step = run_step::kHeaderLines;
     while (!files.at_end(kFile)) {
       batch.clear();
       try {
@@ -101,18 +97,18 @@ void check_before_records(platform::FileService& fs, DrawingReport& report) {
   const bool the_runs = report.drawing == kDrawingFile;
   if (read_only(fs, report.drawing)) {
     report.stops.push_back(
-        stop_at(err::kAccessDenied, kStepRefusals, FileRole::kDrawing, report.drawing));
+        stop_at(err::kAccessDenied, run_step::kRefusals, FileRole::kDrawing, report.drawing));
   }
   if (the_runs && read_only(fs, kHeaderFile)) {
     report.stops.push_back(
-        stop_at(err::kAccessDenied, kStepRefusals, FileRole::kHeader, kHeaderFile));
+        stop_at(err::kAccessDenied, run_step::kRefusals, FileRole::kHeader, kHeaderFile));
   }
   if (the_runs) {
     for (const auto& [copy, original] :
          {std::pair{kDrawingCopy, kDrawingFile}, std::pair{kHeaderCopy, kHeaderFile}}) {
       if (!exists(fs, copy)) continue;
-      report.stops.push_back(stop_at(err::kFileExists, kStepRefusals, FileRole::kWorkingCopy, copy,
-                                     ExchangeFiles::kUnchanged, original));
+      report.stops.push_back(stop_at(err::kFileExists, run_step::kRefusals, FileRole::kWorkingCopy,
+                                     copy, ExchangeFiles::kUnchanged, original));
     }
   }
   for (const auto& [file, role] : {std::pair{std::string_view(report.drawing), FileRole::kDrawing},
@@ -128,7 +124,7 @@ void check_after_records(platform::FileService& fs, DrawingReport& report) {
 }
 
 Stop record_stop(const DrawingReport& report, Stop stop) {
-  stop.step = kStepRecords;
+  stop.step = run_step::kRecords;
   stop.role = FileRole::kDrawing;
   stop.file = report.drawing;
   stop.exchange = ExchangeFiles::kUnchanged;
@@ -140,7 +136,8 @@ void drawing_open_stop(DrawingReport& report, int error) {
   for (const Stop& s : report.stops) {
     if (s.role == FileRole::kDrawing && s.error == error) return;
   }
-  report.stops.push_back(stop_at(error, kStepDrawing, FileRole::kDrawing, report.drawing));
+  report.stops.push_back(
+      stop_at(error, run_step::kDrawing.opened, FileRole::kDrawing, report.drawing));
 }
 
 std::string folder_of(platform::FileService& fs, std::string_view name) {
@@ -159,13 +156,13 @@ std::string folder_of(platform::FileService& fs, std::string_view name) {
 }
 
 std::string stop_help(const DrawingReport& report, const Stop& stop) {
-  platform::ErrorContext context;
+  help::ErrorContext context;
   context.working_on(stop.role, stop.file, stop.original);
   context.line = static_cast<int>(stop.line);
   context.folder = report.folder;
   context.exchange = stop.exchange;
   context.windows = report.windows;
-  return platform::error_help("MAINFORM", stop.step, stop.error, context);
+  return help::error_help(run_step::kModule, stop.step, stop.error, context);
 }
 
 }  // namespace penmap::check

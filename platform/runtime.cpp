@@ -187,7 +187,7 @@ void Runtime::print(std::string_view bytes, bool end_line) {
   text_area_changed();
 }
 
-void Runtime::report_error(const Error& error) {
+void Runtime::report_error(const Error& error, std::string help) {
   // The report is shown even when the last flush fails: it is the end path's own report
   // that matters here, and the end path has closed the files before it.
   try {
@@ -200,7 +200,7 @@ void Runtime::report_error(const Error& error) {
   report.text = "\r\n" + std::string(module_) + " [" + std::to_string(line_) +
                 std::string(messages::kReportLine) + "]:" + std::string(messages::kReportError) +
                 "[" + std::to_string(error.number()) + "]";
-  report.help = error_help(module_, line_, error.number(), context_);
+  report.help = std::move(help);
   show_error(report);
 }
 

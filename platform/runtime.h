@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "errors/error.h"
-#include "platform/error_help.h"
 #include "platform/form.h"
 #include "platform/text_area.h"
 
@@ -93,13 +92,10 @@ class Runtime {
   // Ends the program with the exit status code: unwinds to the program's one end path.
   [[noreturn]] void end_program(int code) { throw ProgramEnd{code}; }
 
-  // The error report of an error nothing caught: a message box with the warning icon and
-  // the Help that explains it (error_help, from the module, the step and error_context()).
-  void report_error(const Error& error);
-
-  // What the program tells the error report's Help about the files it works on.
-  ErrorContext& error_context() { return context_; }
-  const ErrorContext& error_context() const { return context_; }
+  // The error report of an error nothing caught: a message box with the warning icon that
+  // names module(), line() and the error's number, and whose Help shows help (code page
+  // 932), the program's own explanation of them.
+  void report_error(const Error& error, std::string help);
 
   // The last step of the program: written data is out, files are closed; says goodbye
   // to the user and closes the form.
@@ -176,7 +172,6 @@ class Runtime {
   std::chrono::steady_clock::time_point last_flush_{};
   const char* module_ = "MAIN";  // a literal: remembering it per statement copies nothing
   int line_ = 0;
-  ErrorContext context_;
   int steps_ = 0;
   bool closed_ = false;
   bool handler_running_ = false;

@@ -25,6 +25,7 @@ class FakeRuntime : public Runtime {
   std::vector<std::string> log;
   std::deque<std::function<void()>> user;  // one per wait for the user; then the form closes
   std::string error_text;
+  std::string error_help;
   int services = 0;
 
   void post(const std::string& event) { post_event(event); }
@@ -56,6 +57,7 @@ class FakeRuntime : public Runtime {
   void show_error(const ErrorReport& report) override {
     log.push_back("error " + std::to_string(report.number) + " " + report.caption);
     error_text = report.text;
+    error_help = report.help;
   }
   void control_changed(const Control& control, bool text_changed) override {
     log.push_back((text_changed ? "text " : "check ") + control.description.name + "=" +
@@ -263,7 +265,7 @@ TEST(Runtime, FilesAreFlushedBeforeTheUserCanLook) {
                                  .filter_description = "files",
                                  .pattern = "*.def"}),
             kDialogCancelled);
-  rt.report_error(Error(63));
+  rt.report_error(Error(63), "help");
   rt.finish(0);
   EXPECT_EQ(rt.log,
             (std::vector<std::string>{"form F", "flush", "message caption", "flush", "dialog title",
@@ -274,18 +276,21 @@ TEST(Runtime, AFailingFlushDoesNotHideTheErrorReport) {
   FakeRuntime rt;
   rt.create_form(test_form(), {});
   rt.set_flush_hook([] { throw Error(67); });
-  rt.report_error(Error(63));
+  rt.report_error(Error(63), "help");
   rt.finish(63);
   EXPECT_EQ(rt.log, (std::vector<std::string>{"form F", "error 63 penmap.EXE", "close 63"}));
 }
 
+// The report names the step it stopped at; its Help shows the program's explanation as it is.
 TEST(Runtime, ErrorReportNamesModuleLineAndNumber) {
   FakeRuntime rt;
   rt.create_form(test_form(), {});
   rt.step("MAINFORM", 13);
-  rt.report_error(Error(6));
+  const std::string help = std::string(messages::kKan) + "\r\n%file%";
+  rt.report_error(Error(6), help);
   // "\r\nMAINFORM [13行]:エラー[6]"
   EXPECT_EQ(rt.error_text, messages::kReportOfLine13);
+  EXPECT_EQ(rt.error_help, help);
   EXPECT_EQ(rt.log.back(), "error 6 penmap.EXE");
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "check/drawing.h"
+#include "help/steps.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -16,6 +17,8 @@
 
 namespace penmap {
 namespace {
+
+namespace run_step = help::run_step;
 
 // The fake with the read-only mark Windows keeps on the files named.
 class MarkedFileService : public platform::FaultyFileService {
@@ -34,7 +37,7 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
     std::map<std::string, std::string> files;
     std::vector<std::string> denied, marked;
     int status;  // the run's
-    platform::FileRole role;
+    help::FileRole role;
     int step;
   } cases[] = {
       {"clean",
@@ -42,43 +45,43 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
        {},
        {},
        0,
-       platform::FileRole::kNone,
+       help::FileRole::kNone,
        0},
       {"a drawing held by another program",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
        {"kuv_temp.pt"},
        {},
        err::kAccessDenied,
-       platform::FileRole::kDrawing,
-       4},
+       help::FileRole::kDrawing,
+       run_step::kDrawing.opened},
       {"a header held by another program",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
        {"kuv_temp.txt"},
        {},
        err::kAccessDenied,
-       platform::FileRole::kHeader,
-       10},
+       help::FileRole::kHeader,
+       run_step::kHeader.opened},
       {"a read-only drawing",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
        {},
        {"kuv_temp.pt"},
        err::kAccessDenied,
-       platform::FileRole::kDrawing,
-       3},
+       help::FileRole::kDrawing,
+       run_step::kRefusals},
       {"a read-only header",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
        {},
        {"kuv_temp.txt"},
        err::kAccessDenied,
-       platform::FileRole::kHeader,
-       3},
+       help::FileRole::kHeader,
+       run_step::kRefusals},
       {"no drawing",
        {{"kuv_temp.txt", "h\r\n"}},
        {},
        {},
        err::kFileNotFound,
-       platform::FileRole::kDrawing,
-       4},
+       help::FileRole::kDrawing,
+       run_step::kDrawing.opened},
       {"a left-over working copy and a record that stops",
        {{"kuv_temp.pt", "/\t 1 2 3 4 1 7 0 0 40000\r\n"},
         {"kuv_temp.pt1", record},
@@ -86,22 +89,22 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
        {},
        {},
        err::kFileExists,
-       platform::FileRole::kWorkingCopy,
-       3},
+       help::FileRole::kWorkingCopy,
+       run_step::kRefusals},
       {"a record that stops",
        {{"kuv_temp.pt", record + "N\t a b 99999 c d  1\r\n"}, {"kuv_temp.txt", "h\r\n"}},
        {},
        {},
        err::kOverflow,
-       platform::FileRole::kDrawing,
-       6},
+       help::FileRole::kDrawing,
+       run_step::kRecords},
       {"a header line too long",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n" + std::string(40000, 'x') + "\r\n"}},
        {},
        {},
        err::kStringTooLong,
-       platform::FileRole::kHeader,
-       13},
+       help::FileRole::kHeader,
+       run_step::kHeaderLines},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/error_help.h"
 #include "tests/e2e_support.h"
 #include "tests/fault_support.h"
 

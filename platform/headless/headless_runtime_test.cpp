@@ -18,6 +18,8 @@ namespace penmap::platform {
 namespace {
 
 const std::string kKan(messages::kKan);
+// The program's explanation of an error, code page 932, as the error report is handed it.
+const std::string kHelp = kKan + "\r\n" + std::string(messages::kConvert);
 
 // A fresh folder made the current directory for the test's life.
 class CurrentFolder {
@@ -135,8 +137,6 @@ std::map<std::string, Handler> handlers(Runtime& rt, bool fail) {
   if (fail) {
     h["TEXT1_CLICK"] = [&rt] {
       rt.step("F", 7);
-      rt.error_context().working_on(FileRole::kDrawing, "kuv_temp.pt");
-      rt.error_context().folder = "/f";
       throw Error(63);
     };
   }
@@ -155,7 +155,7 @@ std::vector<std::string> run(std::string_view scenario, bool fail, int* status =
   } catch (const ProgramEnd& end) {
     code = end.code;
   } catch (const Error& error) {
-    rt.report_error(error);
+    rt.report_error(error, kHelp);
     code = error.number();
   }
   rt.finish(code);
@@ -284,11 +284,6 @@ TEST(HeadlessRuntime, ErrorReportAndCloseBeforeTheEnd) {
   const auto lines = run("click TEXT1\nclick BUTTON1\n", true, &status);
   EXPECT_EQ(status, 63);
   const std::string rows = screen("\"hello\",\"\",\"\"");
-  // The error event ends with the Help's explanation, in UTF-8, of the files the program
-  // named.
-  ErrorContext context;
-  context.working_on(FileRole::kDrawing, "kuv_temp.pt");
-  context.folder = "/f";
   const std::vector<std::string> expected = {
       kFormLine,
       text1("漢"),
@@ -296,8 +291,8 @@ TEST(HeadlessRuntime, ErrorReportAndCloseBeforeTheEnd) {
       action("click TEXT1"),
       rows,
       "{\"event\":\"error\",\"number\":63,\"caption\":\"penmap-headless.EXE\",\"text\":"
-      "\"\\r\\nF [7行]:エラー[63]\",\"help\":" +
-          util::json::quote(cp932_to_display(error_help("F", 7, 63, context))) + "}",
+      // The report's Help, as the program explained the error, in UTF-8.
+      "\"\\r\\nF [7行]:エラー[63]\",\"help\":\"漢\\r\\n変換\"}",
       rows,
       "{\"event\":\"end\",\"code\":63}",
   };

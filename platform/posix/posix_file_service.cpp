@@ -449,7 +449,7 @@ class PosixFileService : public FileService {
   }
 
   // Takes the writer's lock of fd. Another writer of this program holds it only for a moment
-  // (two starts at once both store the settings): the lock is tried again, with growing
+  // (two starts at once both write the same file): the lock is tried again, with growing
   // waits, for up to patience_ in all; then the file is refused (75).
   void lock_patiently(int fd) const {
     std::chrono::milliseconds waited{0};

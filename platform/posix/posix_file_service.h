@@ -20,7 +20,7 @@ enum class Transfer { kReading, kOther };
 inline constexpr std::uint64_t kWritebackStep = 4 << 20;
 
 // How long an open for writing waits, in all, while another writer holds the file's lock
-// (a second start of the program storing its settings at the same moment).
+// (a second start of the program writing the same file at the same moment).
 inline constexpr std::chrono::milliseconds kLockPatience{2000};
 
 // The file services of this system with early write-back every writeback_step bytes (0:

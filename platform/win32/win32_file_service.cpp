@@ -484,7 +484,7 @@ class Win32FileService : public FileService {
            std::to_string(size) + ":" + std::to_string(changed);
   }
 
-  // Links as Penmap.cfg are rare on Windows: one is written through, as before.
+  // Links are rare on Windows: one is written through, as before.
   std::optional<std::string> link_target(std::string_view) override { return std::nullopt; }
 
  private:

@@ -12,8 +12,8 @@
 namespace penmap::platform {
 
 // How long an open, rename, replace or delete is tried again, in all, while another
-// program (a virus scanner, a search indexer, a backup client, the drawing program ending
-// its export) holds the file for a moment. The waits between tries grow from the first.
+// program (a virus scanner, a search indexer, a backup client, the program that made it
+// finishing) holds the file for a moment. The waits between tries grow from the first.
 inline constexpr std::chrono::milliseconds kHeldFilePatience{2000};
 inline constexpr std::chrono::milliseconds kHeldFileFirstWait{10};
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_help.h"
+#include "help/error_help.h"
 
-namespace penmap::platform {
+namespace penmap::help {
 namespace {
 
 std::vector<std::string> lines_of(const std::string& path) {
@@ -90,4 +90,4 @@ TEST(ReadmeErrors, TablesHoldEveryNumberTheHelpExplains) {
 }
 
 }  // namespace
-}  // namespace penmap::platform
+}  // namespace penmap::help

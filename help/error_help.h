@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace penmap::platform {
+namespace penmap::help {
 
 // The part a file plays for the program, which decides what the explanation says of it.
 enum class FileRole {
@@ -74,4 +74,4 @@ std::vector<int> explained_numbers();
 // REQUIRES: module is the routine's name as the error report shows it.
 std::string error_help(std::string_view module, int step, int number, const ErrorContext& context);
 
-}  // namespace penmap::platform
+}  // namespace penmap::help

@@ -1,4 +1,4 @@
-#include "platform/error_help.h"
+#include "help/error_help.h"
 
 #include <set>
 
@@ -6,7 +6,7 @@
 #include "errors/error_meaning.h"
 #include "messages/help.h"
 
-namespace penmap::platform {
+namespace penmap::help {
 namespace {
 
 namespace m = messages;
@@ -14,84 +14,105 @@ using Role = FileRole;
 
 // What to say of one error number, for a file of one role or of any.
 struct Advice {
-  int numbers[5];  // the numbers it is for; unused places are 0
-  bool any_role;
-  Role role;
-  std::string_view what;  // more words on what happened; may be empty
-  std::string_view next;  // what to do (on Windows when next_linux is given)
+  int numbers[5] = {};    // the numbers it is for; unused places are 0
+  bool any_role = false;  // for a file of any role, else of role only
+  Role role = Role::kNone;
+  std::string_view what = {};  // more words on what happened; may be empty
+  std::string_view next = {};  // what to do (on Windows when next_linux is given)
   std::string_view next_linux = {};
 };
 
 // The first entry that fits is taken: those for a role come before those for any.
 const Advice kAdvice[] = {
-    {{err::kFileNotFound}, false, Role::kDrawing, m::kWhat63Drawing, m::kNext63Drawing},
-    {{err::kFileNotFound}, false, Role::kHeader, m::kWhat63Header, m::kNext63Header},
-    {{err::kFileNotFound, err::kAccessDenied, err::kBadFileName},
-     false,
-     Role::kDefinition,
-     m::kWhatOpenDefinition,
-     m::kNextOpenDefinition},
-    {{err::kFileNotFound, err::kAccessDenied},
-     false,
-     Role::kChanged,
-     m::kWhatChanged,
-     m::kNextChanged},
-    {{err::kFileNotFound}, true, Role::kNone, m::kWhat63, m::kNext63},
-    {{err::kFileExists},
-     false,
-     Role::kWorkingCopy,
-     m::kWhat64Copy,
-     m::kNext64Windows,
-     m::kNext64Linux},
-    {{err::kFileExists}, false, Role::kNewFile, m::kWhat64Live, m::kNext64Live},
-    {{err::kFileExists}, true, Role::kNone, m::kWhat64, m::kNext64},
-    {{err::kAccessDenied}, true, Role::kNone, m::kWhat75, m::kNext75Windows, m::kNext75Linux},
-    {{err::kOverflow, err::kSubscript, err::kStringTooLong},
-     false,
-     Role::kDefinition,
-     m::kWhatLineDefinition,
-     m::kNextLineDefinition},
-    {{err::kOverflow, err::kSubscript, err::kStringTooLong},
-     false,
-     Role::kDrawing,
-     m::kWhatLineDrawing,
-     m::kNextLineDrawing},
-    {{err::kStringTooLong}, false, Role::kHeader, m::kWhatLineHeader, m::kNextLineHeader},
-    {{err::kOverflow, err::kStringTooLong},
-     false,
-     Role::kSettings,
-     m::kWhatLineSettings,
-     m::kNextLineSettings},
-    {{err::kLineEnds},
-     false,
-     Role::kDrawing,
-     m::kWhat62Drawing,
-     m::kNext62Windows,
-     m::kNext62Linux},
-    {{err::kLineEnds}, false, Role::kHeader, m::kWhat62Header, m::kNext62Windows, m::kNext62Linux},
-    {{err::kPastEnd}, false, Role::kHeader, m::kWhat54Header, m::kNext54},
-    {{err::kPastEnd}, true, Role::kNone, {}, m::kNext54},
-    {{err::kDiskFull}, true, Role::kNone, {}, m::kNext67},
-    {{err::kBadFileName}, true, Role::kNone, m::kWhat55, m::kNext55},
-    {{err::kFileInUse}, true, Role::kNone, {}, m::kNext52},
-    {{err::kOutOfMemory}, true, Role::kNone, {}, m::kNext7},
-    {{err::kTooManyFiles}, true, Role::kNone, {}, m::kNext66},
-    {{err::kInvalidCall, err::kInternal, err::kBadFileNumber, err::kBadFileMode, err::kNotOpen},
-     true,
-     Role::kNone,
-     {},
-     m::kNextInternal},
+    {.numbers = {err::kFileNotFound},
+     .role = Role::kDrawing,
+     .what = m::kWhat63Drawing,
+     .next = m::kNext63Drawing},
+    {.numbers = {err::kFileNotFound},
+     .role = Role::kHeader,
+     .what = m::kWhat63Header,
+     .next = m::kNext63Header},
+    {.numbers = {err::kFileNotFound, err::kAccessDenied, err::kBadFileName},
+     .role = Role::kDefinition,
+     .what = m::kWhatOpenDefinition,
+     .next = m::kNextOpenDefinition},
+    {.numbers = {err::kFileNotFound, err::kAccessDenied},
+     .role = Role::kChanged,
+     .what = m::kWhatChanged,
+     .next = m::kNextChanged},
+    {.numbers = {err::kFileNotFound}, .any_role = true, .what = m::kWhat63, .next = m::kNext63},
+    {.numbers = {err::kFileExists},
+     .role = Role::kWorkingCopy,
+     .what = m::kWhat64Copy,
+     .next = m::kNext64Windows,
+     .next_linux = m::kNext64Linux},
+    {.numbers = {err::kFileExists},
+     .role = Role::kNewFile,
+     .what = m::kWhat64Live,
+     .next = m::kNext64Live},
+    {.numbers = {err::kFileExists}, .any_role = true, .what = m::kWhat64, .next = m::kNext64},
+    {.numbers = {err::kAccessDenied},
+     .any_role = true,
+     .what = m::kWhat75,
+     .next = m::kNext75Windows,
+     .next_linux = m::kNext75Linux},
+    {.numbers = {err::kOverflow, err::kSubscript, err::kStringTooLong},
+     .role = Role::kDefinition,
+     .what = m::kWhatLineDefinition,
+     .next = m::kNextLineDefinition},
+    {.numbers = {err::kOverflow, err::kSubscript, err::kStringTooLong},
+     .role = Role::kDrawing,
+     .what = m::kWhatLineDrawing,
+     .next = m::kNextLineDrawing},
+    {.numbers = {err::kStringTooLong},
+     .role = Role::kHeader,
+     .what = m::kWhatLineHeader,
+     .next = m::kNextLineHeader},
+    {.numbers = {err::kOverflow, err::kStringTooLong},
+     .role = Role::kSettings,
+     .what = m::kWhatLineSettings,
+     .next = m::kNextLineSettings},
+    {.numbers = {err::kLineEnds},
+     .role = Role::kDrawing,
+     .what = m::kWhat62Drawing,
+     .next = m::kNext62Windows,
+     .next_linux = m::kNext62Linux},
+    {.numbers = {err::kLineEnds},
+     .role = Role::kHeader,
+     .what = m::kWhat62Header,
+     .next = m::kNext62Windows,
+     .next_linux = m::kNext62Linux},
+    {.numbers = {err::kPastEnd},
+     .role = Role::kHeader,
+     .what = m::kWhat54Header,
+     .next = m::kNext54},
+    {.numbers = {err::kPastEnd}, .any_role = true, .next = m::kNext54},
+    {.numbers = {err::kDiskFull}, .any_role = true, .next = m::kNext67},
+    {.numbers = {err::kBadFileName}, .any_role = true, .what = m::kWhat55, .next = m::kNext55},
+    {.numbers = {err::kFileInUse}, .any_role = true, .next = m::kNext52},
+    {.numbers = {err::kOutOfMemory}, .any_role = true, .next = m::kNext7},
+    {.numbers = {err::kTooManyFiles}, .any_role = true, .next = m::kNext66},
+    {.numbers = {err::kInvalidCall, err::kInternal, err::kBadFileNumber, err::kBadFileMode,
+                 err::kNotOpen},
+     .any_role = true,
+     .next = m::kNextInternal},
     // A number out of range or a line too long in no file that has its own words.
-    {{err::kOverflow, err::kSubscript, err::kStringTooLong}, true, Role::kNone, {}, m::kNextOther},
+    {.numbers = {err::kOverflow, err::kSubscript, err::kStringTooLong},
+     .any_role = true,
+     .next = m::kNextOther},
 };
 
-const Advice kOther{{}, true, Role::kNone, m::kWhatOther, m::kNextOther};
+const Advice kOther{.any_role = true, .what = m::kWhatOther, .next = m::kNextOther};
 // 75 where the program knows the cause.
-const Advice kReadOnly{
-    {err::kAccessDenied}, true, Role::kNone, m::kWhat75ReadOnly, m::kNext75ReadOnly};
-const Advice kFolderTakesNoFile{
-    {err::kAccessDenied}, true, Role::kNone, m::kWhat75Folder, m::kNext75FolderWindows,
-    m::kNext75FolderLinux};
+const Advice kReadOnly{.numbers = {err::kAccessDenied},
+                       .any_role = true,
+                       .what = m::kWhat75ReadOnly,
+                       .next = m::kNext75ReadOnly};
+const Advice kFolderTakesNoFile{.numbers = {err::kAccessDenied},
+                                .any_role = true,
+                                .what = m::kWhat75Folder,
+                                .next = m::kNext75FolderWindows,
+                                .next_linux = m::kNext75FolderLinux};
 
 const Advice& advice_for(int number, const ErrorContext& context) {
   if (number == err::kAccessDenied && context.read_only) return kReadOnly;
@@ -225,4 +246,4 @@ std::string error_help(std::string_view module, int step, int number, const Erro
   return out;
 }
 
-}  // namespace penmap::platform
+}  // namespace penmap::help
