@@ -125,9 +125,23 @@ bool looks_empty(std::string_view kept) {
   return wide_blank && !other;
 }
 
+namespace {
+
+// How many bytes of a field of a line the loader passes over read as a number: such a field
+// is never read by the loader, so one too large to be read is told as a number all the same.
+std::size_t number_bytes(std::string_view f) {
+  try {
+    return text::numeric_length(f);
+  } catch (const Error&) {
+    return f.size();
+  }
+}
+
+}  // namespace
+
 void note_intent(Line& line, std::string_view kept, const text::FieldArray& fields) {
   const Characters found = characters_of(kept);
-  const auto whole_number = [](std::string_view f) { return text::numeric_length(f) == f.size(); };
+  const auto whole_number = [](std::string_view f) { return number_bytes(f) == f.size(); };
   // Two numbers first are separated as they should be: what follows them is no separator.
   const bool two_numbers =
       line.kind == LineKind::kManyFields && whole_number(fields[1]) && whole_number(fields[2]);
@@ -139,7 +153,7 @@ void note_intent(Line& line, std::string_view kept, const text::FieldArray& fiel
   if (found.wide_blank) line.findings.push_back({Note::kFullWidthBlank});
   if (found.wide_digits) line.findings.push_back({Note::kFullWidthDigits});
   if (found.wide_mark) line.findings.push_back({Note::kFullWidthMark});
-  if (two_numbers && !found.wide_mark && text::numeric_length(fields[3]) == 0) {
+  if (two_numbers && !found.wide_mark && number_bytes(fields[3]) == 0) {
     line.findings.push_back({Note::kCommentWithoutMark, 3, fields[3]});
   }
 }
