@@ -48,6 +48,7 @@ class Watching : public platform::HeadlessRuntime {
     for (int n = 1; n <= 2; ++n) {
       if (program->files.is_open(n)) open_at_report.push_back(n);
     }
+    if (program->held) open_at_report.push_back(0);
     for (const std::string& name : fs_.all_names()) names_at_report.push_back(name);
     HeadlessRuntime::show_error(report);
   }
@@ -70,19 +71,47 @@ void put_folder(platform::MemoryFileService& fs, const std::string& drawing) {
   fs.set_bytes("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
 }
 
-// A conversion that stops in its record loop, with the drawing and its new file open: while
+// A conversion that stops in its record loop (the drawing and its new file open) or at the
+// store of the settings (the drawing's new file held, closed to disk, until its move): while
 // the report is shown no file is open (a user may move or delete any of them meanwhile, also
 // on Windows) and no new file of the run is left.
 TEST(EndPath, NoFileIsOpenWhileTheReportIsShown) {
-  platform::MemoryFileService fs;
-  put_folder(fs, drawing_of(3000, "/ 1 2 3 4 5 7 6 7 99999\r\n"));
-  Watching rt("click BUTTON1\n", fs);
-  Program p(rt, fs);
-  rt.program = &p;
-  EXPECT_EQ(run_penmap(p), err::kOverflow);
-  EXPECT_EQ(rt.open_at_report, std::vector<int>{});
-  for (const std::string& name : rt.names_at_report) {
-    EXPECT_EQ(name.find(".penmap-"), std::string::npos) << name;
+  class SettingsRefused : public platform::MemoryFileService {
+   public:
+    bool refuse = false;
+    void replace(std::string_view from, std::string_view to) override {
+      if (refuse && to == "Penmap.cfg") throw Error(err::kAccessDenied);
+      MemoryFileService::replace(from, to);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::string last_line;
+    bool refuse_settings;
+    int status;
+  } cases[] = {
+      {.what = "a record out of range",
+       .last_line = "/ 1 2 3 4 5 7 6 7 99999\r\n",
+       .refuse_settings = false,
+       .status = err::kOverflow},
+      {.what = "the settings refused",
+       .last_line = "/ 1 2 3 4 5 7 6 7 9\r\n",
+       .refuse_settings = true,
+       .status = err::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRefused fs;
+    fs.refuse = c.refuse_settings;
+    put_folder(fs, drawing_of(3000, c.last_line));
+    Watching rt("click BUTTON1\n", fs);
+    Program p(rt, fs);
+    rt.program = &p;
+    EXPECT_EQ(run_penmap(p), c.status);
+    EXPECT_EQ(rt.open_at_report, std::vector<int>{});
+    for (const std::string& name : rt.names_at_report) {
+      EXPECT_EQ(name.find(".penmap-"), std::string::npos) << name;
+    }
   }
 }
 
