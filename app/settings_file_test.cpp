@@ -280,5 +280,37 @@ TEST(SettingsFile, DefaultDefinitionFileIsNotWrittenThroughALink) {
   }
 }
 
+// At the start the settings file is made if missing, then opened and read: an open that
+// fails is reported at its own step, naming the settings file.
+TEST(SettingsFile, FailedOpenAtTheStartIsReportedAtItsStep) {
+  std::vector<std::size_t> opens;  // the start's opens of the settings file, in the log
+  {
+    platform::MemoryFileService fs;
+    put_exchange_files(fs);
+    fs.set_bytes(kCfg, "mine.def\r\n1\r\n\x1a");
+    platform::FaultyFileService logged(fs);
+    ASSERT_EQ(run(logged, "close\n").status, 0);
+    const auto& log = logged.log();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      if (log[i].kind == platform::FileCall::Kind::kOpen && log[i].name == kCfg) opens.push_back(i);
+    }
+    ASSERT_EQ(opens.size(), 2u);
+  }
+  const char* const steps[] = {"MAIN [3行]:エラー[75]", "MAIN [4行]:エラー[75]"};
+  for (std::size_t k = 0; k < opens.size(); ++k) {
+    SCOPED_TRACE(steps[k]);
+    platform::MemoryFileService fs;
+    put_exchange_files(fs);
+    fs.set_bytes(kCfg, "mine.def\r\n1\r\n\x1a");
+    platform::FaultyFileService faulty(fs);
+    faulty.fail_call(opens[k]);
+    const Outcome outcome = run(faulty, "close\n");
+    EXPECT_EQ(outcome.status, 75);
+    EXPECT_NE(outcome.transcript.find(steps[k]), std::string::npos) << outcome.transcript;
+    EXPECT_NE(outcome.transcript.find(kCfg), std::string::npos);
+    EXPECT_EQ(fs.bytes(kCfg), "mine.def\r\n1\r\n\x1a");
+  }
+}
+
 }  // namespace
 }  // namespace penmap
