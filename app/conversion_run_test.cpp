@@ -51,12 +51,17 @@ struct Ended {
   help::ExchangeFiles told;
   std::string error_file;
   int step = 0;
-  std::vector<std::string> calls;  // from the first that touches an exchange file on
+  std::vector<std::string> calls;               // from the first that touches an exchange file on
+  help::FileRole role = help::FileRole::kNone;  // of the file the report names
+  std::string transcript;
 };
 
 // Runs the program on fs with scenario (one click of BUTTON1 unless told).
-Ended convert_on(FaultyFolder& fs, const std::string& scenario = "click BUTTON1\n") {
+// arm: what the test sets on the logged service before the run.
+Ended convert_on(FaultyFolder& fs, const std::string& scenario = "click BUTTON1\n",
+                 const std::function<void(platform::FaultyFileService&)>& arm = {}) {
   platform::FaultyFileService logged(fs);
+  if (arm) arm(logged);
   std::ostringstream transcript;
   platform::HeadlessRuntime rt(platform::parse_scenario(scenario), transcript, logged);
   Program p(rt, logged);
@@ -71,8 +76,13 @@ Ended convert_on(FaultyFolder& fs, const std::string& scenario = "click BUTTON1\
   static const std::regex kStep("MAINFORM \\[([0-9]+)行\\]");
   std::smatch step;
   const std::string report = transcript.str();
-  return {status, p.error_context.exchange, p.error_context.file,
-          std::regex_search(report, step, kStep) ? std::stoi(step[1]) : 0, calls};
+  return {status,
+          p.error_context.exchange,
+          p.error_context.file,
+          std::regex_search(report, step, kStep) ? std::stoi(step[1]) : 0,
+          calls,
+          p.error_context.role,
+          report};
 }
 
 const char* const kDrawing = "/ 1 2 3 4 5 7 6 7 9\r\n";
@@ -194,6 +204,13 @@ std::function<void(FaultyFolder&)> replaced_when(std::string opened, std::string
   };
 }
 
+// A conversion over the folder put_folder makes, with fault.
+Ended convert_with(FaultyFolder& fs, const std::function<void(FaultyFolder&)>& fault) {
+  put_folder(fs);
+  fault(fs);
+  return convert_on(fs);
+}
+
 // Every stop leaves each exchange file whole under its name, as it was or converted, and no
 // file of the run's own; the settings name the direction the drawing was converted in from
 // the moment it is converted.
@@ -256,9 +273,7 @@ TEST(ConversionRunFiles, EveryStopLeavesWholeFilesAndNoNewFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FaultyFolder fs;
-    put_folder(fs);
-    c.fault(fs);
-    const Ended end = convert_on(fs);
+    const Ended end = convert_with(fs, c.fault);
     EXPECT_EQ(end.status, c.status);
     EXPECT_EQ(end.step, c.step);
     EXPECT_EQ(end.told, c.told);
@@ -319,6 +334,93 @@ TEST(ConversionRunFiles, DefinitionFileUnreadableAtTheConversion) {
   EXPECT_EQ(end.error_file, "mine.def");
   EXPECT_EQ(end.calls, std::vector<std::string>{});
   EXPECT_EQ(after(fs), before_run());
+}
+
+// The error report names the file the failing step works on, in the role the Help advises
+// on: the exchange file being rewritten, or one another program changed meanwhile.
+TEST(ConversionRunFiles, ErrorReportNamesTheFileOfTheStep) {
+  const auto refused = [](std::string new_file) {
+    return [=](FaultyFolder& fs) {
+      fs.before_open = [=](std::string_view name, platform::OpenKind) {
+        if (name == new_file) throw Error(err::kAccessDenied);
+      };
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(FaultyFolder&)> fault;
+    int status, step;
+    std::string file;
+    help::FileRole role;
+  } cases[] = {
+      {.what = "the drawing's new file refused",
+       .fault = refused("kuv_temp.pt.penmap-*.new"),
+       .status = 75,
+       .step = run_step::kDrawing.new_file,
+       .file = "kuv_temp.pt",
+       .role = help::FileRole::kDrawing},
+      {.what = "no header",
+       .fault = [](FaultyFolder& fs) { fs.remove("kuv_temp.txt"); },
+       .status = 63,
+       .step = run_step::kHeader.opened,
+       .file = "kuv_temp.txt",
+       .role = help::FileRole::kHeader},
+      {.what = "the header's new file refused",
+       .fault = refused("kuv_temp.txt.penmap-*.new"),
+       .status = 75,
+       .step = run_step::kHeader.new_file,
+       .file = "kuv_temp.txt",
+       .role = help::FileRole::kHeader},
+      {.what = "the drawing exported anew meanwhile",
+       .fault = replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", "new export\r\n"),
+       .status = 75,
+       .step = run_step::kDrawing.replaced,
+       .file = "kuv_temp.pt",
+       .role = help::FileRole::kChanged},
+      {.what = "the header's move refused",
+       .fault =
+           [](FaultyFolder& fs) {
+             fs.before_replace = [](std::string_view from, std::string_view) {
+               if (from == "kuv_temp.txt.penmap-*.new") throw Error(err::kAccessDenied);
+             };
+           },
+       .status = 75,
+       .step = run_step::kHeader.replaced,
+       .file = "kuv_temp.txt",
+       .role = help::FileRole::kHeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultyFolder fs;
+    const Ended end = convert_with(fs, c.fault);
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_EQ(end.step, c.step);
+    EXPECT_EQ(end.error_file, c.file);
+    EXPECT_EQ(end.role, c.role);
+  }
+}
+
+// A drawing whose new file cannot be written: the lines read before the failing write are
+// on the screen the report is shown over, as the record loop prints each line it reads.
+TEST(ConversionRunFiles, LinesBeforeAWriteErrorArePrinted) {
+  FaultyFolder fs;
+  put_folder(fs);
+  std::string drawing;
+  for (int i = 1; i <= 4000; ++i) drawing += "/ 1 2 3 4 5 7 6 7 9 " + std::to_string(i) + "\r\n";
+  fs.set_bytes("kuv_temp.pt", drawing);
+  platform::FaultyFileService* logged = nullptr;
+  fs.before_open = [&](std::string_view name, platform::OpenKind) {
+    if (name == "kuv_temp.pt.penmap-*.new") logged->fail_writes_after(0, err::kDiskFull);
+  };
+  const Ended end =
+      convert_on(fs, "click BUTTON1\n", [&](platform::FaultyFileService& l) { logged = &l; });
+  EXPECT_EQ(end.status, err::kDiskFull);
+  EXPECT_EQ(end.step, run_step::kRecords);
+  const std::size_t report = end.transcript.rfind("\"screen\"");
+  ASSERT_NE(report, std::string::npos);
+  EXPECT_NE(end.transcript.find("/ 1 2 3 4 5 7 6 7 9 ", report), std::string::npos)
+      << end.transcript.substr(report);
+  EXPECT_EQ(after(fs), with(before_run(), {{"kuv_temp.pt", drawing}}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
+#include "testing/crash_states.h"
 #include "testing/faulty_file_service.h"
 
 namespace penmap {
@@ -149,24 +150,25 @@ TEST(SettingsFile, RefusedSettingsFileStopsTheStoreBeforeAnythingIsMade) {
   }
 }
 
+// Penmap.cfg has other names; the put-back's open is refused when refuse_put_back is.
+class HardLinked : public platform::MemoryFileService {
+ public:
+  bool refuse_put_back = false;
+  int truncations = 0;
+  bool is_linked(std::string_view name) override { return name == kCfg; }
+  std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
+    if (name == kCfg && kind == platform::OpenKind::kWriteTruncate && ++truncations > 1 &&
+        refuse_put_back) {
+      throw Error(err::kAccessDenied);
+    }
+    return MemoryFileService::open(name, kind);
+  }
+};
+
 // A settings file with other hard links is written in place: a write the system reports as
 // failed puts the old bytes back, and the report says so; where they cannot be put back it
 // says the file holds a part of the new ones.
 TEST(SettingsFile, InPlaceWriteThatFailsPutsTheOldBytesBack) {
-  // Penmap.cfg has other names; the put-back's open is refused when refuse_put_back is.
-  class HardLinked : public platform::MemoryFileService {
-   public:
-    bool refuse_put_back = false;
-    int truncations = 0;
-    bool is_linked(std::string_view name) override { return name == kCfg; }
-    std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
-      if (name == kCfg && kind == platform::OpenKind::kWriteTruncate && ++truncations > 1 &&
-          refuse_put_back) {
-        throw Error(err::kAccessDenied);
-      }
-      return MemoryFileService::open(name, kind);
-    }
-  };
   const std::string old = "mine.def\r\n1\r\n\x1a";
   for (const bool put_back : {true, false}) {
     SCOPED_TRACE(put_back ? "put back" : "not put back");
@@ -191,6 +193,7 @@ TEST(SettingsFile, InPlaceWriteThatFailsPutsTheOldBytesBack) {
     platform::FaultyFileService faulty(fs);
     faulty.fail_call(write);
     fs.refuse_put_back = !put_back;
+    const platform::FolderFiles before = fs.all_bytes();
     const Outcome outcome = run(faulty, "select RADIO2\nclick BUTTON1\n");
     EXPECT_EQ(outcome.status, err::kDiskFull);
     EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n");
@@ -198,7 +201,114 @@ TEST(SettingsFile, InPlaceWriteThatFailsPutsTheOldBytesBack) {
     EXPECT_NE(outcome.transcript.find(said), std::string::npos) << outcome.transcript;
     if (put_back) {
       EXPECT_EQ(fs.bytes(kCfg), old);
+      // On disk before the report says so: a power cut after it leaves the old bytes.
+      for (const platform::FolderFiles& state :
+           platform::states_after(before, faulty.log(), platform::FolderPersistence::kInOrder)) {
+        EXPECT_EQ(state.at(kCfg), old);
+      }
     }
+  }
+}
+
+// A settings line too long to be held is written as it is given; when that write fails, the
+// settings file's number is free again and the end path's closing writes nothing over the
+// old bytes put back.
+TEST(SettingsFile, FailedInPlaceWriteLeavesNoFileOpen) {
+  const std::string old = "mine.def\r\n1\r\n\x1a";
+  const auto store = [](platform::FileService& fs) {
+    std::ostringstream transcript;
+    platform::HeadlessRuntime rt(platform::parse_scenario(""), transcript, fs);
+    Program p(rt, fs);
+    p.DEF_FILE = std::string(70000, 'd');
+    int error = 0;
+    try {
+      store_settings(p);
+    } catch (const Error& e) {
+      error = e.number();
+    }
+    EXPECT_FALSE(p.files.is_open(1));
+    p.files.close_all();
+    return error;
+  };
+  std::size_t write = 0;
+  {
+    HardLinked fs;
+    fs.set_bytes(kCfg, old);
+    platform::FaultyFileService logged(fs);
+    ASSERT_EQ(store(logged), 0);
+    const auto& log = logged.log();
+    while (write < log.size() && log[write].kind != platform::FileCall::Kind::kWrite) ++write;
+    ASSERT_LT(write, log.size());
+  }
+  HardLinked fs;
+  fs.set_bytes(kCfg, old);
+  platform::FaultyFileService faulty(fs);
+  faulty.fail_call(write);
+  EXPECT_EQ(store(faulty), err::kDiskFull);
+  EXPECT_EQ(fs.bytes(kCfg), old);
+}
+
+// In a folder that takes no new file the default definition file is written in place,
+// unless its name is a link: what a link leads to is never written through.
+TEST(SettingsFile, DefaultDefinitionFileIsNotWrittenThroughALink) {
+  class NoNewFiles : public platform::MemoryFileService {
+   public:
+    bool linked = false;
+    bool is_linked(std::string_view name) override {
+      return (linked && name == kDef) || MemoryFileService::is_linked(name);
+    }
+    std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
+      if (kind == platform::OpenKind::kWriteNew) throw Error(err::kAccessDenied);
+      return MemoryFileService::open(name, kind);
+    }
+  };
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "a link" : "no link");
+    NoNewFiles fs;
+    fs.linked = linked;
+    std::ostringstream transcript;
+    platform::HeadlessRuntime rt(platform::parse_scenario(""), transcript, fs);
+    Program p(rt, fs);
+    int error = 0;
+    try {
+      write_default_definition_file(p);
+    } catch (const Error& e) {
+      error = e.number();
+    }
+    EXPECT_EQ(error, linked ? err::kAccessDenied : 0);
+    EXPECT_EQ(fs.exists(kDef), !linked);
+  }
+}
+
+// At the start the settings file is made if missing, then opened and read: an open that
+// fails is reported at its own step, naming the settings file.
+TEST(SettingsFile, FailedOpenAtTheStartIsReportedAtItsStep) {
+  std::vector<std::size_t> opens;  // the start's opens of the settings file, in the log
+  {
+    platform::MemoryFileService fs;
+    put_exchange_files(fs);
+    fs.set_bytes(kCfg, "mine.def\r\n1\r\n\x1a");
+    platform::FaultyFileService logged(fs);
+    ASSERT_EQ(run(logged, "close\n").status, 0);
+    const auto& log = logged.log();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      if (log[i].kind == platform::FileCall::Kind::kOpen && log[i].name == kCfg) opens.push_back(i);
+    }
+    ASSERT_EQ(opens.size(), 2u);
+  }
+  const char* const steps[] = {"MAIN [3行]:エラー[75]", "MAIN [4行]:エラー[75]"};
+  for (std::size_t k = 0; k < opens.size(); ++k) {
+    SCOPED_TRACE(steps[k]);
+    platform::MemoryFileService fs;
+    put_exchange_files(fs);
+    fs.set_bytes(kCfg, "mine.def\r\n1\r\n\x1a");
+    platform::FaultyFileService faulty(fs);
+    faulty.fail_call(opens[k]);
+    const Outcome outcome = run(faulty, "close\n");
+    EXPECT_EQ(outcome.status, 75);
+    EXPECT_NE(outcome.transcript.find(steps[k]), std::string::npos) << outcome.transcript;
+    EXPECT_NE(outcome.transcript.find(kCfg), std::string::npos);
+    EXPECT_EQ(fs.bytes(kCfg), "mine.def\r\n1\r\n\x1a");
   }
 }
 

@@ -184,4 +184,13 @@ CrashStates crash_states(const FolderFiles& before, const std::vector<FileCall>&
   return out;
 }
 
+std::set<FolderFiles> states_after(const FolderFiles& before, const std::vector<FileCall>& log,
+                                   FolderPersistence persistence) {
+  Disk disk(before);
+  for (std::size_t i = 0; i < log.size(); ++i) disk.take(i, log[i]);
+  std::set<FolderFiles> out;
+  disk.cut(persistence, out);
+  return out;
+}
+
 }  // namespace penmap::platform

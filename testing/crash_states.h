@@ -36,4 +36,9 @@ struct CrashStates {
 CrashStates crash_states(const FolderFiles& before, const std::vector<FileCall>& log,
                          FolderPersistence persistence);
 
+// The states a power cut right after the last call of the logged run could leave: what the
+// run has put on disk by its end. REQUIRES: as crash_states.
+std::set<FolderFiles> states_after(const FolderFiles& before, const std::vector<FileCall>& log,
+                                   FolderPersistence persistence);
+
 }  // namespace penmap::platform

@@ -1,0 +1,171 @@
+// The program's one end path, on the file-service fake: what holds while the error report
+// is shown, the folder the report names, and the files handed to the system while the window
+// is serviced.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/headless/headless_runtime.h"
+#include "platform/headless/scenario.h"
+#include "platform/memory/memory_file_service.h"
+
+namespace penmap {
+namespace {
+
+// The headless run-time, looking at the program's files while the window is serviced and
+// while the error report is shown.
+class Watching : public platform::HeadlessRuntime {
+ public:
+  Watching(const std::string& scenario, platform::MemoryFileService& fs)
+      : HeadlessRuntime(platform::parse_scenario(scenario), transcript_, fs), fs_(fs) {}
+
+  Program* program = nullptr;
+  std::vector<int> open_at_report;  // the file numbers open then
+  std::vector<std::string> names_at_report;
+  std::vector<std::size_t> new_file_sizes;  // the drawing's new file, at each servicing
+  bool slow = false;  // the first servicing after the new file is written takes a while
+
+ protected:
+  void service_window() override {
+    const std::vector<std::string> made = fs_.names_starting_with("kuv_temp.pt.penmap-");
+    if (made.size() == 1) {
+      const std::size_t size = fs_.bytes(made[0])->size();
+      new_file_sizes.push_back(size);
+      if (slow && size > 0) {
+        std::this_thread::sleep_for(Runtime::kFlushInterval + std::chrono::milliseconds(20));
+        slow = false;
+      }
+    }
+    HeadlessRuntime::service_window();
+  }
+  void show_error(const platform::ErrorReport& report) override {
+    for (int n = 1; n <= 2; ++n) {
+      if (program->files.is_open(n)) open_at_report.push_back(n);
+    }
+    if (program->held) open_at_report.push_back(0);
+    for (const std::string& name : fs_.all_names()) names_at_report.push_back(name);
+    HeadlessRuntime::show_error(report);
+  }
+
+ private:
+  std::ostringstream transcript_;
+  platform::MemoryFileService& fs_;
+};
+
+std::string drawing_of(std::size_t lines, const std::string& last) {
+  std::string drawing;
+  for (std::size_t i = 1; i < lines; ++i) drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
+  return drawing + last;
+}
+
+void put_folder(platform::MemoryFileService& fs, const std::string& drawing) {
+  fs.set_bytes("kuv_temp.pt", drawing);
+  fs.set_bytes("kuv_temp.txt", "h\r\n");
+  fs.set_bytes("mine.def", "7 1\r\n");
+  fs.set_bytes("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
+}
+
+// A conversion that stops in its record loop (the drawing and its new file open) or at the
+// store of the settings (the drawing's new file held, closed to disk, until its move): while
+// the report is shown no file is open (a user may move or delete any of them meanwhile, also
+// on Windows) and no new file of the run is left.
+TEST(EndPath, NoFileIsOpenWhileTheReportIsShown) {
+  class SettingsRefused : public platform::MemoryFileService {
+   public:
+    bool refuse = false;
+    void replace(std::string_view from, std::string_view to) override {
+      if (refuse && to == "Penmap.cfg") throw Error(err::kAccessDenied);
+      MemoryFileService::replace(from, to);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::string last_line;
+    bool refuse_settings;
+    int status;
+  } cases[] = {
+      {.what = "a record out of range",
+       .last_line = "/ 1 2 3 4 5 7 6 7 99999\r\n",
+       .refuse_settings = false,
+       .status = err::kOverflow},
+      {.what = "the settings refused",
+       .last_line = "/ 1 2 3 4 5 7 6 7 9\r\n",
+       .refuse_settings = true,
+       .status = err::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRefused fs;
+    fs.refuse = c.refuse_settings;
+    put_folder(fs, drawing_of(3000, c.last_line));
+    Watching rt("click BUTTON1\n", fs);
+    Program p(rt, fs);
+    rt.program = &p;
+    EXPECT_EQ(run_penmap(p), c.status);
+    EXPECT_EQ(rt.open_at_report, std::vector<int>{});
+    for (const std::string& name : rt.names_at_report) {
+      EXPECT_EQ(name.find(".penmap-"), std::string::npos) << name;
+    }
+  }
+}
+
+// What the record loop has written is handed to the system whenever the window is serviced
+// a while after the last time: a kill then loses no more than the last moments' lines.
+TEST(EndPath, WrittenLinesAreFlushedWhileTheWindowIsServiced) {
+  constexpr std::size_t kFirstBatch = 8192;  // the lines the loop converts at a time
+  platform::MemoryFileService fs;
+  put_folder(fs, drawing_of(2 * kFirstBatch + 1000, "/ 1 2 3 4 5 7 6 7 9\r\n"));
+  Watching rt("click BUTTON1\n", fs);
+  Program p(rt, fs);
+  rt.program = &p;
+  rt.slow = true;
+  ASSERT_EQ(run_penmap(p), 0);
+  const std::string converted = *fs.bytes("kuv_temp.pt");
+  const std::size_t line = converted.find('\n') + 1;
+  // The first batch's lines, whole, while the third is read (the second is converted
+  // meanwhile).
+  EXPECT_NE(std::find(rt.new_file_sizes.begin(), rt.new_file_sizes.end(), kFirstBatch * line),
+            rt.new_file_sizes.end());
+}
+
+// The folder the report names, from the settings file's full path; none when the system
+// gives no path with a folder in it.
+TEST(EndPath, ReportNamesTheWorkingFolder) {
+  class Paths : public platform::MemoryFileService {
+   public:
+    std::optional<std::string> full = std::nullopt;
+    std::optional<std::string> full_path(std::string_view) override { return full; }
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::string> full;
+    std::string folder;
+  } cases[] = {
+      {.what = "a folder", .full = "/home/cad/Penmap.cfg", .folder = "/home/cad"},
+      {.what = "the root", .full = "/Penmap.cfg", .folder = "/"},
+      {.what = "a drive's root", .full = "C:\\Penmap.cfg", .folder = "C:\\"},
+      {.what = "no path", .full = std::nullopt, .folder = ""},
+      {.what = "the name alone", .full = "Penmap.cfg", .folder = ""},
+      {.what = "shorter than the name", .full = "x", .folder = ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paths fs;
+    fs.full = c.full;
+    put_folder(fs, "/ 1 2 3 4 5 7 6 7 99999\r\n");
+    Watching rt("click BUTTON1\n", fs);
+    Program p(rt, fs);
+    rt.program = &p;
+    EXPECT_EQ(run_penmap(p), err::kOverflow);
+    EXPECT_EQ(p.error_context.folder, c.folder);
+  }
+}
+
+}  // namespace
+}  // namespace penmap
