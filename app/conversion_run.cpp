@@ -93,8 +93,7 @@ Rewrite start_rewrite(Program& p, const ExchangeFile& f) {
   working_on(p, f.role, f.name);
   p.files.open(f.name, text::Mode::kInput, 1);
   r.read_as = p.fs.version(f.name);
-  p.rt.step(kModule, f.steps.new_file);
-  working_on(p, f.role, f.name);
+  p.rt.step(kModule, f.steps.new_file);  // on the same file
   r.new_file = create_new_file(p, f.name, 2);
   if (p.fs.is_file(f.name)) p.fs.copy_permissions(f.name, r.new_file);
   return r;

@@ -123,7 +123,6 @@ bool write_whole(Program& p, std::string_view name, int number,
       p.files.close(number);
     } catch (const Error&) {
     }
-    held.reset();
     remove_new_file(p, made);
     throw;
   }
