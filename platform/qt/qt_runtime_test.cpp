@@ -564,8 +564,10 @@ class QtRuntimeTest : public QObject {
   }
   void closingTheWindow() {
     QFETCH(bool, during_conversion);
+    // Long enough (40 MB) that a loaded machine still converts it for a while after its new
+    // file appears.
     QByteArray drawing, converted;  // colour 7 takes width 1 with the default pairs
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < 2000000; ++i) {
       drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
       converted += "/\t 1 2 3 4 5 7 6 7 1\r\n";
     }
