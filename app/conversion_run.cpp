@@ -101,8 +101,7 @@ Rewrite start_rewrite(Program& p, const ExchangeFile& f) {
 
 // f's new file is closed to disk and held; file 1 is let go.
 void finish_writing(Program& p, const ExchangeFile& f) {
-  p.rt.step(kModule, f.steps.written);
-  working_on(p, f.role, f.name);
+  p.rt.step(kModule, f.steps.written);  // still on f, as since its open
   p.files.close(1);
   p.held = close_new_file(p, 2);
 }
@@ -253,9 +252,8 @@ void BUTTON1_ON(Program& p) {
   finish_writing(p, kHeaderFile);
   replace_file(p, kHeaderFile, header);
 
-  // The settings were stored before the drawing changed.
+  // The settings were stored before the drawing changed: the files are done.
   p.rt.step(kModule, run_step::kFilesDone);
-  p.error_context.no_file();
   p.rt.step(kModule, run_step::kEnd);
   p.rt.end_program(0);
 }

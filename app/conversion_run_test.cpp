@@ -400,6 +400,52 @@ TEST(ConversionRunFiles, ErrorReportNamesTheFileOfTheStep) {
   }
 }
 
+// A new file the system cannot flush to disk (a device that fails to write) stops the run at
+// its flush, which the report names with the file it was writing.
+TEST(ConversionRunFiles, NewFileThatCannotBeFlushedIsReportedAtItsFlush) {
+  struct Case {
+    const char* new_file;
+    int step;
+    std::string file;
+    help::ExchangeFiles told;
+  } cases[] = {
+      {.new_file = "kuv_temp.pt.penmap-*.new",
+       .step = run_step::kDrawing.written,
+       .file = "kuv_temp.pt",
+       .told = help::ExchangeFiles::kUnchanged},
+      {.new_file = "kuv_temp.txt.penmap-*.new",
+       .step = run_step::kHeader.written,
+       .file = "kuv_temp.txt",
+       .told = help::ExchangeFiles::kDrawingConverted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.new_file);
+    // The calls of an undisturbed run give the number of the new file's flush.
+    std::vector<std::string> calls;
+    {
+      FaultyFolder fs;
+      put_folder(fs);
+      platform::FaultyFileService logged(fs);
+      std::ostringstream transcript;
+      platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, logged);
+      ASSERT_EQ(run_penmap(rt, logged), 0);
+      for (const platform::FileCall& call : logged.log())
+        calls.push_back(without_unique_part(platform::FaultyFileService::describe(call)));
+    }
+    const auto flush = std::find(calls.begin(), calls.end(), "sync " + std::string(c.new_file));
+    ASSERT_NE(flush, calls.end());
+    FaultyFolder fs;
+    put_folder(fs);
+    const Ended end = convert_on(fs, "click BUTTON1\n", [&](platform::FaultyFileService& l) {
+      l.fail_call(static_cast<std::size_t>(flush - calls.begin()));
+    });
+    EXPECT_EQ(end.status, err::kDiskFull);
+    EXPECT_EQ(end.step, c.step);
+    EXPECT_EQ(end.error_file, c.file);
+    EXPECT_EQ(end.told, c.told);
+  }
+}
+
 // A drawing whose new file cannot be written: the lines read before the failing write are
 // on the screen the report is shown over, as the record loop prints each line it reads.
 TEST(ConversionRunFiles, LinesBeforeAWriteErrorArePrinted) {

@@ -12,7 +12,6 @@ constexpr const char* kModule = main_step::kModule;
 }  // namespace
 
 void MAIN(Program& p) {
-  p.rt.step(kModule, main_step::kDefaults);
   p.DEF_FILE = kDefaultDefFile;
   p.CFG_FILE = kSettingsFile;
   p.CONV_MODE = 1;
@@ -44,10 +43,10 @@ void MAIN(Program& p) {
       p.CONV_MODE = text::to_integer(text::numeric_value(line)) == 2 ? 2 : 1;
     }
   }
-  p.rt.step(kModule, main_step::kSettingsClosed);
+  // Still step 5: closing a file read to its end cannot fail, and every later step that can
+  // fail on a file names its own.
   context.line = 0;
   p.files.close(1);
-  context.no_file();
 
   for (;;) p.rt.wait_event();
 }

@@ -62,7 +62,7 @@ int run_penmap(Program& p) {
       context.folder = working_folder(p.fs);
       context.file_absent = !context.file.empty() && !p.fs.exists(context.file);
     } catch (const Error&) {
-      context.folder.clear();  // the report is shown all the same
+      // The report is shown all the same, with what could be told of the folder.
     }
     // The Help names penmap-check by a path that runs from the working folder.
     const std::optional<std::string> check = platform::companion_program("penmap-check");

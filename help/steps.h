@@ -31,15 +31,14 @@ inline constexpr int kFilesDone = 16;        // no file is worked on any more
 inline constexpr int kEnd = 17;              // the program ends
 }  // namespace run_step
 
-// MAIN, the start (module "MAIN").
+// MAIN, the start (module "MAIN"). Only the steps that can fail are told: the settings'
+// values before any is read (1) and the settings file's close (6) cannot.
 namespace main_step {
 inline constexpr const char* kModule = "MAIN";
-inline constexpr int kDefaults = 1;           // the settings' values before any is read
 inline constexpr int kDefaultDefinition = 2;  // the default definition file written
 inline constexpr int kSettingsMade = 3;       // a missing settings file made
 inline constexpr int kSettingsOpened = 4;     // the settings file opened
-inline constexpr int kSettingsRead = 5;       // its lines read, or an empty one stored
-inline constexpr int kSettingsClosed = 6;     // it is closed
+inline constexpr int kSettingsRead = 5;       // its lines read, or an empty one stored, and closed
 }  // namespace main_step
 
 }  // namespace penmap::help
