@@ -7,9 +7,9 @@
 
 #include "check/input_file.h"
 #include "check/line_notes.h"
+#include "check/started_folder.h"
 #include "definitions/default_file.h"
 #include "errors/error.h"
-#include "platform/memory/memory_file_service.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 
@@ -302,8 +302,7 @@ bool holds(platform::FileService& fs, std::string_view name, std::string_view co
 // folder held.
 Report check_default(platform::FileService& fs, Report header, const LineSink& sink) {
   const std::string content = default_definition_bytes(kDefaultDefFile);
-  platform::MemoryFileService written;
-  written.set_bytes(kDefaultDefFile, content);
+  StartedFolder started(fs);
   header.file = kDefaultDefFile;
   std::optional<bool> same;
   try {
@@ -312,7 +311,7 @@ Report check_default(platform::FileService& fs, Report header, const LineSink& s
     // Not there yet, or not readable: the start writes it or fails on it.
   }
   header.file_notes.push_back(same == false ? FileNote::kEditsLost : FileNote::kWrittenAtStart);
-  return check_into(written, std::move(header), sink);
+  return check_into(started, std::move(header), sink);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "check/started_folder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "definitions/default_file.h"
+#include "definitions/file_names.h"
+#include "errors/error.h"
+
+namespace penmap::check {
+namespace {
+
+// A file that only reads bytes the check holds.
+class HeldBytes : public platform::File {
+ public:
+  explicit HeldBytes(const std::string& bytes) : bytes_(bytes) {}
+  std::uint64_t size() override { return bytes_.size(); }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(n, bytes_.size() - offset);
+    std::memcpy(buffer, bytes_.data() + offset, count);
+    return count;
+  }
+  void write_at(std::uint64_t, const char*, std::size_t) override {
+    throw Error(err::kAccessDenied);
+  }
+  void sync() override {}
+
+ private:
+  const std::string& bytes_;
+};
+
+}  // namespace
+
+StartedFolder::StartedFolder(platform::FileService& folder)
+    : FileServiceWrapper(folder), bytes_(default_definition_bytes(kDefaultDefFile)) {}
+
+std::unique_ptr<platform::File> StartedFolder::open(std::string_view name,
+                                                    platform::OpenKind kind) {
+  if (name != kDefaultDefFile) return target().open(name, kind);
+  if (kind != platform::OpenKind::kRead) throw Error(err::kAccessDenied);
+  return std::make_unique<HeldBytes>(bytes_);
+}
+
+bool StartedFolder::is_file(std::string_view name) {
+  return name == kDefaultDefFile || target().is_file(name);
+}
+
+bool StartedFolder::exists(std::string_view name) {
+  return name == kDefaultDefFile || target().exists(name);
+}
+
+}  // namespace penmap::check
