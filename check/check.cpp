@@ -253,7 +253,7 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
   // The second reading, for the report. A file that is no Shift-JIS text gets its one note
   // and no line but the one the load stops at.
   text::TextFiles files(fs);
-  if (const int error = open_input(files, name)) {
+  if (const int error = files.try_open_input(name, kFile)) {
     report.open_error = error;
     return report;
   }

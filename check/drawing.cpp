@@ -208,7 +208,7 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
   // What the run meets before it reads a record.
   check_before_records(fs, report);
   text::TextFiles files(fs);
-  if (const int error = open_input(files, drawing)) {
+  if (const int error = files.try_open_input(drawing, kFile)) {
     report.open_error = error;
     drawing_open_stop(report, error);
     return report;

@@ -62,7 +62,7 @@ bool exists(platform::FileService& fs, std::string_view name) {
 // meets, error 0 for none.
 Stop read_header(platform::FileService& fs) {
   text::TextFiles files(fs);
-  if (const int error = open_input(files, kHeaderFile)) {
+  if (const int error = files.try_open_input(kHeaderFile, kFile)) {
     // The run opens it after the drawing's move: a missing header stops it there.
     return stop_at(error, run_step::kHeader.opened, FileRole::kHeader, kHeaderFile,
                    ExchangeFiles::kDrawingConverted);

@@ -8,12 +8,7 @@ namespace penmap {
 
 int open_definition_file(std::string_view file, text::TextFiles& files, LoadSteps& steps) {
   steps.file(file);
-  try {
-    files.open(file, text::Mode::kInput, 1);
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
+  return files.try_open_input(file, 1);
 }
 
 void read_pairs(PairTables& tables, text::TextFiles& files, LoadSteps& steps) {

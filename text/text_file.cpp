@@ -144,6 +144,15 @@ bool TextFiles::is_open(int number) const {
   return number >= 1 && number <= kMaxNumber && files_[static_cast<std::size_t>(number)];
 }
 
+int TextFiles::try_open_input(std::string_view name, int number) {
+  try {
+    open(name, Mode::kInput, number);
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
 void TextFiles::open(std::string_view name, Mode mode, int number) {
   flushing_on_error(*this, [&] {
     if (name.empty() || platform::name_fault(name) != platform::NameFault::kNone) {

@@ -70,6 +70,9 @@ class TextFiles {
   // Opens name in mode under number (1..255: else 50; in use: 52; name over 260 bytes or
   // with "*" or "?": 55).
   void open(std::string_view name, Mode mode, int number);
+  // Opens name for input under number, for a caller that tells a failure instead of raising
+  // it: the error number open raises, else 0.
+  int try_open_input(std::string_view name, int number);
   // Writes the items one after the other, then CR LF.
   void write_line(int number, std::initializer_list<Item> items);
   void write_line(int number, std::string_view line);
