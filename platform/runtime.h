@@ -34,8 +34,8 @@ struct FileDialogRequest {
   std::string_view title;               // the dialog's caption
   std::string_view default_name;        // the folder it opens in (none: the current
                                         // directory) and, in the name box, the file part
-  std::string_view filter_description;  // the one filter's description ("定義ファイル(*.def)")
-  std::string_view pattern;             // the one filter's pattern ("*.def")
+  std::string_view filter_description;  // the one filter's description ("テキスト(*.txt)")
+  std::string_view pattern;             // the one filter's pattern ("*.txt")
 };
 
 // What the file-open dialog returns when the user cancels it: one byte that no path holds.
