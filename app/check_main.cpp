@@ -16,6 +16,7 @@
 #include "messages/check_report.h"
 #include "platform/console.h"
 #include "platform/file_service.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -94,8 +95,9 @@ int run(const Options& o, check::Output& out) {
   // tool's error 55.
   const std::string file = o.file_given ? o.file.value_or(std::string(1, '?')) : std::string();
   if (o.drawing) {
-    const check::DrawingReport report = check::check_drawing(
-        *fs, o.file_given ? std::string_view(file) : check::kDrawingFile, o.direction);
+    const check::DrawingReport report =
+        check::check_drawing(*fs, o.file_given ? std::string_view(file) : check::kDrawingFile,
+                             o.direction, platform::this_system());
     if (o.json) {
       check::write_drawing_json(report, out);
     } else {

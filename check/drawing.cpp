@@ -190,7 +190,7 @@ int DrawingReport::exit_status() const {
 }
 
 DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
-                            std::optional<int> direction) {
+                            std::optional<int> direction, platform::System system) {
   DrawingReport report;
   report.drawing = drawing;
   report.definitions = check_current(fs);
@@ -202,7 +202,7 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
     report.direction_source =
         report.definitions.direction_told ? DirectionSource::kSettings : DirectionSource::kDefault;
   }
-  report.windows = fs.separator() == '\\';
+  report.windows = system == platform::System::kWindows;
   report.folder = folder_of(fs, drawing);
   if (!report.definitions_usable()) return report;
   // What the run meets before it reads a record.

@@ -15,6 +15,7 @@
 #include "check/check.h"
 #include "help/error_help.h"
 #include "platform/file_service.h"
+#include "platform/system.h"
 
 namespace penmap::check {
 
@@ -88,8 +89,9 @@ struct DrawingReport {
 // Checks drawing against the table the tool would load in the current folder, in the
 // direction given, else the one the settings file gives. The header, the working copies and
 // the line ends are checked as the run checks them when drawing is the run's kuv_temp.pt.
+// The Help of each stop tells system's steps.
 DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
-                            std::optional<int> direction);
+                            std::optional<int> direction, platform::System system);
 
 // The Help's explanation of stop, as the error report of the run would give it (code page
 // 932, lines ended by CR LF).

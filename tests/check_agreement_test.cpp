@@ -13,6 +13,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
+#include "platform/system.h"
 #include "testing/faulty_file_service.h"
 
 namespace penmap {
@@ -115,7 +116,8 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
     fs.marked.insert(c.marked.begin(), c.marked.end());
     const auto before = memory.all_bytes();
 
-    const check::DrawingReport report = check::check_drawing(fs, check::kDrawingFile, 1);
+    const check::DrawingReport report =
+        check::check_drawing(fs, check::kDrawingFile, 1, platform::this_system());
     EXPECT_EQ(memory.all_bytes(), before);  // the check writes nothing
     if (c.status == 0) {
       EXPECT_TRUE(report.stops.empty());
@@ -140,6 +142,30 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
                                                  ? std::optional(before.at("kuv_temp.pt"))
                                                  : std::nullopt);
     }
+  }
+}
+
+// The Help of a stop tells the steps of the system it is asked for, as the run's report tells
+// its own system's: the fix for LF-only line ends is a PowerShell line on Windows, sed on Linux.
+TEST(CheckAgreement, TheHelpOfAStopTellsItsSystemsSteps) {
+  platform::MemoryFileService fs;
+  fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\n/ 1 2 3 4 5 7 6 7 9\n");
+  fs.set_bytes("kuv_temp.txt", "h\r\n");
+  const struct {
+    platform::System system;
+    std::string_view told, not_told;
+  } cases[] = {
+      {platform::System::kLinux, "sed -i", "powershell"},
+      {platform::System::kWindows, "powershell -NoProfile", "sed -i"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    const check::DrawingReport report = check::check_drawing(fs, check::kDrawingFile, 1, c.system);
+    ASSERT_FALSE(report.stops.empty());
+    EXPECT_EQ(report.stops.front().error, err::kLineEnds);
+    const std::string help = check::stop_help(report, report.stops.front());
+    EXPECT_NE(help.find(c.told), std::string::npos) << help;
+    EXPECT_EQ(help.find(c.not_told), std::string::npos) << help;
   }
 }
 
