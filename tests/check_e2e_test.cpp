@@ -1,6 +1,7 @@
 // penmap-check end to end: the real program in a fresh folder; it must leave the folder as
 // it found it.
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -285,6 +286,36 @@ TEST(CheckE2e, TheSampleDrawingAsTheReadmeShowsIt) {
           "換わります）",
           "対応のない色のレコードが 1 個あり、その太さは変わりません（終了コード 3）",
       }));
+}
+
+// The README's examples, as a newcomer runs them on the files of examples/: what it shows
+// under each command is what penmap-check prints.
+TEST(CheckE2e, TheReadmesExamplesAreWhatItPrints) {
+  std::ifstream readme(PENMAP_SOURCE_DIR "/README.md");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(readme, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  const struct {
+    std::string args, first_line;
+  } cases[] = {
+      {"partner-b.def", "定義ファイル: partner-b.def（引数で指定）"},
+      {"--drawing", "図面: kuv_temp.pt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    // The block the README shows: the lines indented by four blanks from its first one on.
+    const auto first = std::find(lines.begin(), lines.end(), "    " + c.first_line);
+    ASSERT_NE(first, lines.end());
+    std::vector<std::string> shown;
+    for (auto it = first; it != lines.end() && it->starts_with("    "); ++it)
+      shown.push_back(it->substr(4));
+    Folder dir;
+    for (const char* name : {"partner-b.def", "kuv_temp.pt", "kuv_temp.txt"})
+      dir.copy_example(name);
+    const CheckRun run = run_check(dir, c.args);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.lines, shown);
+  }
 }
 
 // Drawings in the written form with colours and widths 0 to 9, text lines among them.
