@@ -421,23 +421,18 @@ TEST(ConversionRunFiles, NewFileThatCannotBeFlushedIsReportedAtItsFlush) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.new_file);
     // The calls of an undisturbed run give the number of the new file's flush.
-    std::vector<std::string> calls;
-    {
-      FaultyFolder fs;
-      put_folder(fs);
-      platform::FaultyFileService logged(fs);
-      std::ostringstream transcript;
-      platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, logged);
-      ASSERT_EQ(run_penmap(rt, logged), 0);
-      for (const platform::FileCall& call : logged.log())
-        calls.push_back(without_unique_part(platform::FaultyFileService::describe(call)));
-    }
-    const auto flush = std::find(calls.begin(), calls.end(), "sync " + std::string(c.new_file));
-    ASSERT_NE(flush, calls.end());
+    const Outcome clean = run_over(before_run(), "click BUTTON1\n");
+    ASSERT_EQ(clean.status, 0);
+    const auto flush =
+        std::find_if(clean.log.begin(), clean.log.end(), [&](const platform::FileCall& call) {
+          return without_unique_part(platform::FaultyFileService::describe(call)) ==
+                 "sync " + std::string(c.new_file);
+        });
+    ASSERT_NE(flush, clean.log.end());
     FaultyFolder fs;
     put_folder(fs);
     const Ended end = convert_on(fs, "click BUTTON1\n", [&](platform::FaultyFileService& l) {
-      l.fail_call(static_cast<std::size_t>(flush - calls.begin()));
+      l.fail_call(static_cast<std::size_t>(flush - clean.log.begin()));
     });
     EXPECT_EQ(end.status, err::kDiskFull);
     EXPECT_EQ(end.step, c.step);

@@ -8,7 +8,6 @@
 #include "check/input_file.h"
 #include "check/line_notes.h"
 #include "check/started_folder.h"
-#include "definitions/default_file.h"
 #include "errors/error.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -301,12 +300,11 @@ bool holds(platform::FileService& fs, std::string_view name, std::string_view co
 // The default file as the tool reads it: its start has just written it anew, whatever the
 // folder held.
 Report check_default(platform::FileService& fs, Report header, const LineSink& sink) {
-  const std::string content = default_definition_bytes(kDefaultDefFile);
   StartedFolder started(fs);
   header.file = kDefaultDefFile;
   std::optional<bool> same;
   try {
-    same = holds(fs, kDefaultDefFile, content);
+    same = holds(fs, kDefaultDefFile, started.default_bytes());
   } catch (const Error&) {
     // Not there yet, or not readable: the start writes it or fails on it.
   }

@@ -23,6 +23,9 @@ class StartedFolder : public platform::FileServiceWrapper {
   bool is_file(std::string_view name) override;
   bool exists(std::string_view name) override;
 
+  // The default file's bytes, as every start writes them.
+  const std::string& default_bytes() const { return bytes_; }
+
  private:
   std::string bytes_;  // the default file's, as the start writes them
 };
