@@ -399,14 +399,7 @@ class PosixFileService : public FileService {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
     if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
-    int rc = 0;
-    do {
-      rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-      if (errno == EWOULDBLOCK) return false;
-      raise_errno(errno);
-    }
+    if (!try_lock(fd.get())) return false;
     // Only the file the lock was taken on: another may have taken the name meanwhile.
     struct stat now {};
     if (::lstat(path.c_str(), &now) != 0) raise_errno(errno);
@@ -448,18 +441,25 @@ class PosixFileService : public FileService {
     return ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
   }
 
+  // Takes the writer's lock of fd at once: false when another process holds it.
+  static bool try_lock(int fd) {
+    int rc = 0;
+    do {
+      rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) return true;
+    if (errno != EWOULDBLOCK) raise_errno(errno);
+    return false;
+  }
+
   // Takes the writer's lock of fd. Another writer of this program holds it only for a moment
   // (two starts at once both write the same file): the lock is tried again, with growing
   // waits, for up to patience_ in all; then the file is refused (75).
   void lock_patiently(int fd) const {
     std::chrono::milliseconds waited{0};
     for (auto wait = std::chrono::milliseconds{10};; wait *= 2) {
-      int rc = 0;
-      do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-      } while (rc != 0 && errno == EINTR);
-      if (rc == 0) return;
-      if (errno != EWOULDBLOCK || waited >= patience_) raise_errno(errno);
+      if (try_lock(fd)) return;
+      if (waited >= patience_) raise_errno(EWOULDBLOCK);
       const auto now = std::min(wait, patience_ - waited);
       std::this_thread::sleep_for(now);
       waited += now;
