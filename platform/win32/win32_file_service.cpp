@@ -164,6 +164,21 @@ Handle query_handle(const std::wstring& path) {
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
+// What the system tells of the file (or folder) path names; nullopt when it names none.
+std::optional<BY_HANDLE_FILE_INFORMATION> information_of(const std::wstring& path) {
+  const Handle h = query_handle(path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+  return info;
+}
+
+// The volume and the file's index: the same for every spelling of its name, whatever the
+// letter case.
+std::string identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+}
+
 std::optional<std::wstring> full_wide(const std::wstring& path) {
   if (path.empty()) return std::nullopt;
   std::wstring full(MAX_PATH, L'\0');
@@ -419,15 +434,10 @@ class Win32FileService : public FileService {
   }
 
   std::string identity(std::string_view name) override {
-    // The volume and the file's index: the same for every spelling of its name, whatever the
-    // letter case.
     const auto path = try_wide_name(name);
     if (!path) return {};
-    const Handle h = query_handle(*path);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return {};
-    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+    const auto info = information_of(*path);
+    return info ? identity_of(*info) : std::string();
   }
 
   char separator() const override { return '\\'; }
@@ -464,24 +474,19 @@ class Win32FileService : public FileService {
     // A writer of this program opens its file without delete sharing: while it lives, the
     // file cannot be deleted. Tried once: a held file is a live run's.
     if (DeleteFileW(path.c_str())) return true;
-    if (GetLastError() == ERROR_SHARING_VIOLATION || held_for_a_moment(GetLastError())) {
-      return false;
-    }
+    if (held_for_a_moment(GetLastError())) return false;
     raise_last_error();
   }
 
   std::string version(std::string_view name) override {
     const auto path = try_wide_name(name);
     if (!path || is_device(*path)) return {};
-    const Handle h = query_handle(*path);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return {};
-    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    const std::uint64_t changed = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                  info.ftLastWriteTime.dwLowDateTime;
-    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index) + ":" +
-           std::to_string(size) + ":" + std::to_string(changed);
+    const auto info = information_of(*path);
+    if (!info) return {};
+    const std::uint64_t size = (std::uint64_t{info->nFileSizeHigh} << 32) | info->nFileSizeLow;
+    const std::uint64_t changed = (std::uint64_t{info->ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info->ftLastWriteTime.dwLowDateTime;
+    return identity_of(*info) + ":" + std::to_string(size) + ":" + std::to_string(changed);
   }
 
   // Links are rare on Windows: one is written through, as before.
