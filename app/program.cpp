@@ -8,22 +8,6 @@
 #include "platform/system.h"
 
 namespace penmap {
-namespace {
-
-// The full path of the folder the program works in (the current directory, which it never
-// changes), as the error report names it; empty when it has none in code page 932.
-std::string working_folder(platform::FileService& fs) {
-  const std::string_view name = kSettingsFile;
-  const std::optional<std::string> full = fs.full_path(name);
-  if (!full || full->size() <= name.size()) return {};
-  std::string folder = full->substr(0, full->size() - name.size());
-  // "C:\" and "/" keep their separator: they are the root.
-  const bool root = folder.size() == 1 || (folder.size() == 3 && folder[1] == ':');
-  if (!root) folder.pop_back();
-  return folder;
-}
-
-}  // namespace
 
 int run_penmap(platform::Runtime& rt, platform::FileService& fs) {
   Program p(rt, fs);
@@ -59,7 +43,8 @@ int run_penmap(Program& p) {
     help::ErrorContext& context = p.error_context;
     context.windows = platform::this_system() == platform::System::kWindows;
     try {
-      context.folder = working_folder(p.fs);
+      // The program never changes its current directory: the settings file is in it.
+      context.folder = text::working_folder(p.fs, kSettingsFile);
       context.file_absent = !context.file.empty() && !p.fs.exists(context.file);
     } catch (const Error&) {
       // The report is shown all the same, with what could be told of the folder.

@@ -203,7 +203,7 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
         report.definitions.direction_told ? DirectionSource::kSettings : DirectionSource::kDefault;
   }
   report.windows = system == platform::System::kWindows;
-  report.folder = folder_of(fs, drawing);
+  report.folder = working_folder(fs);
   if (!report.definitions_usable()) return report;
   // What the run meets before it reads a record.
   check_before_records(fs, report);

@@ -140,19 +140,12 @@ void drawing_open_stop(DrawingReport& report, int error) {
       stop_at(error, run_step::kDrawing.opened, FileRole::kDrawing, report.drawing));
 }
 
-std::string folder_of(platform::FileService& fs, std::string_view name) {
-  std::optional<std::string> full;
+std::string working_folder(platform::FileService& fs) {
   try {
-    full = fs.full_path(name);
+    return text::working_folder(fs, kSettingsFile);
   } catch (const Error&) {
     return {};
   }
-  if (!full) return {};
-  const std::size_t cut = full->find_last_of(fs.separator());
-  if (cut == std::string::npos) return {};
-  // "C:\" and "/" keep their separator: they are the root.
-  const bool root = cut == 0 || (cut == 2 && (*full)[1] == ':');
-  return full->substr(0, root ? cut + 1 : cut);
 }
 
 std::string stop_help(const DrawingReport& report, const Stop& stop) {

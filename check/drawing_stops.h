@@ -23,8 +23,8 @@ Stop record_stop(const DrawingReport& report, Stop stop);
 // ends met the same error before.
 void drawing_open_stop(DrawingReport& report, int error);
 
-// The full path of the folder that holds name, as the error report names it; empty when
-// it has none in code page 932.
-std::string folder_of(platform::FileService& fs, std::string_view name);
+// The full path of the folder penmap-check works in, as the error report names the run's;
+// empty when it has none in code page 932. The Help's commands name the files from there.
+std::string working_folder(platform::FileService& fs);
 
 }  // namespace penmap::check

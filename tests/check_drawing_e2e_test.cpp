@@ -176,5 +176,25 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
   }
 }
 
+// A drawing named from a folder below: the Help names the folder penmap-check works in, and
+// the command it gives there, run as pasted, mends the drawing.
+TEST(CheckDrawingE2e, TheHelpsCommandRunsInTheFolderItNames) {
+  Folder dir;
+  dir.make_folder("sub");
+  dir.write("sub/d.pt", "/ 1 2 3 4 5 7 6 7 9\n/ 1 2 3 4 5 3 6 7 9\n");
+  const CheckRun check = run_check(dir, "--drawing sub/d.pt");
+  EXPECT_EQ(check.status, 62);  // line ends that would lose data
+  const std::string sub = dir.full("sub");
+  const std::string folder_line = "    作業フォルダー: " + sub.substr(0, sub.rfind('/'));
+  EXPECT_NE(std::find(check.lines.begin(), check.lines.end(), folder_line), check.lines.end())
+      << ::testing::PrintToString(check.lines);
+  const auto command = std::find_if(check.lines.begin(), check.lines.end(), [](const auto& line) {
+    return line.starts_with("        sed -i ");
+  });
+  ASSERT_NE(command, check.lines.end());
+  EXPECT_EQ(run_shell(dir, command->substr(8)).status, 0);
+  EXPECT_EQ(dir.read("sub/d.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 3 6 7 9\r\n");
+}
+
 }  // namespace
 }  // namespace penmap::e2e

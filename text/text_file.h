@@ -130,4 +130,9 @@ class TextFiles {
   std::array<std::unique_ptr<OpenFile>, kMaxNumber + 1> files_;
 };
 
+// The full path of the folder the program works in (the current directory), told by the full
+// path of name, a name without a folder; empty when it has none in code page 932. "C:\" and
+// "/" keep their separator.
+std::string working_folder(platform::FileService& fs, std::string_view name);
+
 }  // namespace penmap::text
