@@ -96,8 +96,8 @@ int run(const Options& o, check::Output& out) {
   const std::string file = o.file_given ? o.file.value_or(std::string(1, '?')) : std::string();
   if (o.drawing) {
     const check::DrawingReport report =
-        check::check_drawing(*fs, o.file_given ? std::string_view(file) : check::kDrawingFile,
-                             o.direction, platform::this_system());
+        check::check_drawing(*fs, o.file_given ? std::string_view(file) : kDrawingFile, o.direction,
+                             platform::this_system());
     if (o.json) {
       check::write_drawing_json(report, out);
     } else {

@@ -12,11 +12,6 @@
 namespace penmap {
 namespace {
 
-constexpr std::string_view kDrawing = "kuv_temp.pt";
-constexpr std::string_view kDrawingCopy = "kuv_temp.pt1";
-constexpr std::string_view kHeader = "kuv_temp.txt";
-constexpr std::string_view kHeaderCopy = "kuv_temp.tmp";
-
 using help::ExchangeFiles;
 using help::FileRole;
 namespace run_step = help::run_step;
@@ -72,12 +67,14 @@ struct ExchangeFile {
   FileRole role;
   run_step::Rewrite steps;
 };
-constexpr ExchangeFile kDrawingFile{.name = kDrawing,
-                                    .copy = kDrawingCopy,
-                                    .role = FileRole::kDrawing,
-                                    .steps = run_step::kDrawing};
-constexpr ExchangeFile kHeaderFile{
-    .name = kHeader, .copy = kHeaderCopy, .role = FileRole::kHeader, .steps = run_step::kHeader};
+constexpr ExchangeFile kDrawingExchange{.name = kDrawingFile,
+                                        .copy = kDrawingCopy,
+                                        .role = FileRole::kDrawing,
+                                        .steps = run_step::kDrawing};
+constexpr ExchangeFile kHeaderExchange{.name = kHeaderFile,
+                                       .copy = kHeaderCopy,
+                                       .role = FileRole::kHeader,
+                                       .steps = run_step::kHeader};
 
 // What the run knows of an exchange file while it rewrites it.
 struct Rewrite {
@@ -216,27 +213,27 @@ void BUTTON1_ON(Program& p) {
 
   // Before anything is written: nothing in the folder may keep the run from its end.
   p.rt.step(kModule, run_step::kRefusals);
-  for (const ExchangeFile& f : {kDrawingFile, kHeaderFile}) {
+  for (const ExchangeFile& f : {kDrawingExchange, kHeaderExchange}) {
     working_on(p, f.role, f.name);
     refuse_read_only(p, f.name);
   }
-  for (const ExchangeFile& f : {kDrawingFile, kHeaderFile})
+  for (const ExchangeFile& f : {kDrawingExchange, kHeaderExchange})
     check_no_working_copy(p, f.copy, f.name);
-  for (const ExchangeFile& f : {kDrawingFile, kHeaderFile}) check_no_live_run(p, f.name);
+  for (const ExchangeFile& f : {kDrawingExchange, kHeaderExchange}) check_no_live_run(p, f.name);
   refuse_lost_line_ends(p);
 
-  const Rewrite drawing = start_rewrite(p, kDrawingFile);
+  const Rewrite drawing = start_rewrite(p, kDrawingExchange);
   convert_records(p);
-  finish_writing(p, kDrawingFile);
+  finish_writing(p, kDrawingExchange);
   // The settings name the table and the direction of the drawing before it changes: from
   // its replace on, the next start shows them and the next conversion uses them.
   p.rt.step(kModule, run_step::kSettings);
   working_on(p, FileRole::kSettings, p.CFG_FILE);
   store_settings(p);
-  replace_file(p, kDrawingFile, drawing);
+  replace_file(p, kDrawingExchange, drawing);
 
   p.rt.step(kModule, run_step::kHeaderBegins);
-  const Rewrite header = start_rewrite(p, kHeaderFile);
+  const Rewrite header = start_rewrite(p, kHeaderExchange);
   p.rt.step(kModule, run_step::kHeaderFirstLine);
   std::string line;
   p.error_context.line = 1;
@@ -249,8 +246,8 @@ void BUTTON1_ON(Program& p) {
     p.files.write_line(2, line);
   }
   p.error_context.line = 0;
-  finish_writing(p, kHeaderFile);
-  replace_file(p, kHeaderFile, header);
+  finish_writing(p, kHeaderExchange);
+  replace_file(p, kHeaderExchange, header);
 
   // The settings were stored before the drawing changed: the files are done.
   p.rt.step(kModule, run_step::kFilesDone);

@@ -17,10 +17,8 @@ namespace {
 
 const std::string kCfg(kSettingsFile);
 const std::string kDef(kDefaultDefFile);
-const std::string kDrawing = "kuv_temp.pt";
-const std::string kHeader = "kuv_temp.txt";
-const std::string kDrawingCopy = "kuv_temp.pt1";
-const std::string kHeaderCopy = "kuv_temp.tmp";
+const std::string kDrawing(kDrawingFile);
+const std::string kHeader(kHeaderFile);
 
 platform::FolderFiles exchange_files() {
   return {
@@ -148,7 +146,9 @@ int expect_recoverable(const Occasion& occasion, const platform::FolderFiles& st
   }
   EXPECT_TRUE(settings_old_or_new(occasion, state) || as_ended(kCfg))
       << "settings neither old nor new: " << file(state, kCfg).value_or("<none>");
-  EXPECT_FALSE(state.contains(kDrawingCopy) || state.contains(kHeaderCopy)) << "a working copy";
+  EXPECT_FALSE(state.contains(std::string(kDrawingCopy)) ||
+               state.contains(std::string(kHeaderCopy)))
+      << "a working copy";
 
   const Outcome second = run_over(state, "click BUTTON1\n");
   EXPECT_EQ(second.status, 0) << second.transcript;

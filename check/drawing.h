@@ -19,11 +19,6 @@
 
 namespace penmap::check {
 
-inline constexpr std::string_view kDrawingFile = "kuv_temp.pt";
-inline constexpr std::string_view kDrawingCopy = "kuv_temp.pt1";
-inline constexpr std::string_view kHeaderFile = "kuv_temp.txt";
-inline constexpr std::string_view kHeaderCopy = "kuv_temp.tmp";
-
 // Where the direction comes from.
 enum class DirectionSource { kOption, kSettings, kDefault };
 
