@@ -231,7 +231,7 @@ std::vector<std::string> MemoryFileService::names_starting_with(std::string_view
 }
 
 bool MemoryFileService::remove_unless_held(std::string_view name) {
-  const auto it = files_.find(name);
+  const auto it = files_.find(normal_name(name));
   if (it == files_.end()) throw Error(err::kFileNotFound);
   if (it->second->writers > 0) return false;
   files_.erase(it);
@@ -239,7 +239,7 @@ bool MemoryFileService::remove_unless_held(std::string_view name) {
 }
 
 std::string MemoryFileService::version(std::string_view name) {
-  const auto it = files_.find(name);
+  const auto it = files_.find(normal_name(name));
   if (it == files_.end()) return {};
   return std::to_string(it->second->serial) + ":" + std::to_string(it->second->data.size()) + ":" +
          std::to_string(it->second->changes);
