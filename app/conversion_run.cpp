@@ -53,9 +53,9 @@ void refuse_read_only(Program& p, std::string_view name) {
 // the default file: a file that cannot be read stops the run before any exchange file is
 // touched, and the report names it. One that can be read now is shown.
 void load_chosen_table(Program& p) {
-  GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, p.error_context, Unreadable::kRaise);
-  if (p.loaded_def_file != p.DEF_FILE) {
-    p.loaded_def_file = p.DEF_FILE;
+  load_table(p.definition_file, p.tables, p.files, p.rt, p.error_context, Unreadable::kRaise);
+  if (p.loaded_def_file != p.definition_file) {
+    p.loaded_def_file = p.definition_file;
     p.rt.set_text("TEXT1", p.loaded_def_file);
   }
 }
@@ -157,7 +157,7 @@ void convert_records(Program& p) {
   // reported is what converting line after line gives: a batch stops at a read error and
   // is written up to its first conversion error before either is raised.
   std::array<ConversionBatch, 2> batches;  // outlive the converter, which may still use them
-  BatchConverter converter(p.CONV_MODE, p.tables);
+  BatchConverter converter(p.direction, p.tables);
   ConversionBatch* pending = nullptr;         // started, not yet written
   std::array<std::size_t, 2> lines_before{};  // the drawing's lines before each batch
   std::size_t pending_lines_before = 0;
@@ -205,7 +205,7 @@ void convert_records(Program& p) {
   }
 }
 
-void BUTTON1_ON(Program& p) {
+void on_convert(Program& p) {
   p.rt.step(kModule, run_step::kDirection);
   take_direction(p);
   p.rt.step(kModule, run_step::kTable);
@@ -228,7 +228,7 @@ void BUTTON1_ON(Program& p) {
   // The settings name the table and the direction of the drawing before it changes: from
   // its replace on, the next start shows them and the next conversion uses them.
   p.rt.step(kModule, run_step::kSettings);
-  working_on(p, FileRole::kSettings, p.CFG_FILE);
+  working_on(p, FileRole::kSettings, p.settings_file);
   store_settings(p);
   replace_file(p, kDrawingExchange, drawing);
 

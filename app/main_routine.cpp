@@ -11,36 +11,36 @@ constexpr const char* kModule = main_step::kModule;
 
 }  // namespace
 
-void MAIN(Program& p) {
-  p.DEF_FILE = kDefaultDefFile;
-  p.CFG_FILE = kSettingsFile;
-  p.CONV_MODE = 1;
+void start_program(Program& p) {
+  p.definition_file = kDefaultDefFile;
+  p.settings_file = kSettingsFile;
+  p.direction = 1;
 
   // The default definition file is written at every start, whatever it held.
   help::ErrorContext& context = p.error_context;
   p.rt.step(kModule, main_step::kDefaultDefinition);
-  context.working_on(help::FileRole::kDefaultDefinition, p.DEF_FILE);
+  context.working_on(help::FileRole::kDefaultDefinition, p.definition_file);
   write_default_definition_file(p);
 
   // Opening for append creates a missing settings file (as the single byte 0x1A).
   p.rt.step(kModule, main_step::kSettingsMade);
-  context.working_on(help::FileRole::kSettings, p.CFG_FILE);
-  p.files.open(p.CFG_FILE, text::Mode::kAppend, 1);
+  context.working_on(help::FileRole::kSettings, p.settings_file);
+  p.files.open(p.settings_file, text::Mode::kAppend, 1);
   p.files.close(1);
 
   p.rt.step(kModule, main_step::kSettingsOpened);
-  p.files.open(p.CFG_FILE, text::Mode::kInput, 1);
+  p.files.open(p.settings_file, text::Mode::kInput, 1);
   p.rt.step(kModule, main_step::kSettingsRead);
   if (p.files.at_end(1)) {
     p.files.close(1);
     store_settings(p);
   } else {
     context.line = 1;
-    p.DEF_FILE = p.files.read_line(1);
+    p.definition_file = p.files.read_line(1);
     if (!p.files.at_end(1)) {
       context.line = 2;
       const std::string line = p.files.read_line(1);
-      p.CONV_MODE = text::to_integer(text::numeric_value(line)) == 2 ? 2 : 1;
+      p.direction = text::to_integer(text::numeric_value(line)) == 2 ? 2 : 1;
     }
   }
   // Still step 5: closing a file read to its end cannot fail, and every later step that can

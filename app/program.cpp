@@ -20,8 +20,8 @@ int run_penmap(Program& p) {
   int status = 0;
   std::optional<Error> failure;
   try {
-    rt.create_form(MAINFORM_description(), mainform_handlers(p));
-    MAIN(p);
+    rt.create_form(form_description(), form_handlers(p));
+    start_program(p);
   } catch (const ProgramEnd& end) {
     status = end.code;
     // A conversion ends the program itself; a window closed while it ran cut it short.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/getbj.h"
+#include "app/load_table.h"
 #include "help/error_help.h"
 #include "platform/file_service.h"
 #include "platform/runtime.h"
@@ -29,17 +29,17 @@ struct Program {
   help::ErrorContext error_context;
 
   // The three settings every handler shares.
-  std::string DEF_FILE{kDefaultDefFile};
-  std::string CFG_FILE{kSettingsFile};
-  std::int16_t CONV_MODE = 1;
+  std::string definition_file{kDefaultDefFile};
+  std::string settings_file{kSettingsFile};
+  std::int16_t direction = 1;
 
-  // A conversion has begun (BUTTON1_ON was called): closing the window from then on ends the
+  // A conversion has begun (on_convert was called): closing the window from then on ends the
   // program with kClosedDuringConversion, not 0.
   bool converting = false;
 
   PairTables tables;
-  // The definition file whose pairs the tables hold and TEXT1 shows: DEF_FILE, or the default
-  // file after a fallback (DEF_FILE keeps the user's choice all the same).
+  // The definition file whose pairs the tables hold and TEXT1 shows: definition_file, or the
+  // default file after a fallback (definition_file keeps the user's choice all the same).
   std::string loaded_def_file;
   // The new files this run made beside the files it rewrites and has not yet moved over
   // them (new_files.h), and the one it holds closed to disk until its move: the end path
@@ -50,31 +50,31 @@ struct Program {
 
 // The main routine: settings, default definition file, settings file, then the event wait.
 // Never returns normally: the program ends by ProgramEnd or an error.
-void MAIN(Program& p);
+void start_program(Program& p);
 
-// Writes the settings file: DEF_FILE, then CONV_MODE in integer form, replacing the file as
+// Writes the settings file: definition_file, then direction in integer form, replacing the file as
 // a whole (see settings_file.cpp). Uses file number 1, which is free again afterwards.
 void store_settings(Program& p);
 
-// Writes the default definition file DEF_FILE beside itself and moves it over its name.
+// Writes the default definition file definition_file beside itself and moves it over its name.
 void write_default_definition_file(Program& p);
 
-// Sets CONV_MODE from the option buttons RADIO1, RADIO2: the last selected one wins;
+// Sets direction from the option buttons RADIO1, RADIO2: the last selected one wins;
 // when neither is selected it keeps its value.
 void take_direction(Program& p);
 
 // The form's handlers, bound by event name.
-std::map<std::string, platform::Handler> mainform_handlers(Program& p);
-void MAINFORM_START(Program& p);
-void BUTTON1_ON(Program& p);
-void BUTTON2_ON(Program& p);
-void BUTTON3_ON(Program& p);
-// The record loop of BUTTON1_ON: every line of file 1 is converted and written to file 2,
+std::map<std::string, platform::Handler> form_handlers(Program& p);
+void on_form_start(Program& p);
+void on_convert(Program& p);
+void on_choose_definition_file(Program& p);
+void on_show_pairs(Program& p);
+// The record loop of on_convert: every line of file 1 is converted and written to file 2,
 // until file 1 is at its end; the output window shows the lines as they go by.
 void convert_records(Program& p);
 
 // The form's description, which every back end builds its window from.
-platform::FormDescription MAINFORM_description();
+platform::FormDescription form_description();
 
 // The exit status of a program whose window was closed while a conversion ran: the files
 // are as they were, and the run did not finish (no error number and no other status of the

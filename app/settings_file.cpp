@@ -14,8 +14,8 @@ namespace penmap {
 namespace {
 
 void write_settings(Program& p, int number) {
-  p.files.write_line(number, {text::Item{std::string_view{p.DEF_FILE}}});
-  p.files.write_line(number, {text::Item{p.CONV_MODE}});
+  p.files.write_line(number, {text::Item{std::string_view{p.definition_file}}});
+  p.files.write_line(number, {text::Item{p.direction}});
 }
 
 // The bytes of name now; nullopt when it cannot be read.
@@ -62,25 +62,26 @@ void write_in_place(Program& p, std::string_view name) {
 
 void write_default_definition_file(Program& p) {
   const auto write = [&](int number) {
-    for (const std::string& line : default_definition_lines(p.DEF_FILE)) {
+    for (const std::string& line : default_definition_lines(p.definition_file)) {
       p.files.write_line(number, line);
     }
   };
   // A FIFO, a device or a socket of that name is not the program's to replace.
-  if (p.fs.exists(p.DEF_FILE) && !p.fs.is_file(p.DEF_FILE) && !p.fs.is_linked(p.DEF_FILE)) {
+  if (p.fs.exists(p.definition_file) && !p.fs.is_file(p.definition_file) &&
+      !p.fs.is_linked(p.definition_file)) {
     throw Error(err::kAccessDenied);
   }
   // A folder that takes no new file may still let the file be written, unless it is a link:
   // what a link leads to is never written through.
-  if (write_whole(p, p.DEF_FILE, 1, write)) return;
-  if (p.fs.is_linked(p.DEF_FILE)) throw Error(err::kAccessDenied);
-  p.files.open(p.DEF_FILE, text::Mode::kOutput, 1);
+  if (write_whole(p, p.definition_file, 1, write)) return;
+  if (p.fs.is_linked(p.definition_file)) throw Error(err::kAccessDenied);
+  p.files.open(p.definition_file, text::Mode::kOutput, 1);
   write(1);
   p.files.close(1);
 }
 
 void store_settings(Program& p) {
-  std::string name = p.CFG_FILE;
+  std::string name = p.settings_file;
   // A symbolic link keeps the settings where the user keeps them: the file it leads to is
   // replaced, beside itself.
   if (const std::optional<std::string> target = p.fs.link_target(name)) name = *target;

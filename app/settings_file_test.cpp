@@ -219,7 +219,7 @@ TEST(SettingsFile, FailedInPlaceWriteLeavesNoFileOpen) {
     std::ostringstream transcript;
     platform::HeadlessRuntime rt(platform::parse_scenario(""), transcript, fs);
     Program p(rt, fs);
-    p.DEF_FILE = std::string(70000, 'd');
+    p.definition_file = std::string(70000, 'd');
     int error = 0;
     try {
       store_settings(p);

@@ -1,5 +1,5 @@
 // The conversion's hot path, piece by piece and as the whole record loop: line reading,
-// DAT_GET, the record rewrite, the print into the output window. Every benchmark reports
+// split_fields, the record rewrite, the print into the output window. Every benchmark reports
 // bytes/s and allocs_per_line, the operator new calls per line once its buffers are warm.
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,7 @@
 #include "platform/memory/memory_file_service.h"
 #include "platform/posix/posix_file_service.h"
 #include "platform/text_area.h"
-#include "text/dat_get.h"
+#include "text/field_split.h"
 #include "text/text_file.h"
 
 namespace penmap::bench {
@@ -152,11 +152,11 @@ void BM_DatGet(benchmark::State& state) {
   const auto& lines = drawing().lines;
   Fields fields;
   std::int16_t count = 0;
-  for (const std::string& line : lines) text::DAT_GET(line, fields, count);
+  for (const std::string& line : lines) text::split_fields(line, fields, count);
   const std::uint64_t before = allocations();
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      text::DAT_GET(line, fields, count);
+      text::split_fields(line, fields, count);
       benchmark::DoNotOptimize(count);
     }
   }
@@ -198,7 +198,7 @@ void BM_Print(benchmark::State& state) {
 }
 BENCHMARK(BM_Print)->Unit(benchmark::kMillisecond);
 
-// The whole record loop of the conversion run (BUTTON1_ON's convert_records) on a program
+// The whole record loop of the conversion run (on_convert's convert_records) on a program
 // over the headless run-time: read, print, classify, rewrite, write, with the flushes the
 // run makes.
 class RecordLoop {
@@ -207,7 +207,7 @@ class RecordLoop {
     rt_.set_flush_hook([this] { p_.files.flush_all(); });
     rt_.set_output_window(6, 14);
     p_.tables = default_tables();
-    p_.CONV_MODE = 1;
+    p_.direction = 1;
   }
   void run(const std::string& in, const std::string& out) {
     p_.files.open(in, text::Mode::kInput, 1);

@@ -26,7 +26,7 @@ struct Rows {
   LineSample joined;
 };
 
-// Reads the open file number kFile line by line as GETBJ reads and stores it, with the text
+// Reads the open file number kFile line by line as load_table reads and stores it, with the text
 // layer's line reading, a batch of lines at a time; each line is given to each_line with
 // its reading. A read error is a line of kind kError with the error and no reading.
 // Returns the error the load stops with, 0 for none; past_stops: goes on after a line the
@@ -70,8 +70,8 @@ int read_lines(text::TextFiles& files, F each_line, bool past_stops = false) {
 // one that has it, 0 for none.
 int applying_row(const PairTables& tables, int column, std::int16_t key) {
   int found = 0;
-  for (int r = 1; r <= tables.PAIR_COUNT; ++r) {
-    if (tables.PAIR_TABLE[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] == key) {
+  for (int r = 1; r <= tables.row_count; ++r) {
+    if (tables.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] == key) {
       found = r;
     }
   }
@@ -84,12 +84,12 @@ bool after_stop(const Rows& rows, int line) { return rows.stop_line > 0 && line 
 // Rows in effect that share this line's colour (column 1) or width (column 2): in each
 // direction the rewrite takes the last matching row.
 void note_shared(Line& line, const Rows& rows, int column) {
-  const auto& table = rows.mended.PAIR_TABLE;
+  const auto& table = rows.mended.rows;
   const int other = column == 1 ? 2 : 1;
   const std::int16_t value = column == 1 ? line.colour : line.width;
   Finding f{column == 1 ? Note::kSameColour : Note::kSameWidth, column};
   int last = 0;
-  for (int r = 1; r <= rows.mended.PAIR_COUNT; ++r) {
+  for (int r = 1; r <= rows.mended.row_count; ++r) {
     if (table[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] != value) continue;
     last = r;
     if (r != line.row) f.lines.push_back(rows.line_of_row[static_cast<std::size_t>(r)]);
@@ -114,8 +114,7 @@ void note_negative_applies(Line& line, const Rows& rows) {
     if (applies == 0 || applies == line.number) continue;
     f.line_applies = applies;
     f.after_stop = after_stop(rows, applies);
-    f.number =
-        rows.mended.PAIR_TABLE[static_cast<std::size_t>(r)][static_cast<std::size_t>(f.field)];
+    f.number = rows.mended.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(f.field)];
   }
 }
 
@@ -149,7 +148,7 @@ void note_line(Line& line, std::string_view kept, const text::FieldArray& fields
       if (!kept.empty()) {
         std::int16_t count = 0;
         text::FieldViews words;
-        text::DAT_GET(kept, words, count);
+        text::split_fields(kept, words, count);
         line.field_count = count;
       }
       line.looks_empty = line.field_count > 0 && looks_empty(kept);
@@ -245,7 +244,7 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
     report.joined = rows.joined;
     report.file_notes.push_back(FileNote::kLineFeeds);
   }
-  if (report.error == 0 && report.tables.PAIR_COUNT == 0) {
+  if (report.error == 0 && report.tables.row_count == 0) {
     report.file_notes.push_back(FileNote::kNoPair);
   }
   std::sort(report.file_notes.begin(), report.file_notes.end());
@@ -336,7 +335,7 @@ int Report::finding_count() const {
 int Report::exit_status() const {
   if (open_error != 0) return open_error;
   if (error != 0) return error;
-  if (tables.PAIR_COUNT == 0) return 1;
+  if (tables.row_count == 0) return 1;
   return finding_count() > 0 ? kFindingsStatus : 0;
 }
 

@@ -129,7 +129,7 @@ struct Report {
   // 0 clean, kFindingsStatus, 1 when there is no pair, else the error number.
   int exit_status() const;
   // The pairs the tool goes on with: none when it stops.
-  int pairs_in_effect() const { return error == 0 ? tables.PAIR_COUNT : 0; }
+  int pairs_in_effect() const { return error == 0 ? tables.row_count : 0; }
 };
 
 inline constexpr int kShownPerKind = 300;

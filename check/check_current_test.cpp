@@ -124,7 +124,7 @@ TEST(CheckCurrent, TheFileTheToolWouldLoad) {
     for (FileNote note : report.file_notes) notes.emplace_back(key(note));
     EXPECT_EQ(notes, c.file_notes);
     EXPECT_EQ(report.exit_status(), c.status);
-    EXPECT_EQ(report.tables.PAIR_COUNT, c.file == def ? 6 : 1);
+    EXPECT_EQ(report.tables.row_count, c.file == def ? 6 : 1);
     for (const std::string& call : logged.calls()) EXPECT_TRUE(call.ends_with(" read")) << call;
     if (c.source == Source::kFallback) {
       EXPECT_EQ(report.named, c.settings->substr(0, c.settings->find('\r')));

@@ -88,7 +88,7 @@ void expect_agreement_with_loader(const std::string& content) {
   int loader_status = open_definition_file("t.def", files, untold);
   try {
     if (loader_status == 0) read_pairs(loaded, files, untold);
-    if (loader_status == 0 && loaded.PAIR_COUNT == 0) loader_status = 1;
+    if (loader_status == 0 && loaded.row_count == 0) loader_status = 1;
   } catch (const Error& e) {
     loader_status = e.number();
   }
@@ -99,16 +99,16 @@ void expect_agreement_with_loader(const std::string& content) {
   const int status = report.exit_status();
   EXPECT_EQ(status == kFindingsStatus ? 0 : status, loader_status);
   if (loader_status != 0) return;
-  ASSERT_EQ(report.tables.PAIR_COUNT, loaded.PAIR_COUNT);
-  for (int r = 1; r <= loaded.PAIR_COUNT; ++r) {
-    EXPECT_EQ(report.tables.PAIR_TABLE[static_cast<std::size_t>(r)],
-              loaded.PAIR_TABLE[static_cast<std::size_t>(r)])
+  ASSERT_EQ(report.tables.row_count, loaded.row_count);
+  for (int r = 1; r <= loaded.row_count; ++r) {
+    EXPECT_EQ(report.tables.rows[static_cast<std::size_t>(r)],
+              loaded.rows[static_cast<std::size_t>(r)])
         << "row " << r;
   }
   // Every row is told at the line of the pair it holds.
   for (const Line& line : told) {
     if (line.kind != LineKind::kPair) continue;
-    const auto& row = loaded.PAIR_TABLE[static_cast<std::size_t>(line.row)];
+    const auto& row = loaded.rows[static_cast<std::size_t>(line.row)];
     const bool overwritten =
         std::any_of(line.findings.begin(), line.findings.end(),
                     [](const Finding& f) { return f.note == Note::kOverwritten; });
@@ -354,7 +354,7 @@ TEST(Check, PairsPastTheLimitOverwriteRow256) {
                                        std::to_string(f.line_applies));
         }
       });
-  EXPECT_EQ(report.tables.PAIR_COUNT, 256);
+  EXPECT_EQ(report.tables.row_count, 256);
   EXPECT_EQ(notes[255], std::vector<std::string>{});
   EXPECT_EQ(notes[256], std::vector<std::string>{"overwritten 300"});
   EXPECT_EQ(notes[299], (std::vector<std::string>{"past_256 0", "overwritten 300"}));

@@ -9,7 +9,7 @@
 #include "conversion/line_converter.h"
 #include "conversion/records.h"
 #include "errors/error.h"
-#include "text/dat_get.h"
+#include "text/field_split.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 
@@ -20,14 +20,14 @@ namespace {
 constexpr std::size_t kBatchLines = 8192;
 constexpr std::size_t kBatchBytes = 512 * 1024;
 
-// The counterpart of each key, looked up once with NOSET.
+// The counterpart of each key, looked up once with counterpart_of.
 class Counterparts {
  public:
   Counterparts(std::int16_t direction, const PairTables& tables)
       : direction_(direction), tables_(tables) {}
   std::int16_t of(std::int16_t key) {
     Entry& e = entries_[static_cast<std::size_t>(key + 32768)];
-    if (!e.known) e = {NOSET(key, direction_, tables_), true};
+    if (!e.known) e = {counterpart_of(key, direction_, tables_), true};
     return e.counterpart;
   }
 
@@ -91,7 +91,7 @@ class RecordReader {
     // The conversion splits every line that starts with a record marker, and every "<" line.
     if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) return;
     std::int16_t count = 0;
-    text::DAT_GET(line, fields_, count);
+    text::split_fields(line, fields_, count);
     if (kind == RecordKind::kPassThrough) return;
     const Layout& layout = layout_of(kind);
     if (count != layout.field_count) {

@@ -18,7 +18,8 @@ long long count(std::uint64_t n) { return static_cast<long long>(n); }
 }  // namespace
 
 std::int16_t counterpart_of(const DrawingReport& report, std::int16_t key) {
-  return NOSET(key, static_cast<std::int16_t>(report.direction), report.definitions.tables);
+  return counterpart_of(key, static_cast<std::int16_t>(report.direction),
+                        report.definitions.tables);
 }
 
 std::string stop_message(const DrawingReport&, const Stop& s) {

@@ -82,7 +82,7 @@ class JsonReport : public ReportWriter {
     }
     if (report.open_error == 0) {
       for (int r = 1; r <= report.pairs_in_effect(); ++r) {
-        const auto& row = report.tables.PAIR_TABLE[static_cast<std::size_t>(r)];
+        const auto& row = report.tables.rows[static_cast<std::size_t>(r)];
         out_.line(Object()
                       .string("kind", "row")
                       .number("row", r)

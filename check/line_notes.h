@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "check/check.h"
-#include "text/dat_get.h"
+#include "text/field_split.h"
 
 namespace penmap::check {
 

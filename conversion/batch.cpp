@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "conversion/line_converter.h"
-#include "text/dat_get.h"
+#include "text/field_split.h"
 
 namespace penmap {
 
@@ -20,8 +20,8 @@ unsigned BatchConverter::default_workers() {
   return processors <= 1 ? 0 : std::min(processors - 1, 3u);
 }
 
-BatchConverter::BatchConverter(std::int16_t CONV_MODE, const PairTables& tables, unsigned workers)
-    : CONV_MODE_(CONV_MODE), tables_(tables), waiter_scratch_(std::make_unique<Scratch>()) {
+BatchConverter::BatchConverter(std::int16_t direction, const PairTables& tables, unsigned workers)
+    : direction_(direction), tables_(tables), waiter_scratch_(std::make_unique<Scratch>()) {
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) {
     try {
@@ -110,7 +110,7 @@ void BatchConverter::convert(ConversionBatch::Part& part, const ConversionBatch&
     char* q = part.out.data();
     for (; i < part.end; ++i) {
       const std::string_view written =
-          converted_line(batch.line(i), scratch.fields, CONV_MODE_, tables_, scratch.buffer);
+          converted_line(batch.line(i), scratch.fields, direction_, tables_, scratch.buffer);
       std::memcpy(q, written.data(), written.size());
       q += written.size();
       *q++ = '\r';

@@ -9,25 +9,25 @@ namespace penmap {
 namespace {
 
 // Replaces one of the numbers read by its counterpart when that is 0 or more.
-Attributes rewrite(Attributes a, std::int16_t CONV_MODE, const PairTables& tables) {
-  if (CONV_MODE == 1) {
-    const std::int16_t r = NOSET(a.colour, CONV_MODE, tables);
+Attributes rewrite(Attributes a, std::int16_t direction, const PairTables& tables) {
+  if (direction == 1) {
+    const std::int16_t r = counterpart_of(a.colour, direction, tables);
     if (r >= 0) a.width = r;
-  } else if (CONV_MODE == 2) {
-    const std::int16_t r = NOSET(a.width, CONV_MODE, tables);
+  } else if (direction == 2) {
+    const std::int16_t r = counterpart_of(a.width, direction, tables);
     if (r >= 0) a.colour = r;
   }
   return a;
 }
 
 template <typename Fields>
-Attributes rewrite(const Fields& fields, const Layout& layout, std::int16_t CONV_MODE,
+Attributes rewrite(const Fields& fields, const Layout& layout, std::int16_t direction,
                    const PairTables& tables) {
   // Colour first, then width.
   Attributes a{};
   a.colour = text::integer_value(fields[static_cast<std::size_t>(layout.colour_field)]);
   a.width = text::integer_value(fields[static_cast<std::size_t>(layout.width_field)]);
-  return rewrite(a, CONV_MODE, tables);
+  return rewrite(a, direction, tables);
 }
 
 // A number field as the record's number: the text of a single digit, the usual field,
@@ -60,7 +60,7 @@ std::size_t highest(std::uint64_t x) { return static_cast<std::size_t>(63 - std:
 // Returns the line to write (line itself when it passes through, else the form rebuilt in
 // buffer), or an empty view without data for the general way.
 template <const Layout& L>
-std::string_view convert_short(std::string_view line, std::int16_t CONV_MODE,
+std::string_view convert_short(std::string_view line, std::int16_t direction,
                                const PairTables& tables, std::string& buffer) {
   static_assert(2 < L.colour_field && L.colour_field + 1 < L.width_field &&
                 L.width_field <= L.field_count);
@@ -90,7 +90,7 @@ std::string_view convert_short(std::string_view line, std::int16_t CONV_MODE,
   Attributes a{};
   a.colour = number_of(p + at(colour), end_of(colour) - at(colour));
   a.width = number_of(p + at(width), end_of(width) - at(width));
-  a = rewrite(a, CONV_MODE, tables);
+  a = rewrite(a, direction, tables);
 
   // The runs of carried fields before, between and after the numbers, each field with the
   // blank before it.
@@ -117,19 +117,19 @@ std::string_view convert_short(std::string_view line, std::int16_t CONV_MODE,
 }
 
 // The short way for a line of kind (see convert_short).
-std::string_view convert_short(std::string_view line, RecordKind kind, std::int16_t CONV_MODE,
+std::string_view convert_short(std::string_view line, RecordKind kind, std::int16_t direction,
                                const PairTables& tables, std::string& buffer) {
   switch (kind) {
     case RecordKind::kSlash:
-      return convert_short<kSlashLayout>(line, CONV_MODE, tables, buffer);
+      return convert_short<kSlashLayout>(line, direction, tables, buffer);
     case RecordKind::kAt:
-      return convert_short<kAtLayout>(line, CONV_MODE, tables, buffer);
+      return convert_short<kAtLayout>(line, direction, tables, buffer);
     case RecordKind::kHash:
-      return convert_short<kHashLayout>(line, CONV_MODE, tables, buffer);
+      return convert_short<kHashLayout>(line, direction, tables, buffer);
     case RecordKind::kN:
-      return convert_short<kNLayout>(line, CONV_MODE, tables, buffer);
+      return convert_short<kNLayout>(line, direction, tables, buffer);
     case RecordKind::kLessL:
-      return convert_short<kLessLLayout>(line, CONV_MODE, tables, buffer);
+      return convert_short<kLessLLayout>(line, direction, tables, buffer);
     case RecordKind::kPassThrough:
       break;
   }
@@ -143,24 +143,24 @@ struct Converted {
 };
 
 template <typename Fields>
-Converted convert(std::string_view line, Fields& fields, std::int16_t CONV_MODE,
+Converted convert(std::string_view line, Fields& fields, std::int16_t direction,
                   const PairTables& tables, std::string& buffer) {
   const RecordKind kind = record_kind(line);
   if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
     return {line, false};
   }
   if (line.size() <= text::kFieldMapLimit) {
-    const std::string_view written = convert_short(line, kind, CONV_MODE, tables, buffer);
+    const std::string_view written = convert_short(line, kind, direction, tables, buffer);
     if (written.data() != nullptr) return {written, written.data() != line.data()};
   }
   // A "<" line is split too, though only "<L" records are rebuilt: a line with more than
   // 100 fields is an error for it as for the records.
   std::int16_t count = 0;
-  text::DAT_GET(line, fields, count);
+  text::split_fields(line, fields, count);
   if (kind == RecordKind::kPassThrough) return {line, false};
   const Layout& layout = layout_of(kind);
   if (count != layout.field_count) return {line, false};
-  const Attributes a = rewrite(fields, layout, CONV_MODE, tables);
+  const Attributes a = rewrite(fields, layout, direction, tables);
   buffer.clear();
   append_record(layout, fields, a.colour, a.width, buffer);
   return {buffer, true};
@@ -168,13 +168,13 @@ Converted convert(std::string_view line, Fields& fields, std::int16_t CONV_MODE,
 
 }  // namespace
 
-std::int16_t NOSET(std::int16_t key, std::int16_t CONV_MODE, const PairTables& tables) {
+std::int16_t counterpart_of(std::int16_t key, std::int16_t direction, const PairTables& tables) {
   std::int16_t result = -1;
-  const int key_column = CONV_MODE == 1 ? 1 : 2;
-  const int value_column = CONV_MODE == 1 ? 2 : 1;
+  const int key_column = direction == 1 ? 1 : 2;
+  const int value_column = direction == 1 ? 2 : 1;
   // No early exit: when several rows match, the last one gives the result.
-  for (int row = 1; row <= tables.PAIR_COUNT; ++row) {
-    const auto& pair = tables.PAIR_TABLE[static_cast<std::size_t>(row)];
+  for (int row = 1; row <= tables.row_count; ++row) {
+    const auto& pair = tables.rows[static_cast<std::size_t>(row)];
     if (pair[static_cast<std::size_t>(key_column)] == key) {
       result = pair[static_cast<std::size_t>(value_column)];
     }
@@ -183,18 +183,18 @@ std::int16_t NOSET(std::int16_t key, std::int16_t CONV_MODE, const PairTables& t
 }
 
 Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,
-                              std::int16_t CONV_MODE, const PairTables& tables) {
-  return rewrite(fields, layout, CONV_MODE, tables);
+                              std::int16_t direction, const PairTables& tables) {
+  return rewrite(fields, layout, direction, tables);
 }
 
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
-                              std::int16_t CONV_MODE, const PairTables& tables) {
-  return rewrite(fields, layout, CONV_MODE, tables);
+                              std::int16_t direction, const PairTables& tables) {
+  return rewrite(fields, layout, direction, tables);
 }
 
-bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t CONV_MODE,
+bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t direction,
                   const PairTables& tables, std::string& out) {
-  const Converted c = convert(line, fields, CONV_MODE, tables, out);
+  const Converted c = convert(line, fields, direction, tables, out);
   if (c.written.data() == out.data()) {
     out.resize(c.written.size());
   } else {
@@ -204,9 +204,9 @@ bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t 
 }
 
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
-                                std::int16_t CONV_MODE, const PairTables& tables,
+                                std::int16_t direction, const PairTables& tables,
                                 std::string& buffer) {
-  return convert(line, fields, CONV_MODE, tables, buffer).written;
+  return convert(line, fields, direction, tables, buffer).written;
 }
 
 }  // namespace penmap

@@ -18,14 +18,15 @@ TEST(Noset, LastMatchingRowWinsInBothDirections) {
       {defaults, 1, 0, -1}, {twice, 1, 5, 8},     {twice, 2, 3, 4},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(NOSET(c.key, c.mode, c.table), c.result) << "mode " << c.mode << " key " << c.key;
+    EXPECT_EQ(counterpart_of(c.key, c.mode, c.table), c.result)
+        << "mode " << c.mode << " key " << c.key;
   }
 }
 
 TEST(Noset, RowsAboveTheCountAreNotRead) {
   PairTables t = table_of({{1, 2}, {3, 4}});
-  t.PAIR_COUNT = 1;
-  EXPECT_EQ(NOSET(3, 1, t), -1);
+  t.row_count = 1;
+  EXPECT_EQ(counterpart_of(3, 1, t), -1);
 }
 
 TEST(RewriteAttributes, NegativeCounterpartCountsAsNone) {

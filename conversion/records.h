@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/dat_get.h"
+#include "text/field_split.h"
 
 namespace penmap {
 
@@ -91,7 +91,7 @@ inline char* put_width(char* p, const Layout& layout, int width) {
 // A negative number always has one blank before it, so it stays a field of its own.
 void append_record(const Layout& layout, const text::FieldArray& fields, std::int16_t colour,
                    std::int16_t width, std::string& out);
-// REQUIRES: fields[1..field_count] are views into one line, as DAT_GET leaves them.
+// REQUIRES: fields[1..field_count] are views into one line, as split_fields leaves them.
 void append_record(const Layout& layout, const text::FieldViews& fields, std::int16_t colour,
                    std::int16_t width, std::string& out);
 

@@ -17,7 +17,7 @@ LineReading pair_of_line(std::string_view line, text::FieldArray& fields) {
     const int bang = text::search(1, line, "!");
     r.kept = bang > 0 ? text::left(line, bang - 1) : line;
     if (r.kept.size() <= 2) return r;
-    text::DAT_GET(r.kept, fields, r.field_count);
+    text::split_fields(r.kept, fields, r.field_count);
     switch (r.field_count) {
       case 0:
         r.kind = LineKind::kNoField;

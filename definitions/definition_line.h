@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/dat_get.h"
+#include "text/field_split.h"
 
 namespace penmap {
 

@@ -14,7 +14,7 @@ int open_definition_file(std::string_view file, text::TextFiles& files, LoadStep
 void read_pairs(PairTables& tables, text::TextFiles& files, LoadSteps& steps) {
   text::FieldArray fields;
   steps.step(LoadStep::kCount);
-  tables.PAIR_COUNT = 0;
+  tables.row_count = 0;
   std::string line;
   for (int number = 1; !files.at_end(1); ++number) {
     steps.step(LoadStep::kLine);

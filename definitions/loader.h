@@ -12,11 +12,11 @@
 
 namespace penmap {
 
-// The statements of GETBJ as its error report numbers them ("GETBJ [4行]"). The loader tells
-// kOpen's file and kCount to kClose; GETBJ itself tells kOpen and kNoPair.
+// The statements of load_table as its error report numbers them ("GETBJ [4行]"). The loader tells
+// kOpen's file and kCount to kClose; load_table itself tells kOpen and kNoPair.
 enum class LoadStep {
   kOpen = 2,    // the definition file is opened as file 1
-  kCount = 3,   // PAIR_COUNT starts again at 0
+  kCount = 3,   // row_count starts again at 0
   kLine = 4,    // one line is read and stored
   kClose = 5,   // file 1 is closed
   kNoPair = 6,  // the file gave no pair: the message, then the program's end
@@ -42,7 +42,7 @@ class LoadSteps {
 // REQUIRES: file number 1 is not open.
 int open_definition_file(std::string_view file, text::TextFiles& files, LoadSteps& steps);
 
-// Reads the file open as file number 1 to its end into tables (PAIR_COUNT anew, rows above
+// Reads the file open as file number 1 to its end into tables (row_count anew, rows above
 // it as they were) and closes it. A line's error (6, 9) or one of the line reader's is
 // raised, with file number 1 left open.
 void read_pairs(PairTables& tables, text::TextFiles& files, LoadSteps& steps);

@@ -84,11 +84,11 @@ TEST(PairOfLine, Errors) {
 
 TEST(StorePair, NextRowThenTheLastRowOverAndOver) {
   PairTables t;
-  t.PAIR_COUNT = 255;
+  t.row_count = 255;
   EXPECT_EQ(store_pair(t, 1, 2), 256);
   EXPECT_EQ(store_pair(t, 3, 4), 256);
-  EXPECT_EQ(t.PAIR_COUNT, 256);
-  EXPECT_EQ(t.PAIR_TABLE[256], (std::array<std::int16_t, 3>{0, 3, 4}));
+  EXPECT_EQ(t.row_count, 256);
+  EXPECT_EQ(t.rows[256], (std::array<std::int16_t, 3>{0, 3, 4}));
 }
 
 // What a load told, one entry a call: "step 3", "file a.def", "line 1", "no file".
@@ -105,7 +105,7 @@ class LoaderTest : public ::testing::Test {
  protected:
   LoaderTest() : files_(faulty_) {}
 
-  // Loads name as GETBJ does; returns the open's error, 0 when the file was read.
+  // Loads name as load_table does; returns the open's error, 0 when the file was read.
   int load(const std::string& name) {
     steps_.told.clear();
     const int error = open_definition_file(name, files_, steps_);
@@ -120,8 +120,8 @@ class LoaderTest : public ::testing::Test {
   std::vector<std::pair<int, int>> rows(int from, int to) const {
     std::vector<std::pair<int, int>> out;
     for (int r = from; r <= to; ++r) {
-      out.emplace_back(tables_.PAIR_TABLE[static_cast<std::size_t>(r)][1],
-                       tables_.PAIR_TABLE[static_cast<std::size_t>(r)][2]);
+      out.emplace_back(tables_.rows[static_cast<std::size_t>(r)][1],
+                       tables_.rows[static_cast<std::size_t>(r)][2]);
     }
     return out;
   }
@@ -138,7 +138,7 @@ TEST_F(LoaderTest, TheDefaultFileGivesItsSixPairs) {
   EXPECT_EQ(written.size(), 720u);
   fs_.set_bytes(std::string(kDefaultDefFile), written);
   EXPECT_EQ(load(std::string(kDefaultDefFile)), 0);
-  EXPECT_EQ(rows(1, tables_.PAIR_COUNT),
+  EXPECT_EQ(rows(1, tables_.row_count),
             (std::vector<std::pair<int, int>>{{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}}));
 }
 
@@ -147,7 +147,7 @@ TEST_F(LoaderTest, LaterPairsOverwriteRow256) {
   for (int i = 1; i <= 300; ++i) content += std::to_string(i) + " " + std::to_string(-i) + "\r\n";
   fs_.set_bytes("big.def", content);
   EXPECT_EQ(load("big.def"), 0);
-  EXPECT_EQ(tables_.PAIR_COUNT, 256);
+  EXPECT_EQ(tables_.row_count, 256);
   EXPECT_EQ(rows(255, 256), (std::vector<std::pair<int, int>>{{255, -255}, {300, -300}}));
 }
 
@@ -156,7 +156,7 @@ TEST_F(LoaderTest, ReloadKeepsStaleRowsAboveTheCount) {
   fs_.set_bytes("two.def", "7 1\n7 3\r\n9 9");  // a lone LF does not end a line
   load("six.def");
   load("two.def");
-  EXPECT_EQ(tables_.PAIR_COUNT, 1);
+  EXPECT_EQ(tables_.row_count, 1);
   EXPECT_EQ(rows(1, 3), (std::vector<std::pair<int, int>>{{9, 9}, {2, 2}, {3, 3}}));
   fs_.set_bytes("two.def", "7 1\r\n7 3\r\n");
   load("two.def");
@@ -166,7 +166,7 @@ TEST_F(LoaderTest, ReloadKeepsStaleRowsAboveTheCount) {
 TEST_F(LoaderTest, LineFeedsOnlyFileIsOneLine) {
   fs_.set_bytes("lf.def", "7\n1\n! rest\n3 4\n");
   EXPECT_EQ(load("lf.def"), 0);
-  EXPECT_EQ(tables_.PAIR_COUNT, 1);
+  EXPECT_EQ(tables_.row_count, 1);
   EXPECT_EQ(rows(1, 1), (std::vector<std::pair<int, int>>{{7, 1}}));
 }
 
@@ -196,7 +196,7 @@ TEST_F(LoaderTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
     SCOPED_TRACE(c.name);
     fs_.set_bytes("bom.def", c.content);
     EXPECT_EQ(load("bom.def"), 0);
-    EXPECT_EQ(rows(1, tables_.PAIR_COUNT), c.rows);
+    EXPECT_EQ(rows(1, tables_.row_count), c.rows);
   }
 }
 
@@ -214,18 +214,18 @@ TEST_F(LoaderTest, AnUnreadableFileGivesTheOpensError) {
     SCOPED_TRACE(name);
     EXPECT_EQ(load(name), error);
     EXPECT_EQ(steps_.told, std::vector<std::string>{"file " + name});
-    EXPECT_EQ(rows(1, tables_.PAIR_COUNT), (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(rows(1, tables_.row_count), (std::vector<std::pair<int, int>>{{1, 2}}));
   }
 }
 
-// A file without a pair is read to its end like any other: PAIR_COUNT 0.
+// A file without a pair is read to its end like any other: row_count 0.
 TEST_F(LoaderTest, NoPairLeavesTheCountAtZero) {
   fs_.set_bytes("six.def", "1 1\r\n2 2\r\n3 3\r\n4 4\r\n5 5\r\n6 6\r\n");
   for (std::string content : {"", "\x1a", "! only a comment\r\n", "4 4 4 4\r\n8,2\r\n"}) {
     load("six.def");
     fs_.set_bytes("bad.def", content);
     EXPECT_EQ(load("bad.def"), 0);
-    EXPECT_EQ(tables_.PAIR_COUNT, 0);
+    EXPECT_EQ(tables_.row_count, 0);
   }
 }
 

@@ -24,10 +24,10 @@ std::string overview_header() {
 }
 
 std::string overview_row(const PairTables& tables, int first) {
-  const int last = std::min(first + 3, static_cast<int>(tables.PAIR_COUNT));
+  const int last = std::min(first + 3, static_cast<int>(tables.row_count));
   std::string out;
   for (int k = first; k <= last; ++k) {
-    const auto& row = tables.PAIR_TABLE[static_cast<std::size_t>(k)];
+    const auto& row = tables.rows[static_cast<std::size_t>(k)];
     out += util::format_using(kPairPicture, {row[1], row[2]});
     if (k < last) out += kFiller;
   }

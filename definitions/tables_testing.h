@@ -12,9 +12,9 @@ namespace penmap {
 inline PairTables table_of(std::initializer_list<std::pair<int, int>> pairs) {
   PairTables t;
   for (const auto& [colour, width] : pairs) {
-    ++t.PAIR_COUNT;
-    t.PAIR_TABLE[static_cast<std::size_t>(t.PAIR_COUNT)] = {0, static_cast<std::int16_t>(colour),
-                                                            static_cast<std::int16_t>(width)};
+    ++t.row_count;
+    t.rows[static_cast<std::size_t>(t.row_count)] = {0, static_cast<std::int16_t>(colour),
+                                                     static_cast<std::int16_t>(width)};
   }
   return t;
 }

@@ -12,10 +12,10 @@
 
 #include "conversion/line_converter.h"
 #include "conversion/records.h"
+#include "errors/error.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
-#include "errors/error.h"
-#include "text/dat_get.h"
+#include "text/field_split.h"
 #include "text/strings.h"
 
 namespace {
@@ -53,8 +53,8 @@ std::optional<RefLayout> layout_by_marker(std::string_view line) {
 // The counterpart of key, the last matching row winning; -1 for none.
 std::int16_t lookup(const penmap::PairTables& t, std::int16_t key, int mode) {
   std::int16_t result = -1;
-  for (int r = 1; r <= t.PAIR_COUNT; ++r) {
-    const auto& row = t.PAIR_TABLE[static_cast<std::size_t>(r)];
+  for (int r = 1; r <= t.row_count; ++r) {
+    const auto& row = t.rows[static_cast<std::size_t>(r)];
     if (row[mode == 1 ? 1 : 2] == key) result = row[mode == 1 ? 2 : 1];
   }
   return result;
@@ -161,13 +161,13 @@ void check_line(const std::string& line, std::int16_t mode, const penmap::PairTa
   // The numbers are those of rewrite_attributes.
   penmap::text::FieldArray own;
   std::int16_t count = 0;
-  penmap::text::DAT_GET(line, own, count);
+  penmap::text::split_fields(line, own, count);
   const penmap::RecordKind kind = penmap::record_kind(line);
   const penmap::Attributes a =
       penmap::rewrite_attributes(own, penmap::layout_of(kind), mode, tables);
   FUZZ_CHECK(a.colour == colour && a.width == width);
   penmap::text::FieldViews own_views;
-  penmap::text::DAT_GET(line, own_views, count);
+  penmap::text::split_fields(line, own_views, count);
   const penmap::Attributes av =
       penmap::rewrite_attributes(own_views, penmap::layout_of(kind), mode, tables);
   FUZZ_CHECK(av.colour == colour && av.width == width);
@@ -208,9 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pairs = data[0] & 7u;
   std::size_t at = 1;
   for (std::size_t i = 0; i < pairs && at + 1 < size; ++i, at += 2) {
-    ++tables.PAIR_COUNT;
-    tables.PAIR_TABLE[static_cast<std::size_t>(tables.PAIR_COUNT)] = {0, table_value(data[at]),
-                                                                      table_value(data[at + 1])};
+    ++tables.row_count;
+    tables.rows[static_cast<std::size_t>(tables.row_count)] = {0, table_value(data[at]),
+                                                               table_value(data[at + 1])};
   }
   const std::string line = penmap::fuzz::grown_input(data + at, size - at);
   std::string buffer;

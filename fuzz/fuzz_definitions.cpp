@@ -1,7 +1,7 @@
 // The definition loader over arbitrary content. pair_of_line: only errors 6 and 9, and a
 // pair exactly when the line cut at its first "!" keeps 3 bytes or more in exactly two
 // fields. The loader: the rows of those pairs in file order (past 256 the last row is
-// overwritten), the first error of a line, or PAIR_COUNT 0 when there is no pair; rows
+// overwritten), the first error of a line, or row_count 0 when there is no pair; rows
 // above the count, row 0 and column 0 untouched; a missing file's open error, with nothing
 // read; a byte-order mark before the first line passed over. penmap-check's reading of the
 // same content: the same error, pairs and rows.
@@ -78,12 +78,12 @@ constexpr std::int16_t kMarkB = -4321;
 
 penmap::PairTables marked_tables() {
   penmap::PairTables t;
-  for (std::size_t r = 0; r < t.PAIR_TABLE.size(); ++r) {
+  for (std::size_t r = 0; r < t.rows.size(); ++r) {
     const auto v = static_cast<std::int16_t>(r);
-    t.PAIR_TABLE[r] = {static_cast<std::int16_t>(kMarkA - v), static_cast<std::int16_t>(kMarkB + v),
-                       static_cast<std::int16_t>(v)};
+    t.rows[r] = {static_cast<std::int16_t>(kMarkA - v), static_cast<std::int16_t>(kMarkB + v),
+                 static_cast<std::int16_t>(v)};
   }
-  t.PAIR_COUNT = 77;
+  t.row_count = 77;
   return t;
 }
 
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(penmap::open_definition_file("missing.def", files, untold) ==
                penmap::err::kFileNotFound);
     FUZZ_CHECK(!files.is_open(1));
-    FUZZ_CHECK(tables.PAIR_COUNT == before.PAIR_COUNT);
+    FUZZ_CHECK(tables.row_count == before.row_count);
   }
   FUZZ_CHECK(penmap::open_definition_file("user.def", files, untold) == 0);
   int error = 0;
@@ -143,32 +143,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const penmap::check::Report report = penmap::check::check_file(check_fs, "user.def");
   FUZZ_CHECK(report.error == error);
   if (error == 0) {
-    FUZZ_CHECK(report.tables.PAIR_COUNT == tables.PAIR_COUNT);
-    for (std::size_t r = 1; r <= static_cast<std::size_t>(report.tables.PAIR_COUNT); ++r) {
-      FUZZ_CHECK(report.tables.PAIR_TABLE[r][1] == tables.PAIR_TABLE[r][1]);
-      FUZZ_CHECK(report.tables.PAIR_TABLE[r][2] == tables.PAIR_TABLE[r][2]);
+    FUZZ_CHECK(report.tables.row_count == tables.row_count);
+    for (std::size_t r = 1; r <= static_cast<std::size_t>(report.tables.row_count); ++r) {
+      FUZZ_CHECK(report.tables.rows[r][1] == tables.rows[r][1]);
+      FUZZ_CHECK(report.tables.rows[r][2] == tables.rows[r][2]);
     }
     const int status = report.exit_status();
-    FUZZ_CHECK(tables.PAIR_COUNT == 0 ? status == 1
-                                      : status == 0 || status == penmap::check::kFindingsStatus);
+    FUZZ_CHECK(tables.row_count == 0 ? status == 1
+                                     : status == 0 || status == penmap::check::kFindingsStatus);
   }
   if (error != 0) return 0;
   FUZZ_CHECK(!files.is_open(1));
   if (pairs.empty()) {
-    FUZZ_CHECK(tables.PAIR_COUNT == 0);
+    FUZZ_CHECK(tables.row_count == 0);
     return 0;
   }
   const std::size_t count = pairs.size() < 256 ? pairs.size() : 256;
-  FUZZ_CHECK(tables.PAIR_COUNT == static_cast<std::int16_t>(count));
+  FUZZ_CHECK(tables.row_count == static_cast<std::int16_t>(count));
   for (std::size_t r = 1; r <= count; ++r) {
     // Past the limit every further pair lands in the last row.
     const Pair& p = r < 256 ? pairs[r - 1] : pairs.back();
-    FUZZ_CHECK(tables.PAIR_TABLE[r][1] == p.first);
-    FUZZ_CHECK(tables.PAIR_TABLE[r][2] == p.second);
+    FUZZ_CHECK(tables.rows[r][1] == p.first);
+    FUZZ_CHECK(tables.rows[r][2] == p.second);
   }
-  for (std::size_t r = 0; r < tables.PAIR_TABLE.size(); ++r) {
-    FUZZ_CHECK(tables.PAIR_TABLE[r][0] == before.PAIR_TABLE[r][0]);
-    if (r == 0 || r > count) FUZZ_CHECK(tables.PAIR_TABLE[r] == before.PAIR_TABLE[r]);
+  for (std::size_t r = 0; r < tables.rows.size(); ++r) {
+    FUZZ_CHECK(tables.rows[r][0] == before.rows[r][0]);
+    if (r == 0 || r > count) FUZZ_CHECK(tables.rows[r] == before.rows[r]);
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 
 namespace penmap::help {
 
-// BUTTON1_ON, the conversion run (module "MAINFORM").
+// on_convert, the conversion run (module "MAINFORM").
 namespace run_step {
 inline constexpr const char* kModule = "MAINFORM";
 

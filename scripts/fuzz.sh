@@ -7,7 +7,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
-targets=(fuzz_read_lines fuzz_numeric fuzz_dat_get fuzz_definitions fuzz_convert)
+targets=(fuzz_read_lines fuzz_numeric fuzz_field_split fuzz_definitions fuzz_convert)
 
 work="$(mktemp -d /tmp/penmap-fuzz.XXXXXX)"
 keep=0

@@ -1,4 +1,4 @@
-#include "app/getbj.h"
+#include "app/load_table.h"
 
 #include "errors/error.h"
 #include "errors/error_meaning.h"
@@ -44,18 +44,19 @@ void show_fallback(platform::Runtime& rt, std::string_view file, int number) {
 
 }  // namespace
 
-std::string_view GETBJ(const std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
-                       platform::Runtime& rt, help::ErrorContext& context,
-                       Unreadable on_unreadable) {
+std::string_view load_table(const std::string& definition_file, PairTables& tables,
+                            text::TextFiles& files, platform::Runtime& rt,
+                            help::ErrorContext& context, Unreadable on_unreadable) {
   ReportedSteps steps(rt, context);
   steps.step(LoadStep::kOpen);
-  std::string_view loaded = DEF_FILE;
-  if (const int error = open_definition_file(DEF_FILE, files, steps); error != 0) {
+  std::string_view loaded = definition_file;
+  if (const int error = open_definition_file(definition_file, files, steps); error != 0) {
     // The default itself is not retried: its failure is the error.
-    if (on_unreadable == Unreadable::kRaise || DEF_FILE == kDefaultDefFile) throw Error(error);
+    if (on_unreadable == Unreadable::kRaise || definition_file == kDefaultDefFile)
+      throw Error(error);
     // Shown before the default is read, so that the user learns it even when the default
     // then ends the program.
-    show_fallback(rt, DEF_FILE, error);
+    show_fallback(rt, definition_file, error);
     loaded = kDefaultDefFile;
     // In the same step: the fallback is part of the open.
     if (const int again = open_definition_file(loaded, files, steps); again != 0) {
@@ -63,7 +64,7 @@ std::string_view GETBJ(const std::string& DEF_FILE, PairTables& tables, text::Te
     }
   }
   read_pairs(tables, files, steps);
-  if (tables.PAIR_COUNT == 0) {
+  if (tables.row_count == 0) {
     steps.step(LoadStep::kNoPair);
     rt.message_box(messages::kNoPairCaption, messages::kNoPairText);
     rt.end_program(kNoPairExitStatus);

@@ -5,7 +5,7 @@ namespace penmap {
 
 using platform::ControlKind;
 
-platform::FormDescription MAINFORM_description() {
+platform::FormDescription form_description() {
   return {
       .name = "MAINFORM",
       .caption = std::string(messages::kFormCaption) + std::string(44, ' ') + "2004/06",

@@ -23,24 +23,24 @@ std::string radio_name(int n) {
 
 void take_direction(Program& p) {
   for (int n = 1; n <= 2; ++n) {
-    if (p.rt.option_state(radio_name(n)) == 1) p.CONV_MODE = static_cast<std::int16_t>(n);
+    if (p.rt.option_state(radio_name(n)) == 1) p.direction = static_cast<std::int16_t>(n);
   }
 }
 
-void MAINFORM_START(Program& p) {
+void on_form_start(Program& p) {
   p.rt.step(kModule, 1);
   p.rt.set_output_window(kWindowFirstRow, kWindowRows);
   p.rt.step(kModule, 2);
   p.rt.clear_text();
   p.rt.step(kModule, 3);
-  p.loaded_def_file = GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, p.error_context);
+  p.loaded_def_file = load_table(p.definition_file, p.tables, p.files, p.rt, p.error_context);
   p.rt.step(kModule, 4);
   p.rt.set_text("TEXT1", p.loaded_def_file);
   p.rt.step(kModule, 5);
-  p.rt.set_option_state(radio_name(p.CONV_MODE), 1);
+  p.rt.set_option_state(radio_name(p.direction), 1);
 }
 
-void BUTTON2_ON(Program& p) {
+void on_choose_definition_file(Program& p) {
   p.rt.step(kModule, 1);
   const std::string answer =
       p.rt.file_open_dialog({.title = messages::kDialogTitle,
@@ -50,30 +50,30 @@ void BUTTON2_ON(Program& p) {
   p.rt.step(kModule, 2);
   if (answer == platform::kDialogCancelled) return;
   p.rt.step(kModule, 3);
-  p.DEF_FILE = answer;
+  p.definition_file = answer;
   p.rt.step(kModule, 4);
   take_direction(p);
   // The choice is stored before it is loaded: a file without pairs is still remembered.
   p.rt.step(kModule, 5);
-  p.error_context.working_on(help::FileRole::kSettings, p.CFG_FILE);
+  p.error_context.working_on(help::FileRole::kSettings, p.settings_file);
   store_settings(p);
   p.rt.step(kModule, 6);
-  p.rt.set_text("TEXT1", p.DEF_FILE);
+  p.rt.set_text("TEXT1", p.definition_file);
   p.rt.step(kModule, 7);
-  p.loaded_def_file = GETBJ(p.DEF_FILE, p.tables, p.files, p.rt, p.error_context);
+  p.loaded_def_file = load_table(p.definition_file, p.tables, p.files, p.rt, p.error_context);
   // A choice that could not be read fell back on the default file: the label shows the file
   // in effect; the settings keep the choice, and the conversion loads it.
-  if (p.loaded_def_file != p.DEF_FILE) p.rt.set_text("TEXT1", p.loaded_def_file);
+  if (p.loaded_def_file != p.definition_file) p.rt.set_text("TEXT1", p.loaded_def_file);
   p.rt.step(kModule, 8);
   p.rt.clear_text();
 }
 
-void BUTTON3_ON(Program& p) {
+void on_show_pairs(Program& p) {
   p.rt.step(kModule, 1);
   p.rt.clear_text();
   p.rt.step(kModule, 2);
   p.rt.print(overview_header());
-  for (int i = 1; i <= p.tables.PAIR_COUNT; i += 4) {
+  for (int i = 1; i <= p.tables.row_count; i += 4) {
     p.rt.step(kModule, 3);
     p.rt.print(overview_row(p.tables, i));
   }
@@ -81,16 +81,16 @@ void BUTTON3_ON(Program& p) {
   p.rt.message_box(messages::kOverviewCaption, messages::kOverviewText);
 }
 
-std::map<std::string, platform::Handler> mainform_handlers(Program& p) {
+std::map<std::string, platform::Handler> form_handlers(Program& p) {
   return {
-      {"MAINFORM_START", [&p] { MAINFORM_START(p); }},
+      {"MAINFORM_START", [&p] { on_form_start(p); }},
       {"BUTTON1_ON",
        [&p] {
          p.converting = true;
-         BUTTON1_ON(p);
+         on_convert(p);
        }},
-      {"BUTTON2_ON", [&p] { BUTTON2_ON(p); }},
-      {"BUTTON3_ON", [&p] { BUTTON3_ON(p); }},
+      {"BUTTON2_ON", [&p] { on_choose_definition_file(p); }},
+      {"BUTTON3_ON", [&p] { on_show_pairs(p); }},
   };
 }
 

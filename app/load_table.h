@@ -1,5 +1,5 @@
-// GETBJ, the routine the form's handlers load the conversion tables with: the loader's
-// reading of the file DEF_FILE names, the fallback on the default file, and the message and
+// load_table, the routine the form's handlers load the conversion tables with: the loader's
+// reading of the file definition_file names, the fallback on the default file, and the message and
 // the program's end for a file without a pair.
 #pragma once
 
@@ -13,26 +13,27 @@
 
 namespace penmap {
 
-// What GETBJ does when the file DEF_FILE names cannot be opened.
+// What load_table does when the file definition_file names cannot be opened.
 enum class Unreadable {
   // The default file's pairs are loaded instead, after a message box that names the file and
-  // says why it could not be read (so that the form still starts). DEF_FILE stays: it is the
+  // says why it could not be read (so that the form still starts). definition_file stays: it is the
   // user's choice, which only the dialog changes, and the conversion loads it again.
   kFallBack,
   // The open's error is raised and nothing is loaded (a conversion uses no other table).
   kRaise,
 };
 
-// Rebuilds the tables from the file named by DEF_FILE, using file number 1; returns the name
-// of the file whose pairs the tables now hold (DEF_FILE, or the default file's after a
+// Rebuilds the tables from the file named by definition_file, using file number 1; returns the name
+// of the file whose pairs the tables now hold (definition_file, or the default file's after a
 // fallback), for the label that shows it.
 // A file that cannot be opened is handled as on_unreadable says; when the default file
 // itself cannot be opened, its open's error is raised. A file without a pair shows the
 // message and ends the program with exit status 1. The error report shows the loader's
 // steps as GETBJ's; context is told the file and the line they work on.
 // REQUIRES: file number 1 is not open.
-std::string_view GETBJ(const std::string& DEF_FILE, PairTables& tables, text::TextFiles& files,
-                       platform::Runtime& rt, help::ErrorContext& context,
-                       Unreadable on_unreadable = Unreadable::kFallBack);
+std::string_view load_table(const std::string& definition_file, PairTables& tables,
+                            text::TextFiles& files, platform::Runtime& rt,
+                            help::ErrorContext& context,
+                            Unreadable on_unreadable = Unreadable::kFallBack);
 
 }  // namespace penmap

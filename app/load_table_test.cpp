@@ -1,7 +1,7 @@
-// GETBJ on the run-time: the fallback and its message, the open's error where no fallback is
+// load_table on the run-time: the fallback and its message, the open's error where no fallback is
 // wanted, the message and the end for a file without a pair, and the steps the error report
 // shows.
-#include "app/getbj.h"
+#include "app/load_table.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ class GetbjTest : public ::testing::Test {
   int load(std::string name) {
     def_file_ = std::move(name);
     try {
-      loaded_ = GETBJ(def_file_, tables_, files_, rt_, context_);
+      loaded_ = load_table(def_file_, tables_, files_, rt_, context_);
     } catch (const ProgramEnd& end) {
       return end.code;
     }
@@ -34,9 +34,9 @@ class GetbjTest : public ::testing::Test {
   }
   std::vector<std::pair<int, int>> rows() const {
     std::vector<std::pair<int, int>> out;
-    for (int r = 1; r <= tables_.PAIR_COUNT; ++r) {
-      out.emplace_back(tables_.PAIR_TABLE[static_cast<std::size_t>(r)][1],
-                       tables_.PAIR_TABLE[static_cast<std::size_t>(r)][2]);
+    for (int r = 1; r <= tables_.row_count; ++r) {
+      out.emplace_back(tables_.rows[static_cast<std::size_t>(r)][1],
+                       tables_.rows[static_cast<std::size_t>(r)][2]);
     }
     return out;
   }
@@ -87,7 +87,7 @@ TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
 }
 
 // At a conversion no other table stands in: the open's error is raised, nothing is shown
-// and the tables and DEF_FILE stay as they were.
+// and the tables and definition_file stay as they were.
 TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
   fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
   fs_.set_bytes("mine.def", "1 2\r\n");
@@ -98,8 +98,9 @@ TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
   for (const auto& [name, error] : {std::pair<std::string, int>{"missing.def", err::kFileNotFound},
                                     {"locked.def", err::kAccessDenied}}) {
     std::string def = name;
-    EXPECT_EQ(error_of([&] { GETBJ(def, tables_, files_, rt_, context_, Unreadable::kRaise); }),
-              error);
+    EXPECT_EQ(
+        error_of([&] { load_table(def, tables_, files_, rt_, context_, Unreadable::kRaise); }),
+        error);
     EXPECT_EQ(def, name);
     EXPECT_FALSE(files_.is_open(1));
   }
@@ -121,7 +122,7 @@ TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
     }
     std::string def = "other.def";
     try {
-      GETBJ(def, tables_, files, rt, context);
+      load_table(def, tables_, files, rt, context);
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.number(), present ? err::kAccessDenied : err::kFileNotFound);
@@ -153,7 +154,8 @@ TEST_F(GetbjTest, NoPairShowsTheMessageAndEndsWithStatus1) {
 TEST_F(GetbjTest, ALinesErrorIsReportedAtStep4WithItsLine) {
   fs_.set_bytes("bad.def", "7 1\r\n! note\r\n1 99999\r\n3 2\r\n");
   def_file_ = "bad.def";
-  EXPECT_EQ(error_of([&] { GETBJ(def_file_, tables_, files_, rt_, context_); }), err::kOverflow);
+  EXPECT_EQ(error_of([&] { load_table(def_file_, tables_, files_, rt_, context_); }),
+            err::kOverflow);
   EXPECT_EQ(rt_.module(), "GETBJ");
   EXPECT_EQ(rt_.line(), 4);
   EXPECT_EQ(context_.file, "bad.def");

@@ -18,14 +18,14 @@ using FieldViews = std::array<std::string_view, 101>;
 
 // Splits line into fields[1..count]. Slots above count keep what they held.
 // More than 100 fields: error 9 (fields 1..100 stored); a line over 32,767 bytes: error 6.
-void DAT_GET(std::string_view line, FieldArray& fields, std::int16_t& count);
-void DAT_GET(std::string_view line, FieldViews& fields, std::int16_t& count);
+void split_fields(std::string_view line, FieldArray& fields, std::int16_t& count);
+void split_fields(std::string_view line, FieldViews& fields, std::int16_t& count);
 
 // The fields of a short line as bit masks over its bytes, for a caller that wants a few
 // fields by number without splitting the whole line. Bit i of bytes is set where the byte
 // is a field byte, of starts where a field begins, of ends at the first byte after a field
 // (bit size() when the last field runs to the end of the line), of blanks where the byte
-// is 0x20. The fields are those DAT_GET finds.
+// is 0x20. The fields are those split_fields finds.
 struct FieldMap {
   std::uint64_t bytes;
   std::uint64_t starts;

@@ -1,4 +1,4 @@
-// DAT_GET over arbitrary lines: the fields are exactly the maximal runs of bytes above 0x20,
+// split_fields over arbitrary lines: the fields are exactly the maximal runs of bytes above 0x20,
 // at most 100 of them; error 9 exactly when there are more, error 6 exactly when the line
 // is over 32,767 bytes (then nothing is stored); slot 0 and the slots above the count keep
 // what they held. For both field forms, strings and views.
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "errors/error.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
-#include "errors/error.h"
-#include "text/dat_get.h"
+#include "text/field_split.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ FieldViews marked_views() {
   return v;
 }
 
-// One call of DAT_GET on a copy of before, checked against the runs of line.
+// One call of split_fields on a copy of before, checked against the runs of line.
 // Returns the array after the call.
 template <typename Fields>
 Fields check_split(const std::string& line, const Fields& before) {
@@ -42,7 +42,7 @@ Fields check_split(const std::string& line, const Fields& before) {
   std::int16_t count = -1;
   int error = 0;
   try {
-    penmap::text::DAT_GET(line, fields, count);
+    penmap::text::split_fields(line, fields, count);
   } catch (const Error& e) {
     error = e.number();
   }

@@ -1,4 +1,4 @@
-#include "text/dat_get.h"
+#include "text/field_split.h"
 
 #include <bit>
 
@@ -61,14 +61,14 @@ void split(std::string_view line, std::int16_t& count, Store store) {
 
 }  // namespace
 
-void DAT_GET(std::string_view line, FieldArray& fields, std::int16_t& count) {
+void split_fields(std::string_view line, FieldArray& fields, std::int16_t& count) {
   // assign keeps the slot's storage, so a warm array does not allocate.
   split(line, count, [&](std::size_t slot, const char* begin, std::size_t length) {
     fields[slot].assign(begin, length);
   });
 }
 
-void DAT_GET(std::string_view line, FieldViews& fields, std::int16_t& count) {
+void split_fields(std::string_view line, FieldViews& fields, std::int16_t& count) {
   split(line, count, [&](std::size_t slot, const char* begin, std::size_t length) {
     fields[slot] = std::string_view(begin, length);
   });

@@ -1,4 +1,4 @@
-#include "text/dat_get.h"
+#include "text/field_split.h"
 
 #include <string>
 #include <vector>
@@ -39,7 +39,7 @@ TEST(DatGet, FieldsAreTheRunsOfBytesAboveBlank) {
     FieldArray fields;
     fields.fill("old");
     std::int16_t count = -1;
-    DAT_GET(c.line, fields, count);
+    split_fields(c.line, fields, count);
     EXPECT_EQ(fields_of(fields, count), c.fields) << c.line;
     EXPECT_EQ(fields[0], "old");
     EXPECT_EQ(fields[static_cast<std::size_t>(count) + 1], "old");
@@ -49,8 +49,8 @@ TEST(DatGet, FieldsAreTheRunsOfBytesAboveBlank) {
 TEST(DatGet, SlotsAboveTheCountKeepEarlierFields) {
   FieldArray fields;
   std::int16_t count = 0;
-  DAT_GET("1 2 3 4 5", fields, count);
-  DAT_GET("x y", fields, count);
+  split_fields("1 2 3 4 5", fields, count);
+  split_fields("x y", fields, count);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(fields_of(fields, 5), (std::vector<std::string>{"x", "y", "3", "4", "5"}));
 }
@@ -60,7 +60,7 @@ TEST(DatGet, HundredFieldsFitAndTheHundredAndFirstIsASubscriptError) {
   for (int i = 1; i <= 100; ++i) line += std::to_string(i) + " ";
   FieldArray fields;
   std::int16_t count = 0;
-  DAT_GET(line, fields, count);
+  split_fields(line, fields, count);
   EXPECT_EQ(count, 100);
   EXPECT_EQ(fields[1], "1");
   EXPECT_EQ(fields[100], "100");
@@ -68,7 +68,7 @@ TEST(DatGet, HundredFieldsFitAndTheHundredAndFirstIsASubscriptError) {
   fields.fill("");
   line += "101";
   try {
-    DAT_GET(line, fields, count);
+    split_fields(line, fields, count);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.number(), err::kSubscript);
@@ -80,13 +80,13 @@ TEST(DatGet, LineOver32767BytesIsOverflowBeforeAnyField) {
   FieldArray fields;
   fields.fill("old");
   std::int16_t count = 7;
-  DAT_GET(std::string(32767, 'x'), fields, count);
+  split_fields(std::string(32767, 'x'), fields, count);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(fields[1].size(), 32767u);
 
   fields.fill("old");
   try {
-    DAT_GET("a " + std::string(32766, 'x'), fields, count);
+    split_fields("a " + std::string(32766, 'x'), fields, count);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.number(), err::kOverflow);
