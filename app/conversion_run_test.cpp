@@ -52,7 +52,7 @@ struct Ended {
   std::string error_file;
   int step = 0;
   std::vector<std::string> calls;               // from the first that touches an exchange file on
-  help::FileRole role = help::FileRole::kNone;  // of the file the report names
+  FileRole role = FileRole::kNone;  // of the file the report names
   std::string transcript;
 };
 
@@ -76,12 +76,13 @@ Ended convert_on(FaultyFolder& fs, const std::string& scenario = "click BUTTON1\
   static const std::regex kStep("MAINFORM \\[([0-9]+)行\\]");
   std::smatch step;
   const std::string report = transcript.str();
+  const ErrorSubject subject = p.failure ? p.failure->subject() : ErrorSubject{};
   return {status,
-          p.error_context.exchange,
-          p.error_context.file,
+          p.report.exchange,
+          subject.file,
           std::regex_search(report, step, kStep) ? std::stoi(step[1]) : 0,
           calls,
-          p.error_context.role,
+          subject.role,
           report};
 }
 
@@ -351,32 +352,32 @@ TEST(ConversionRunFiles, ErrorReportNamesTheFileOfTheStep) {
     std::function<void(FaultyFolder&)> fault;
     int status, step;
     std::string file;
-    help::FileRole role;
+    FileRole role;
   } cases[] = {
       {.what = "the drawing's new file refused",
        .fault = refused("kuv_temp.pt.penmap-*.new"),
        .status = 75,
        .step = run_step::kDrawing.new_file,
        .file = "kuv_temp.pt",
-       .role = help::FileRole::kDrawing},
+       .role = FileRole::kDrawing},
       {.what = "no header",
        .fault = [](FaultyFolder& fs) { fs.remove("kuv_temp.txt"); },
        .status = 63,
        .step = run_step::kHeader.opened,
        .file = "kuv_temp.txt",
-       .role = help::FileRole::kHeader},
+       .role = FileRole::kHeader},
       {.what = "the header's new file refused",
        .fault = refused("kuv_temp.txt.penmap-*.new"),
        .status = 75,
        .step = run_step::kHeader.new_file,
        .file = "kuv_temp.txt",
-       .role = help::FileRole::kHeader},
+       .role = FileRole::kHeader},
       {.what = "the drawing exported anew meanwhile",
        .fault = replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", "new export\r\n"),
        .status = 75,
        .step = run_step::kDrawing.replaced,
        .file = "kuv_temp.pt",
-       .role = help::FileRole::kChanged},
+       .role = FileRole::kChanged},
       {.what = "the header's move refused",
        .fault =
            [](FaultyFolder& fs) {
@@ -387,7 +388,7 @@ TEST(ConversionRunFiles, ErrorReportNamesTheFileOfTheStep) {
        .status = 75,
        .step = run_step::kHeader.replaced,
        .file = "kuv_temp.txt",
-       .role = help::FileRole::kHeader},
+       .role = FileRole::kHeader},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,15 +19,45 @@
 namespace penmap {
 namespace {
 
+// Files in memory that count the files open now.
+class Counting : public platform::MemoryFileService {
+ public:
+  int open_files = 0;
+  std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
+    return std::make_unique<Counted>(MemoryFileService::open(name, kind), open_files);
+  }
+
+ private:
+  class Counted : public platform::File {
+   public:
+    Counted(std::unique_ptr<platform::File> inner, int& count) : inner_(std::move(inner)), count_(count) {
+      ++count_;
+    }
+    ~Counted() override { --count_; }
+    std::uint64_t size() override { return inner_->size(); }
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+      return inner_->read_at(offset, buffer, n);
+    }
+    void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
+      inner_->write_at(offset, data, n);
+    }
+    void sync() override { inner_->sync(); }
+
+   private:
+    std::unique_ptr<platform::File> inner_;
+    int& count_;
+  };
+};
+
 // The headless run-time, looking at the program's files while the window is serviced and
 // while the error report is shown.
 class Watching : public platform::HeadlessRuntime {
  public:
-  Watching(const std::string& scenario, platform::MemoryFileService& fs)
+  Watching(const std::string& scenario, Counting& fs)
       : HeadlessRuntime(platform::parse_scenario(scenario), transcript_, fs), fs_(fs) {}
 
   Program* program = nullptr;
-  std::vector<int> open_at_report;  // the file numbers open then
+  int open_at_report = -1;  // the files open then
   std::vector<std::string> names_at_report;
   std::vector<std::size_t> new_file_sizes;  // the drawing's new file, at each servicing
   bool slow = false;  // the first servicing after the new file is written takes a while
@@ -45,17 +76,14 @@ class Watching : public platform::HeadlessRuntime {
     HeadlessRuntime::service_window();
   }
   void show_error(const platform::ErrorReport& report) override {
-    for (int n = 1; n <= 2; ++n) {
-      if (program->files.is_open(n)) open_at_report.push_back(n);
-    }
-    if (program->held) open_at_report.push_back(0);
+    open_at_report = fs_.open_files;
     for (const std::string& name : fs_.all_names()) names_at_report.push_back(name);
     HeadlessRuntime::show_error(report);
   }
 
  private:
   std::ostringstream transcript_;
-  platform::MemoryFileService& fs_;
+  Counting& fs_;
 };
 
 std::string drawing_of(std::size_t lines, const std::string& last) {
@@ -76,7 +104,7 @@ void put_folder(platform::MemoryFileService& fs, const std::string& drawing) {
 // the report is shown no file is open (a user may move or delete any of them meanwhile, also
 // on Windows) and no new file of the run is left.
 TEST(EndPath, NoFileIsOpenWhileTheReportIsShown) {
-  class SettingsRefused : public platform::MemoryFileService {
+  class SettingsRefused : public Counting {
    public:
     bool refuse = false;
     void replace(std::string_view from, std::string_view to) override {
@@ -108,7 +136,7 @@ TEST(EndPath, NoFileIsOpenWhileTheReportIsShown) {
     Program p(rt, fs);
     rt.program = &p;
     EXPECT_EQ(run_penmap(p), c.status);
-    EXPECT_EQ(rt.open_at_report, std::vector<int>{});
+    EXPECT_EQ(rt.open_at_report, 0);
     for (const std::string& name : rt.names_at_report) {
       EXPECT_EQ(name.find(".penmap-"), std::string::npos) << name;
     }
@@ -119,7 +147,7 @@ TEST(EndPath, NoFileIsOpenWhileTheReportIsShown) {
 // a while after the last time: a kill then loses no more than the last moments' lines.
 TEST(EndPath, WrittenLinesAreFlushedWhileTheWindowIsServiced) {
   constexpr std::size_t kFirstBatch = 8192;  // the lines the loop converts at a time
-  platform::MemoryFileService fs;
+  Counting fs;
   put_folder(fs, drawing_of(2 * kFirstBatch + 1000, "/ 1 2 3 4 5 7 6 7 9\r\n"));
   Watching rt("click BUTTON1\n", fs);
   Program p(rt, fs);
@@ -137,7 +165,7 @@ TEST(EndPath, WrittenLinesAreFlushedWhileTheWindowIsServiced) {
 // The folder the report names, from the settings file's full path; none when the system
 // gives no path with a folder in it.
 TEST(EndPath, ReportNamesTheWorkingFolder) {
-  class Paths : public platform::MemoryFileService {
+  class Paths : public Counting {
    public:
     std::optional<std::string> full = std::nullopt;
     std::optional<std::string> full_path(std::string_view) override { return full; }
@@ -163,7 +191,7 @@ TEST(EndPath, ReportNamesTheWorkingFolder) {
     Program p(rt, fs);
     rt.program = &p;
     EXPECT_EQ(run_penmap(p), err::kOverflow);
-    EXPECT_EQ(p.error_context.folder, c.folder);
+    EXPECT_EQ(p.report.folder, c.folder);
   }
 }
 

@@ -21,10 +21,11 @@ std::string radio_name(int n) {
 
 }  // namespace
 
-void take_direction(Program& p) {
+std::int16_t chosen_direction(platform::Runtime& rt, std::int16_t current) {
   for (int n = 1; n <= 2; ++n) {
-    if (p.rt.option_state(radio_name(n)) == 1) p.direction = static_cast<std::int16_t>(n);
+    if (rt.option_state(radio_name(n)) == 1) current = static_cast<std::int16_t>(n);
   }
+  return current;
 }
 
 void on_form_start(Program& p) {
@@ -33,11 +34,11 @@ void on_form_start(Program& p) {
   p.rt.step(kModule, 2);
   p.rt.clear_text();
   p.rt.step(kModule, 3);
-  p.loaded_def_file = load_table(p.definition_file, p.tables, p.files, p.rt, p.error_context);
+  p.table.file = load_table(p.settings.definition_file, p.table.tables, p.files, p.rt);
   p.rt.step(kModule, 4);
-  p.rt.set_text("TEXT1", p.loaded_def_file);
+  p.rt.set_text("TEXT1", p.table.file);
   p.rt.step(kModule, 5);
-  p.rt.set_option_state(radio_name(p.direction), 1);
+  p.rt.set_option_state(radio_name(p.settings.direction), 1);
 }
 
 void on_choose_definition_file(Program& p) {
@@ -50,20 +51,19 @@ void on_choose_definition_file(Program& p) {
   p.rt.step(kModule, 2);
   if (answer == platform::kDialogCancelled) return;
   p.rt.step(kModule, 3);
-  p.definition_file = answer;
+  p.settings.definition_file = answer;
   p.rt.step(kModule, 4);
-  take_direction(p);
+  p.settings.direction = chosen_direction(p.rt, p.settings.direction);
   // The choice is stored before it is loaded: a file without pairs is still remembered.
   p.rt.step(kModule, 5);
-  p.error_context.working_on(help::FileRole::kSettings, p.settings_file);
-  store_settings(p);
+  store_settings(p.settings, p.files, p.report.settings_left);
   p.rt.step(kModule, 6);
-  p.rt.set_text("TEXT1", p.definition_file);
+  p.rt.set_text("TEXT1", p.settings.definition_file);
   p.rt.step(kModule, 7);
-  p.loaded_def_file = load_table(p.definition_file, p.tables, p.files, p.rt, p.error_context);
+  p.table.file = load_table(p.settings.definition_file, p.table.tables, p.files, p.rt);
   // A choice that could not be read fell back on the default file: the label shows the file
   // in effect; the settings keep the choice, and the conversion loads it.
-  if (p.loaded_def_file != p.definition_file) p.rt.set_text("TEXT1", p.loaded_def_file);
+  if (p.table.file != p.settings.definition_file) p.rt.set_text("TEXT1", p.table.file);
   p.rt.step(kModule, 8);
   p.rt.clear_text();
 }
@@ -73,9 +73,9 @@ void on_show_pairs(Program& p) {
   p.rt.clear_text();
   p.rt.step(kModule, 2);
   p.rt.print(overview_header());
-  for (int i = 1; i <= p.tables.row_count; i += 4) {
+  for (int i = 1; i <= p.table.tables.row_count; i += 4) {
     p.rt.step(kModule, 3);
-    p.rt.print(overview_row(p.tables, i));
+    p.rt.print(overview_row(p.table.tables, i));
   }
   p.rt.step(kModule, 4);
   p.rt.message_box(messages::kOverviewCaption, messages::kOverviewText);

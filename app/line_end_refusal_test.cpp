@@ -48,11 +48,8 @@ class CountingFolder : public platform::MemoryFileService {
 
 // The error number refuse_lost_line_ends raises over fs, 0 when none.
 int refusal_over(platform::FileService& fs) {
-  std::ostringstream transcript;
-  platform::HeadlessRuntime rt(platform::parse_scenario(""), transcript, fs);
-  Program p(rt, fs);
   try {
-    refuse_lost_line_ends(p);
+    refuse_lost_line_ends(fs);
   } catch (const Error& e) {
     return e.number();
   }

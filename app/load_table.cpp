@@ -1,5 +1,7 @@
 #include "app/load_table.h"
 
+#include <optional>
+
 #include "errors/error.h"
 #include "errors/error_meaning.h"
 #include "messages/definitions.h"
@@ -12,21 +14,14 @@ constexpr const char* kModule = "GETBJ";
 // The tool did not do its job when it ends for want of a pair.
 constexpr int kNoPairExitStatus = 1;
 
-// The loader's steps, told to the run-time's error report as GETBJ's, and its file and line,
-// told to the report's Help.
+// The loader's steps, told to the run-time's error report as GETBJ's.
 class ReportedSteps final : public LoadSteps {
  public:
-  ReportedSteps(platform::Runtime& rt, help::ErrorContext& context) : rt_(rt), context_(context) {}
+  explicit ReportedSteps(platform::Runtime& rt) : rt_(rt) {}
   void step(LoadStep step) override { rt_.step(kModule, static_cast<int>(step)); }
-  void file(std::string_view name) override {
-    context_.working_on(help::FileRole::kDefinition, name);
-  }
-  void line(int number) override { context_.line = number; }
-  void no_file() override { context_.no_file(); }
 
  private:
   platform::Runtime& rt_;
-  help::ErrorContext& context_;
 };
 
 // Tells the user that file could not be opened (error number) and the default file's pairs
@@ -46,24 +41,24 @@ void show_fallback(platform::Runtime& rt, std::string_view file, int number) {
 
 std::string_view load_table(const std::string& definition_file, PairTables& tables,
                             text::TextFiles& files, platform::Runtime& rt,
-                            help::ErrorContext& context, Unreadable on_unreadable) {
-  ReportedSteps steps(rt, context);
+                            Unreadable on_unreadable) {
+  ReportedSteps steps(rt);
   steps.step(LoadStep::kOpen);
   std::string_view loaded = definition_file;
-  if (const int error = open_definition_file(definition_file, files, steps); error != 0) {
+  std::optional<text::Reader> in;
+  try {
+    in.emplace(open_definition_file(definition_file, files));
+  } catch (const Error& e) {
     // The default itself is not retried: its failure is the error.
-    if (on_unreadable == Unreadable::kRaise || definition_file == kDefaultDefFile)
-      throw Error(error);
+    if (on_unreadable == Unreadable::kRaise || definition_file == kDefaultDefFile) throw;
     // Shown before the default is read, so that the user learns it even when the default
     // then ends the program.
-    show_fallback(rt, definition_file, error);
+    show_fallback(rt, definition_file, e.number());
     loaded = kDefaultDefFile;
-    // In the same step: the fallback is part of the open.
-    if (const int again = open_definition_file(loaded, files, steps); again != 0) {
-      throw Error(again);
-    }
   }
-  read_pairs(tables, files, steps);
+  // In the same step: the fallback is part of the open.
+  if (!in) in.emplace(open_definition_file(loaded, files));
+  read_pairs(tables, *in, steps);
   if (tables.row_count == 0) {
     steps.step(LoadStep::kNoPair);
     rt.message_box(messages::kNoPairCaption, messages::kNoPairText);

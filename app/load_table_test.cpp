@@ -25,11 +25,10 @@ class GetbjTest : public ::testing::Test {
   int load(std::string name) {
     def_file_ = std::move(name);
     try {
-      loaded_ = load_table(def_file_, tables_, files_, rt_, context_);
+      loaded_ = load_table(def_file_, tables_, files_, rt_);
     } catch (const ProgramEnd& end) {
       return end.code;
     }
-    EXPECT_FALSE(files_.is_open(1));
     return -1;
   }
   std::vector<std::pair<int, int>> rows() const {
@@ -46,7 +45,6 @@ class GetbjTest : public ::testing::Test {
   platform::FaultyFileService faulty_{fs_};
   platform::HeadlessRuntime rt_;
   text::TextFiles files_;
-  help::ErrorContext context_;  // what the report's Help is told
   std::string def_file_;
   std::string loaded_;  // the file whose pairs the last load gave
   PairTables tables_;
@@ -73,8 +71,6 @@ TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
     EXPECT_EQ(def_file_, c.name);
     EXPECT_EQ(loaded_, kDefaultDefFile);
     EXPECT_EQ(rows(), (std::vector<std::pair<int, int>>{{5, 6}}));
-    // Once the file is closed, an error report names no definition file.
-    EXPECT_EQ(context_.role, help::FileRole::kNone);
     const std::string shown = transcript_.str();
     EXPECT_NE(shown.find("\"event\":\"message\",\"caption\":\"定義ファイルを読めません\""),
               std::string::npos)
@@ -99,10 +95,9 @@ TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
                                     {"locked.def", err::kAccessDenied}}) {
     std::string def = name;
     EXPECT_EQ(
-        error_of([&] { load_table(def, tables_, files_, rt_, context_, Unreadable::kRaise); }),
+        error_of([&] { load_table(def, tables_, files_, rt_, Unreadable::kRaise); }),
         error);
     EXPECT_EQ(def, name);
-    EXPECT_FALSE(files_.is_open(1));
   }
   EXPECT_EQ(rows(), (std::vector<std::pair<int, int>>{{1, 2}}));
   EXPECT_EQ(transcript_.str(), "");
@@ -115,23 +110,24 @@ TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
     std::ostringstream out;
     platform::HeadlessRuntime rt({}, out, fs);
     text::TextFiles files(faulty);
-    help::ErrorContext context;
     if (present) {
       fs.set_bytes(std::string(kDefaultDefFile), "1 2\r\n");
       faulty.deny(std::string(kDefaultDefFile));
     }
     std::string def = "other.def";
+    ErrorSubject subject;
     try {
-      load_table(def, tables_, files, rt, context);
+      load_table(def, tables_, files, rt);
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.number(), present ? err::kAccessDenied : err::kFileNotFound);
+      subject = e.subject();
     }
     // The report names the default file, at the open.
     EXPECT_EQ(rt.module(), "GETBJ");
     EXPECT_EQ(rt.line(), 2);
-    EXPECT_EQ(context.file, kDefaultDefFile);
-    EXPECT_EQ(context.role, help::FileRole::kDefinition);
+    EXPECT_EQ(subject.file, kDefaultDefFile);
+    EXPECT_EQ(subject.role, FileRole::kDefinition);
   }
 }
 
@@ -154,12 +150,14 @@ TEST_F(GetbjTest, NoPairShowsTheMessageAndEndsWithStatus1) {
 TEST_F(GetbjTest, ALinesErrorIsReportedAtStep4WithItsLine) {
   fs_.set_bytes("bad.def", "7 1\r\n! note\r\n1 99999\r\n3 2\r\n");
   def_file_ = "bad.def";
-  EXPECT_EQ(error_of([&] { load_table(def_file_, tables_, files_, rt_, context_); }),
-            err::kOverflow);
+  const auto load = [&] { load_table(def_file_, tables_, files_, rt_); };
+  EXPECT_EQ(error_of(load), err::kOverflow);
   EXPECT_EQ(rt_.module(), "GETBJ");
   EXPECT_EQ(rt_.line(), 4);
-  EXPECT_EQ(context_.file, "bad.def");
-  EXPECT_EQ(context_.line, 3);
+  const ErrorSubject subject = subject_of_error(load);
+  EXPECT_EQ(subject.file, "bad.def");
+  EXPECT_EQ(subject.role, FileRole::kDefinition);
+  EXPECT_EQ(subject.line, 3);
 }
 
 }  // namespace

@@ -12,41 +12,36 @@ constexpr const char* kModule = main_step::kModule;
 }  // namespace
 
 void start_program(Program& p) {
-  p.definition_file = kDefaultDefFile;
-  p.settings_file = kSettingsFile;
-  p.direction = 1;
+  Settings& settings = p.settings;
+  settings = Settings{};
 
   // The default definition file is written at every start, whatever it held.
-  help::ErrorContext& context = p.error_context;
   p.rt.step(kModule, main_step::kDefaultDefinition);
-  context.working_on(help::FileRole::kDefaultDefinition, p.definition_file);
-  write_default_definition_file(p);
+  write_default_definition_file(settings.definition_file, p.files);
 
   // Opening for append creates a missing settings file (as the single byte 0x1A).
   p.rt.step(kModule, main_step::kSettingsMade);
-  context.working_on(help::FileRole::kSettings, p.settings_file);
-  p.files.open(p.settings_file, text::Mode::kAppend, 1);
-  p.files.close(1);
+  const ErrorSubject settings_file = subject_of(FileRole::kSettings, settings.settings_file);
+  p.files.write(settings.settings_file, text::WriteMode::kAppend, settings_file).close();
 
   p.rt.step(kModule, main_step::kSettingsOpened);
-  p.files.open(p.settings_file, text::Mode::kInput, 1);
+  text::Reader in = p.files.read(settings.settings_file, FileRole::kSettings);
   p.rt.step(kModule, main_step::kSettingsRead);
-  if (p.files.at_end(1)) {
-    p.files.close(1);
-    store_settings(p);
+  if (in.at_end()) {
+    in.close();
+    store_settings(settings, p.files, p.report.settings_left);
   } else {
-    context.line = 1;
-    p.definition_file = p.files.read_line(1);
-    if (!p.files.at_end(1)) {
-      context.line = 2;
-      const std::string line = p.files.read_line(1);
-      p.direction = text::to_integer(text::numeric_value(line)) == 2 ? 2 : 1;
+    settings.definition_file = in.read_line();
+    if (!in.at_end()) {
+      const std::string line = in.read_line();
+      // The number is read from the line it stands on.
+      const std::int16_t direction = about(in.subject(2), [&] {
+        return text::to_integer(text::numeric_value(line));
+      });
+      settings.direction = direction == 2 ? 2 : 1;
     }
   }
-  // Still step 5: closing a file read to its end cannot fail, and every later step that can
-  // fail on a file names its own.
-  context.line = 0;
-  p.files.close(1);
+  in.close();
 
   for (;;) p.rt.wait_event();
 }

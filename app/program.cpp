@@ -1,7 +1,5 @@
 #include "app/program.h"
 
-#include "app/new_files.h"
-
 #include <optional>
 
 #include "platform/program_file.h"
@@ -29,31 +27,34 @@ int run_penmap(Program& p) {
   } catch (const Error& error) {
     failure = error;
   }
-  // The one end path: every file still open is closed and gets its end-of-file byte, and the
-  // new files of a rewrite cut short go, before any report: the files under their own names
-  // were never changed but by a move of a whole file. An error of the close is reported only when
-  // none came before.
+  // The one end path: by now every file the handlers opened is closed, each with its
+  // end-of-file byte, and every new file of a rewrite cut short is gone, before any report:
+  // the files under their own names were never changed but by a move of a whole file. An
+  // error of a close is reported only when none came before.
   try {
     p.files.close_all();
   } catch (const Error& error) {
     if (!failure) failure = error;
   }
-  remove_new_files(p);
   if (failure) {
-    help::ErrorContext& context = p.error_context;
+    help::ErrorContext& context = p.report;
+    platform::FileService& fs = p.files.service();
+    const ErrorSubject& subject = failure->subject();
     context.windows = platform::this_system() == platform::System::kWindows;
     try {
       // The program never changes its current directory: the settings file is in it.
-      context.folder = text::working_folder(p.fs, kSettingsFile);
-      context.file_absent = !context.file.empty() && !p.fs.exists(context.file);
+      context.folder = text::working_folder(fs, kSettingsFile);
+      context.file_absent = !subject.file.empty() && !fs.exists(subject.file);
     } catch (const Error&) {
       // The report is shown all the same, with what could be told of the folder.
     }
     // The Help names penmap-check by a path that runs from the working folder.
     const std::optional<std::string> check = platform::companion_program("penmap-check");
     context.check = check ? "\"" + *check + "\"" : std::string();
-    rt.report_error(*failure, help::error_help(rt.module(), rt.line(), failure->number(), context));
+    rt.report_error(*failure, help::error_help(rt.module(), rt.line(), failure->number(),
+                                               subject, context));
     status = failure->number();
+    p.failure = failure;
   }
   rt.finish(status);
   return status;

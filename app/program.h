@@ -1,14 +1,16 @@
-// The program: its shared settings and tables, the main routine, the form's handlers, and
-// the one end path that closes every file.
+// The program: what its handlers share (the window, the files, the settings, the table), the
+// main routine, the form's handlers, and the one end path.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/load_table.h"
+#include "definitions/file_names.h"
+#include "definitions/pair_table.h"
+#include "errors/error.h"
 #include "help/error_help.h"
 #include "platform/file_service.h"
 #include "platform/runtime.h"
@@ -16,62 +18,65 @@
 
 namespace penmap {
 
-struct Program {
-  Program(platform::Runtime& runtime, platform::FileService& file_service)
-      : rt(runtime), fs(file_service), files(file_service) {}
-
-  platform::Runtime& rt;
-  // The file services themselves: for the settings file's links and replace, and for what
-  // the error report tells of the folder and the system.
-  platform::FileService& fs;
-  text::TextFiles files;
-  // What the error report's Help is told of the files the running step works on.
-  help::ErrorContext error_context;
-
-  // The three settings every handler shares.
+// The settings every handler shares; the settings file keeps the first and the last.
+struct Settings {
   std::string definition_file{kDefaultDefFile};
   std::string settings_file{kSettingsFile};
   std::int16_t direction = 1;
+};
 
+// The conversion tables and the definition file whose pairs they hold, which TEXT1 shows:
+// the settings' definition file, or the default file after a fallback (the settings keep the
+// user's choice all the same).
+struct LoadedTable {
+  PairTables tables;
+  std::string file;
+};
+
+struct Program {
+  Program(platform::Runtime& runtime, platform::FileService& file_service)
+      : rt(runtime), files(file_service) {}
+
+  platform::Runtime& rt;
+  text::TextFiles files;
+  Settings settings;
+  LoadedTable table;
+  // What the run has done to the files by now, for the error report.
+  help::ErrorContext report;
   // A conversion has begun (on_convert was called): closing the window from then on ends the
   // program with kClosedDuringConversion, not 0.
   bool converting = false;
-
-  PairTables tables;
-  // The definition file whose pairs the tables hold and TEXT1 shows: definition_file, or the
-  // default file after a fallback (definition_file keeps the user's choice all the same).
-  std::string loaded_def_file;
-  // The new files this run made beside the files it rewrites and has not yet moved over
-  // them (new_files.h), and the one it holds closed to disk until its move: the end path
-  // removes them.
-  std::vector<std::string> new_files;
-  std::unique_ptr<platform::File> held;
+  // After run_penmap: the error the report showed, if one did.
+  std::optional<Error> failure;
 };
 
-// The main routine: settings, default definition file, settings file, then the event wait.
-// Never returns normally: the program ends by ProgramEnd or an error.
+// The main routine (module "MAIN"): settings, default definition file, settings file, then
+// the event wait. Never returns normally: the program ends by ProgramEnd or an error.
 void start_program(Program& p);
 
-// Writes the settings file: definition_file, then direction in integer form, replacing the file as
-// a whole (see settings_file.cpp). Uses file number 1, which is free again afterwards.
-void store_settings(Program& p);
+// Writes the settings file: the definition file, then the direction in integer form,
+// replacing the file as a whole (see settings_file.cpp). What a file written in place holds
+// after a failed write is told in left.
+void store_settings(const Settings& settings, text::TextFiles& files, help::SettingsLeft& left);
 
-// Writes the default definition file definition_file beside itself and moves it over its name.
-void write_default_definition_file(Program& p);
+// Writes the default definition file name beside itself and moves it over its name.
+void write_default_definition_file(const std::string& name, text::TextFiles& files);
 
-// Sets direction from the option buttons RADIO1, RADIO2: the last selected one wins;
-// when neither is selected it keeps its value.
-void take_direction(Program& p);
+// The direction of the option buttons RADIO1, RADIO2: the last selected one wins; when
+// neither is selected, current.
+std::int16_t chosen_direction(platform::Runtime& rt, std::int16_t current);
 
-// The form's handlers, bound by event name.
+// The form's handlers, bound by event name (module "MAINFORM").
 std::map<std::string, platform::Handler> form_handlers(Program& p);
 void on_form_start(Program& p);
 void on_convert(Program& p);
 void on_choose_definition_file(Program& p);
 void on_show_pairs(Program& p);
-// The record loop of on_convert: every line of file 1 is converted and written to file 2,
-// until file 1 is at its end; the output window shows the lines as they go by.
-void convert_records(Program& p);
+
+// The record loop of on_convert: every line of in is converted and written to out, until in
+// is at its end; the output window shows the lines as they go by.
+void convert_records(text::Reader& in, text::Writer& out, platform::Runtime& rt,
+                     std::int16_t direction, const PairTables& tables);
 
 // The form's description, which every back end builds its window from.
 platform::FormDescription form_description();

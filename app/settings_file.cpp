@@ -2,26 +2,42 @@
 // the old settings or the new ones. The two lines go to a new file of this run's own beside
 // it, which is put on disk and moved over the settings file in one step; then the folder is
 // put on disk. A settings file that is a symbolic link is replaced where the link leads.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/new_files.h"
 #include "app/program.h"
 #include "definitions/default_file.h"
+#include "text/new_file.h"
 
 namespace penmap {
 namespace {
 
-void write_settings(Program& p, int number) {
-  p.files.write_line(number, {text::Item{std::string_view{p.definition_file}}});
-  p.files.write_line(number, {text::Item{p.direction}});
+using WriteLines = std::function<void(text::Writer&)>;
+
+void write_settings(const Settings& settings, text::Writer& out) {
+  out.write_line({text::Item{std::string_view{settings.definition_file}}});
+  out.write_line({text::Item{settings.direction}});
+}
+
+// Writes name as a whole through a new file beside it. False, having made nothing, when the
+// folder takes no new file.
+bool write_whole(text::TextFiles& files, std::string_view name, const ErrorSubject& subject,
+                 const WriteLines& write) {
+  text::remove_dead_new_files(files.service(), name);
+  text::NewFile made(files, name, subject, text::NewFile::Refusal::kReport);
+  if (!made.made()) return false;
+  write(made.writer());
+  made.finish();
+  made.commit();
+  return true;
 }
 
 // The bytes of name now; nullopt when it cannot be read.
-std::optional<std::string> bytes_of(Program& p, std::string_view name) {
+std::optional<std::string> bytes_of(platform::FileService& fs, std::string_view name) {
   try {
-    const auto file = p.fs.open(name, platform::OpenKind::kRead);
+    const auto file = fs.open(name, platform::OpenKind::kRead);
     std::string bytes(static_cast<std::size_t>(file->size()), '\0');
     bytes.resize(file->read_at(0, bytes.data(), bytes.size()));
     return bytes;
@@ -32,25 +48,28 @@ std::optional<std::string> bytes_of(Program& p, std::string_view name) {
 
 // Writes the settings into the file itself, then puts it on disk. A write the system
 // reports as failed puts the old bytes back (a kill or a power cut meanwhile cannot).
-void write_in_place(Program& p, std::string_view name) {
-  const std::optional<std::string> old = bytes_of(p, name);
-  p.files.open(name, text::Mode::kOutput, 1);
+void write_in_place(const Settings& settings, text::TextFiles& files, std::string_view name,
+                    const ErrorSubject& subject, help::SettingsLeft& left) {
+  platform::FileService& fs = files.service();
+  const std::optional<std::string> old = bytes_of(fs, name);
+  text::Writer out = files.write(name, text::WriteMode::kTruncate, subject);
   try {
-    write_settings(p, 1);
-    p.files.close_and_sync(1);
+    write_settings(settings, out);
+    out.close_and_sync();
   } catch (const Error&) {
-    try {
-      p.files.close(1);
-    } catch (const Error&) {
+    if (out.is_open()) {
+      try {
+        out.close();
+      } catch (const Error&) {
+      }
     }
-    help::SettingsLeft& told = p.error_context.settings_left;
-    told = help::SettingsLeft::kPartWritten;
+    left = help::SettingsLeft::kPartWritten;
     if (old) {
       try {
-        const auto file = p.fs.open(name, platform::OpenKind::kWriteTruncate);
+        const auto file = fs.open(name, platform::OpenKind::kWriteTruncate);
         file->write_at(0, old->data(), old->size());
         file->sync();
-        told = help::SettingsLeft::kPutBack;
+        left = help::SettingsLeft::kPutBack;
       } catch (const Error&) {
       }
     }
@@ -60,42 +79,48 @@ void write_in_place(Program& p, std::string_view name) {
 
 }  // namespace
 
-void write_default_definition_file(Program& p) {
-  const auto write = [&](int number) {
-    for (const std::string& line : default_definition_lines(p.definition_file)) {
-      p.files.write_line(number, line);
-    }
+void write_default_definition_file(const std::string& name, text::TextFiles& files) {
+  const ErrorSubject subject = subject_of(FileRole::kDefaultDefinition, name);
+  const auto write = [&](text::Writer& out) {
+    for (const std::string& line : default_definition_lines(name)) out.write_line(line);
   };
-  // A FIFO, a device or a socket of that name is not the program's to replace.
-  if (p.fs.exists(p.definition_file) && !p.fs.is_file(p.definition_file) &&
-      !p.fs.is_linked(p.definition_file)) {
-    throw Error(err::kAccessDenied);
-  }
-  // A folder that takes no new file may still let the file be written, unless it is a link:
-  // what a link leads to is never written through.
-  if (write_whole(p, p.definition_file, 1, write)) return;
-  if (p.fs.is_linked(p.definition_file)) throw Error(err::kAccessDenied);
-  p.files.open(p.definition_file, text::Mode::kOutput, 1);
-  write(1);
-  p.files.close(1);
+  platform::FileService& fs = files.service();
+  about(subject, [&] {
+    // A FIFO, a device or a socket of that name is not the program's to replace.
+    if (fs.exists(name) && !fs.is_file(name) && !fs.is_linked(name)) {
+      throw Error(err::kAccessDenied);
+    }
+    // A folder that takes no new file may still let the file be written, unless it is a
+    // link: what a link leads to is never written through.
+    if (write_whole(files, name, subject, write)) return;
+    if (fs.is_linked(name)) throw Error(err::kAccessDenied);
+    text::Writer out = files.write(name, text::WriteMode::kTruncate, subject);
+    write(out);
+    out.close();
+  });
 }
 
-void store_settings(Program& p) {
-  std::string name = p.settings_file;
-  // A symbolic link keeps the settings where the user keeps them: the file it leads to is
-  // replaced, beside itself.
-  if (const std::optional<std::string> target = p.fs.link_target(name)) name = *target;
-  const bool exists = p.fs.exists(name);
-  // A new file put in place of one with other hard links (or of a dangling link) would part
-  // it from its other names: such a file is written in place.
-  if (exists && p.fs.is_linked(name)) return write_in_place(p, name);
-  // What keeps the file from being written (read-only, a folder, held by another program)
-  // stops the store here, before anything is made.
-  if (exists) p.fs.open(name, platform::OpenKind::kReadWrite);
-  // A folder that takes no new file may still let its settings file be written.
-  if (!write_whole(p, name, 1, [&](int number) { write_settings(p, number); })) {
-    write_in_place(p, name);
-  }
+void store_settings(const Settings& settings, text::TextFiles& files, help::SettingsLeft& left) {
+  platform::FileService& fs = files.service();
+  std::string name = settings.settings_file;
+  const ErrorSubject subject = subject_of(FileRole::kSettings, settings.settings_file);
+  about(subject, [&] {
+    // A symbolic link keeps the settings where the user keeps them: the file it leads to is
+    // replaced, beside itself.
+    if (const std::optional<std::string> target = fs.link_target(name)) name = *target;
+    const bool exists = fs.exists(name);
+    // A new file put in place of one with other hard links (or of a dangling link) would
+    // part it from its other names: such a file is written in place.
+    if (exists && fs.is_linked(name)) return write_in_place(settings, files, name, subject, left);
+    // What keeps the file from being written (read-only, a folder, held by another program)
+    // stops the store here, before anything is made.
+    if (exists) fs.open(name, platform::OpenKind::kReadWrite);
+    // A folder that takes no new file may still let its settings file be written.
+    if (!write_whole(files, name, subject,
+                     [&](text::Writer& out) { write_settings(settings, out); })) {
+      write_in_place(settings, files, name, subject, left);
+    }
+  });
 }
 
 }  // namespace penmap

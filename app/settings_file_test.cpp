@@ -12,6 +12,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
+#include "testing/error_of.h"
 #include "testing/crash_states.h"
 #include "testing/faulty_file_service.h"
 
@@ -216,18 +217,13 @@ TEST(SettingsFile, InPlaceWriteThatFailsPutsTheOldBytesBack) {
 TEST(SettingsFile, FailedInPlaceWriteLeavesNoFileOpen) {
   const std::string old = "mine.def\r\n1\r\n\x1a";
   const auto store = [](platform::FileService& fs) {
-    std::ostringstream transcript;
-    platform::HeadlessRuntime rt(platform::parse_scenario(""), transcript, fs);
-    Program p(rt, fs);
-    p.definition_file = std::string(70000, 'd');
-    int error = 0;
-    try {
-      store_settings(p);
-    } catch (const Error& e) {
-      error = e.number();
-    }
-    EXPECT_FALSE(p.files.is_open(1));
-    p.files.close_all();
+    text::TextFiles files(fs);
+    Settings settings;
+    settings.definition_file = std::string(70000, 'd');
+    help::SettingsLeft left = help::SettingsLeft::kUntold;
+    const int error = error_of([&] { store_settings(settings, files, left); });
+    // The end path's closing writes nothing more.
+    EXPECT_EQ(error_of([&] { files.close_all(); }), 0);
     return error;
   };
   std::size_t write = 0;
@@ -266,15 +262,9 @@ TEST(SettingsFile, DefaultDefinitionFileIsNotWrittenThroughALink) {
     SCOPED_TRACE(linked ? "a link" : "no link");
     NoNewFiles fs;
     fs.linked = linked;
-    std::ostringstream transcript;
-    platform::HeadlessRuntime rt(platform::parse_scenario(""), transcript, fs);
-    Program p(rt, fs);
-    int error = 0;
-    try {
-      write_default_definition_file(p);
-    } catch (const Error& e) {
-      error = e.number();
-    }
+    text::TextFiles files(fs);
+    const int error =
+        error_of([&] { write_default_definition_file(std::string(kDefaultDefFile), files); });
     EXPECT_EQ(error, linked ? err::kAccessDenied : 0);
     EXPECT_EQ(fs.exists(kDef), !linked);
   }

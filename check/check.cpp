@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "check/input_file.h"
 #include "check/line_notes.h"
 #include "check/started_folder.h"
 #include "errors/error.h"
@@ -26,13 +25,13 @@ struct Rows {
   LineSample joined;
 };
 
-// Reads the open file number kFile line by line as load_table reads and stores it, with the text
+// Reads in line by line as load_table reads and stores it, with the text
 // layer's line reading, a batch of lines at a time; each line is given to each_line with
 // its reading. A read error is a line of kind kError with the error and no reading.
 // Returns the error the load stops with, 0 for none; past_stops: goes on after a line the
 // load stops at, to the end or a read error.
 template <typename F>
-int read_lines(text::TextFiles& files, F each_line, bool past_stops = false) {
+int read_lines(text::Reader& in, F each_line, bool past_stops = false) {
   int stop = 0;
   constexpr std::size_t kBatchLines = 4096, kBatchBytes = 256 * 1024;
   text::FieldArray fields;
@@ -41,7 +40,7 @@ int read_lines(text::TextFiles& files, F each_line, bool past_stops = false) {
     batch.clear();
     int read_error = 0;
     try {
-      files.read_lines(kFile, batch, kBatchLines, kBatchBytes);
+      in.read_lines(batch, kBatchLines, kBatchBytes);
     } catch (const Error& e) {
       read_error = e.number();  // the lines before it are in the batch
     }
@@ -203,9 +202,9 @@ bool joins_lines(std::string_view line) {
 Rows read_rows(platform::FileService& fs, std::string_view name) {
   Rows rows;
   text::TextFiles files(fs);
-  files.open(name, text::Mode::kInput, kFile);
+  text::Reader in = files.read(name);
   rows.error = read_lines(
-      files,
+      in,
       [&](int number, std::string_view text, const LineReading& reading, const text::FieldArray&) {
         if (joins_lines(text)) rows.joined.add(static_cast<std::uint64_t>(number));
         if (reading.kind == LineKind::kError && rows.stop_line == 0) {
@@ -251,15 +250,18 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
   // The second reading, for the report. A file that is no Shift-JIS text gets its one note
   // and no line but the one the load stops at.
   text::TextFiles files(fs);
-  if (const int error = files.try_open_input(name, kFile)) {
-    report.open_error = error;
+  std::optional<text::Reader> in;
+  try {
+    in.emplace(files.read(name));
+  } catch (const Error& e) {
+    report.open_error = e.number();
     return report;
   }
   PairTables stored;
   int pairs = 0;
   Line line;
   Told told;
-  read_lines(files, [&](int number, std::string_view text, const LineReading& reading,
+  read_lines(*in, [&](int number, std::string_view text, const LineReading& reading,
                         const text::FieldArray& fields) {
     report.line_count = number;
     if (unreadable && reading.kind != LineKind::kError) return;
@@ -360,13 +362,13 @@ Report check_current(platform::FileService& fs, const LineSink& sink) {
   {
     text::TextFiles files(fs);
     try {
-      files.open(kSettingsFile, text::Mode::kInput, kFile);
-      if (!files.at_end(kFile)) {
-        name = files.read_line(kFile);
+      text::Reader in = files.read(kSettingsFile);
+      if (!in.at_end()) {
+        name = in.read_line();
         source = Source::kSettings;
         // Line 2 as the start reads it: only a 2 chooses direction 2.
-        if (!files.at_end(kFile)) {
-          direction = text::to_integer(text::numeric_value(files.read_line(kFile))) == 2 ? 2 : 1;
+        if (!in.at_end()) {
+          direction = text::to_integer(text::numeric_value(in.read_line())) == 2 ? 2 : 1;
           direction_told = true;
         }
       }
@@ -389,8 +391,7 @@ Report check_current(platform::FileService& fs, const LineSink& sink) {
     // The loader's fallback: any file that cannot be opened gives way to the default file.
     text::TextFiles files(fs);
     try {
-      files.open(name, text::Mode::kInput, kFile);
-      files.close(kFile);
+      files.read(name).close();
       report = check_file(fs, name, source, sink);
     } catch (const Error& e) {
       Report header;

@@ -85,10 +85,11 @@ void expect_agreement_with_loader(const std::string& content) {
   LoadSteps untold;
   PairTables loaded;
   // The loader's error, else 1 when it found no pair (the tool then ends with status 1).
-  int loader_status = open_definition_file("t.def", files, untold);
+  int loader_status = 0;
   try {
-    if (loader_status == 0) read_pairs(loaded, files, untold);
-    if (loader_status == 0 && loaded.row_count == 0) loader_status = 1;
+    text::Reader in = open_definition_file("t.def", files);
+    read_pairs(loaded, in, untold);
+    if (loaded.row_count == 0) loader_status = 1;
   } catch (const Error& e) {
     loader_status = e.number();
   }

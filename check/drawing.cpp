@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "check/drawing_stops.h"
-#include "check/input_file.h"
 #include "check/line_notes.h"
 #include "conversion/line_converter.h"
 #include "conversion/records.h"
@@ -146,14 +146,14 @@ class RecordReader {
   Stop stop_;  // the first record that stops the run, once there is one
 };
 
-void read_drawing(DrawingReport& report, text::TextFiles& files) {
+void read_drawing(DrawingReport& report, text::Reader& in) {
   RecordReader reader(report);
   text::LineBuffer batch;
   for (;;) {
     batch.clear();
     std::optional<Error> read_error;
     try {
-      files.read_lines(kFile, batch, kBatchLines, kBatchBytes);
+      in.read_lines(batch, kBatchLines, kBatchBytes);
     } catch (const Error& e) {
       read_error = e;
     }
@@ -208,20 +208,23 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
   // What the run meets before it reads a record.
   check_before_records(fs, report);
   text::TextFiles files(fs);
-  if (const int error = files.try_open_input(drawing, kFile)) {
-    report.open_error = error;
-    drawing_open_stop(report, error);
+  std::optional<text::Reader> in;
+  try {
+    in.emplace(files.read(drawing));
+  } catch (const Error& e) {
+    report.open_error = e.number();
+    drawing_open_stop(report, e.number());
     return report;
   }
   report.one_line = std::any_of(report.stops.begin(), report.stops.end(), [](const Stop& s) {
-    return s.error == err::kLineEnds && s.role == help::FileRole::kDrawing;
+    return s.error == err::kLineEnds && s.role == FileRole::kDrawing;
   });
   if (report.one_line) {
     report.lines = 1;
   } else {
-    read_drawing(report, files);
+    read_drawing(report, *in);
   }
-  files.close(kFile);
+  in->close();
   // What it meets once the drawing is converted.
   check_after_records(fs, report);
   return report;

@@ -26,7 +26,7 @@ enum class DirectionSource { kOption, kSettings, kDefault };
 struct Stop {
   int error = 0;
   int step = 0;  // the step of the conversion run
-  help::FileRole role = help::FileRole::kNone;
+  FileRole role = FileRole::kNone;
   std::string file;        // code page 932
   std::string original;    // a working copy: the file it stands for
   std::uint64_t line = 0;  // the line of file it stops on; 0 for none

@@ -1,8 +1,8 @@
 #include "check/drawing_stops.h"
 
 #include <memory>
+#include <optional>
 
-#include "check/input_file.h"
 #include "conversion/line_ends.h"
 #include "errors/error.h"
 #include "help/steps.h"
@@ -12,7 +12,6 @@ namespace penmap::check {
 namespace {
 
 using help::ExchangeFiles;
-using help::FileRole;
 
 // The steps of the conversion run at which these stops are met.
 namespace run_step = help::run_step;
@@ -62,22 +61,25 @@ bool exists(platform::FileService& fs, std::string_view name) {
 // meets, error 0 for none.
 Stop read_header(platform::FileService& fs) {
   text::TextFiles files(fs);
-  if (const int error = files.try_open_input(kHeaderFile, kFile)) {
+  std::optional<text::Reader> in;
+  try {
+    in.emplace(files.read(kHeaderFile));
+  } catch (const Error& e) {
     // The run opens it after the drawing's move: a missing header stops it there.
-    return stop_at(error, run_step::kHeader.opened, FileRole::kHeader, kHeaderFile,
+    return stop_at(e.number(), run_step::kHeader.opened, FileRole::kHeader, kHeaderFile,
                    ExchangeFiles::kDrawingConverted);
   }
   Stop s = stop_at(0, run_step::kHeaderFirstLine, FileRole::kHeader, kHeaderFile,
                    ExchangeFiles::kDrawingConverted);
   try {
     s.line = 1;
-    files.read_line(kFile);
+    in->read_line();
     text::LineBuffer batch;
     s.step = run_step::kHeaderLines;
-    while (!files.at_end(kFile)) {
+    while (!in->at_end()) {
       batch.clear();
       try {
-        files.read_lines(kFile, batch, 4096, 256 * 1024);
+        in->read_lines(batch, 4096, 256 * 1024);
       } catch (const Error&) {
         s.line += batch.size() + 1;
         throw;
@@ -149,13 +151,13 @@ std::string working_folder(platform::FileService& fs) {
 }
 
 std::string stop_help(const DrawingReport& report, const Stop& stop) {
+  ErrorSubject subject = subject_of(stop.role, stop.file, stop.original);
+  subject.line = static_cast<int>(stop.line);
   help::ErrorContext context;
-  context.working_on(stop.role, stop.file, stop.original);
-  context.line = static_cast<int>(stop.line);
   context.folder = report.folder;
   context.exchange = stop.exchange;
   context.windows = report.windows;
-  return help::error_help(run_step::kModule, stop.step, stop.error, context);
+  return help::error_help(run_step::kModule, stop.step, stop.error, subject, context);
 }
 
 }  // namespace penmap::check

@@ -13,38 +13,30 @@
 namespace penmap {
 
 // The statements of load_table as its error report numbers them ("GETBJ [4行]"). The loader tells
-// kOpen's file and kCount to kClose; load_table itself tells kOpen and kNoPair.
+// kCount to kClose; load_table itself tells kOpen and kNoPair.
 enum class LoadStep {
-  kOpen = 2,    // the definition file is opened as file 1
+  kOpen = 2,    // the definition file is opened
   kCount = 3,   // row_count starts again at 0
   kLine = 4,    // one line is read and stored
-  kClose = 5,   // file 1 is closed
+  kClose = 5,   // the file is closed
   kNoPair = 6,  // the file gave no pair: the message, then the program's end
 };
 
 // What a load tells as it goes, for the error report of the program that runs it. The
 // base tells nothing. Any call may end the load by an exception (the program's end at a
-// statement boundary); file number 1 may then still be open.
+// statement boundary).
 class LoadSteps {
  public:
   virtual ~LoadSteps() = default;
   virtual void step(LoadStep /*step*/) {}
-  // The load works on file from now on; an error of its open or of its lines stops there.
-  virtual void file(std::string_view /*name*/) {}
-  // Line number (from 1) of the file is read next.
-  virtual void line(int /*number*/) {}
-  // The file is closed: the load works on no file.
-  virtual void no_file() {}
 };
 
-// Opens file for input as file number 1, telling steps the file first. Returns 0, or the
-// error number of the open that failed (file number 1 stays closed then).
-// REQUIRES: file number 1 is not open.
-int open_definition_file(std::string_view file, text::TextFiles& files, LoadSteps& steps);
+// Opens file for reading; its errors, the open's too, are about file as a definition file.
+text::Reader open_definition_file(std::string_view file, text::TextFiles& files);
 
-// Reads the file open as file number 1 to its end into tables (row_count anew, rows above
-// it as they were) and closes it. A line's error (6, 9) or one of the line reader's is
-// raised, with file number 1 left open.
-void read_pairs(PairTables& tables, text::TextFiles& files, LoadSteps& steps);
+// Reads in to its end into tables (row_count anew, rows above it as they were) and closes
+// it. A line's error (6, 9) or one of the line reader's is raised about the file and the
+// line.
+void read_pairs(PairTables& tables, text::Reader& in, LoadSteps& steps);
 
 }  // namespace penmap

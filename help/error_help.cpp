@@ -114,12 +114,12 @@ const Advice kFolderTakesNoFile{.numbers = {err::kAccessDenied},
                                 .next = m::kNext75FolderWindows,
                                 .next_linux = m::kNext75FolderLinux};
 
-const Advice& advice_for(int number, const ErrorContext& context) {
-  if (number == err::kAccessDenied && context.read_only) return kReadOnly;
-  if (number == err::kAccessDenied && context.file_absent && context.role != Role::kDefinition) {
+const Advice& advice_for(int number, const ErrorSubject& subject, const ErrorContext& context) {
+  if (number == err::kAccessDenied && subject.read_only) return kReadOnly;
+  if (number == err::kAccessDenied && context.file_absent && subject.role != Role::kDefinition) {
     return kFolderTakesNoFile;
   }
-  const Role role = context.role;
+  const Role role = subject.role;
   for (const Advice& a : kAdvice) {
     if (!a.any_role && a.role != role) continue;
     for (const int n : a.numbers) {
@@ -207,18 +207,19 @@ std::vector<int> explained_numbers() {
   return {numbers.begin(), numbers.end()};
 }
 
-std::string error_help(std::string_view module, int step, int number, const ErrorContext& context) {
-  const Advice& advice = advice_for(number, context);
-  const bool has_file = context.role != Role::kNone && !context.file.empty();
+std::string error_help(std::string_view module, int step, int number, const ErrorSubject& subject,
+                       const ErrorContext& context) {
+  const Advice& advice = advice_for(number, subject, context);
+  const bool has_file = subject.role != Role::kNone && !subject.file.empty();
   Fields fields{module,
                 error_meaning(number),
-                context.file,
-                context.original,
+                subject.file,
+                subject.original,
                 context.folder,
                 context.check,
                 std::to_string(step),
                 std::to_string(number),
-                std::to_string(context.line),
+                std::to_string(subject.line),
                 {}};
   append_filled(fields.checkstep, check_step(context), fields);
   std::string out;
@@ -231,7 +232,7 @@ std::string error_help(std::string_view module, int step, int number, const Erro
   if (!advice.what.empty()) line(advice.what);
   out += "\r\n";
   line(m::kFileHead);
-  line(!has_file ? m::kFileNone : context.line > 0 ? m::kFileLineAt : m::kFileLine);
+  line(!has_file ? m::kFileNone : subject.line > 0 ? m::kFileLineAt : m::kFileLine);
   line(context.folder.empty() ? m::kFolderUnknown : m::kFolderLine);
   out += "\r\n";
   line(m::kDoneHead);

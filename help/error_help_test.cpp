@@ -235,16 +235,16 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
   };
   for (const Situation& s : situations) {
     SCOPED_TRACE(s.name);
+    ErrorSubject subject = subject_of(s.role, cp932(s.file), cp932(s.original));
+    subject.line = s.line;
+    subject.read_only = s.found == Situation::Found::kReadOnly;
     ErrorContext context;
-    context.working_on(s.role, cp932(s.file), cp932(s.original));
-    context.line = s.line;
     context.folder = cp932(s.windows ? "C:\\図面" : "/home/cad/図面");
     context.exchange = s.exchange;
     context.windows = s.windows;
     context.check = cp932(s.check);
-    context.read_only = s.found == Situation::Found::kReadOnly;
     context.file_absent = s.found == Situation::Found::kAbsent;
-    const std::string help = utf8(error_help("MAINFORM", 3, s.number, context));
+    const std::string help = utf8(error_help("MAINFORM", 3, s.number, subject, context));
     for (const std::string& w : s.words)
       EXPECT_NE(help.find(w), std::string::npos) << w << "\n" << help;
     for (const std::string& w : s.absent)
@@ -255,10 +255,9 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
 // Every number the tool raises says what to do in words of its own, not the general text of
 // a number it never raises.
 TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
-  ErrorContext context;
-  context.working_on(FileRole::kDrawing, "kuv_temp.pt");
+  const ErrorSubject subject = subject_of(FileRole::kDrawing, "kuv_temp.pt");
   const auto advice = [&](int number) {
-    const std::string help = error_help("MAINFORM", 4, number, context);
+    const std::string help = error_help("MAINFORM", 4, number, subject, ErrorContext{});
     return help.substr(help.rfind("\r\n") + 2);
   };
   const std::string general = advice(1234);
@@ -273,11 +272,10 @@ TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
 
 // A name is put in as it is: a '%' in the user's file name is not taken for a field.
 TEST(ErrorHelp, NamesAreTakenAsTheyAre) {
-  ErrorContext context;
   const std::string name = cp932("100%file%表.def");
-  context.working_on(FileRole::kDefinition, name);
-  context.line = 4;
-  const std::string help = error_help("GETBJ", 4, 6, context);
+  ErrorSubject subject = subject_of(FileRole::kDefinition, name);
+  subject.line = 4;
+  const std::string help = error_help("GETBJ", 4, 6, subject, ErrorContext{});
   EXPECT_NE(help.find(cp932("ファイル: ") + name + cp932("（4 行目）")), std::string::npos)
       << utf8(help);
   EXPECT_TRUE(cp932_to_utf8(help).has_value());

@@ -1,5 +1,5 @@
-// The text-file layer: every file of the tool is opened, written, read, tested for its end,
-// closed, deleted and renamed here, by file number, with the tool's byte-level rules:
+// The text-file layer: every file of the tool is opened, written, read, tested for its end
+// and closed here, with the tool's byte-level rules:
 // lines end with CR LF when written and at CR when read, a file written ends with 0x1A,
 // integers are written with a sign position and a trailing blank.
 #pragma once
@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <exception>
 #include <vector>
 
+#include "errors/error_subject.h"
 #include "platform/file_service.h"
 
 namespace penmap::text {
-
-enum class Mode { kInput, kOutput, kAppend, kNewOutput };
 
 // Lines read in one call, stored end to end (with whatever stood between them in the file).
 class LineBuffer {
@@ -43,7 +43,7 @@ class LineBuffer {
   }
 
  private:
-  friend class TextFiles;
+  friend struct OpenFile;
   struct Line {
     std::size_t begin, length;
   };
@@ -55,59 +55,114 @@ class LineBuffer {
 // its sign position (blank or "-"), its digits and one blank.
 using Item = std::variant<std::string_view, std::int16_t>;
 
+class TextFiles;
+struct OpenFile;
+
+// How a writer opens its file.
+enum class WriteMode {
+  kTruncate,  // created or emptied
+  kAppend,    // created empty if missing, else written on after its last byte (a final 0x1A
+              // is written over)
+  kNew,       // must not exist (64)
+};
+
+// A file open for reading lines. Every error it raises is about its file, at the line it was
+// reading. Closed by its destructor, or by close().
+// REQUIRES: the TextFiles that opened it outlives it.
+class Reader {
+ public:
+  Reader(Reader&&) noexcept;
+  Reader& operator=(Reader&&) = delete;
+  ~Reader();
+
+  // The next line without its line end (54 at the end, 15 over 32,767 bytes).
+  std::string read_line();
+  // The same into out, reusing its storage.
+  void read_line(std::string& out);
+  // Reads lines as read_line does and appends them to lines until the file is at its end,
+  // lines holds max_lines lines or max_bytes bytes. Returns how many it read. On an error
+  // the lines read before it are in lines.
+  std::size_t read_lines(LineBuffer& lines, std::size_t max_lines, std::size_t max_bytes);
+  // True when nothing is left to read (a lone final 0x1A counts as nothing).
+  bool at_end();
+  // The lines read so far.
+  int lines_read() const;
+  // What an error of the file at line (from 1; 0 for none) is about.
+  ErrorSubject subject(int line = 0) const;
+  // Lets the file go (nothing when it is let go already). REQUIRES: no read follows.
+  void close();
+
+ private:
+  friend class TextFiles;
+  Reader(TextFiles& files, std::unique_ptr<OpenFile> file);
+  template <typename Body>
+  decltype(auto) reading(Body&& body);
+
+  TextFiles* files_;
+  std::unique_ptr<OpenFile> file_;
+};
+
+// A file open for writing lines. Every error it raises is about the subject it was opened
+// with. Its destructor closes it as close() does; an error of that close is raised by the
+// TextFiles' close_all().
+// REQUIRES: the TextFiles that opened it outlives it.
+class Writer {
+ public:
+  Writer(Writer&&) noexcept;
+  Writer& operator=(Writer&&) = delete;
+  ~Writer();
+
+  // Writes the items one after the other, then CR LF.
+  void write_line(std::initializer_list<Item> items);
+  void write_line(std::string_view line);
+  // Writes lines already in written form: each line of lines ends with CR LF.
+  void write_lines(std::string_view lines);
+  // Writes 0x1A and lets the file go. The file is closed even when its last write fails.
+  // REQUIRES (for each close): the writer is open.
+  void close();
+  // The same, and the file with its 0x1A is on stable storage before it is let go, so that it
+  // outlives a power cut.
+  void close_and_sync();
+  // The same, but the file is not let go: it is handed back still open, so that its writer's
+  // hold on it lasts until the caller drops it.
+  std::unique_ptr<platform::File> close_and_keep();
+  bool is_open() const { return file_ != nullptr; }
+  const ErrorSubject& subject() const;
+
+ private:
+  friend class TextFiles;
+  Writer(TextFiles& files, std::unique_ptr<OpenFile> file);
+  std::unique_ptr<OpenFile> take();  // unregistered, 0x1A written; raises the write's error
+
+  TextFiles* files_;
+  std::unique_ptr<OpenFile> file_;
+};
+
+// The program's files: every file is opened here, as a Reader or a Writer that the caller
+// holds. Bytes written are held in memory up to a block; every error leaves this layer only
+// after the bytes held for every open writer are in their files (an error of that flush goes
+// first, as it belongs to earlier writes).
 class TextFiles {
  public:
-  static constexpr int kMaxNumber = 255;
   static constexpr std::size_t kMaxName = platform::kMaxNameBytes;
   static constexpr std::size_t kMaxLine = 32767;
 
   explicit TextFiles(platform::FileService& fs);
-  // Closes what is still open, as close_all() does, swallowing errors.
+  // REQUIRES: no Reader or Writer of it is left.
   ~TextFiles();
   TextFiles(const TextFiles&) = delete;
   TextFiles& operator=(const TextFiles&) = delete;
 
-  // Opens name in mode under number (1..255: else 50; in use: 52; name over 260 bytes or
-  // with "*" or "?": 55).
-  void open(std::string_view name, Mode mode, int number);
-  // Opens name for input under number, for a caller that tells a failure instead of raising
-  // it: the error number open raises, else 0.
-  int try_open_input(std::string_view name, int number);
-  // Writes the items one after the other, then CR LF.
-  void write_line(int number, std::initializer_list<Item> items);
-  void write_line(int number, std::string_view line);
-  // Writes lines already in written form: each line of lines ends with CR LF.
-  void write_lines(int number, std::string_view lines);
-  // The next line without its line end (54 at the end, 15 over 32,767 bytes).
-  std::string read_line(int number);
-  // The same into out, reusing its storage.
-  void read_line(int number, std::string& out);
-  // Reads lines as read_line does and appends them to lines until the file is at its end,
-  // lines holds max_lines lines or max_bytes bytes. Returns how many it read. On an error
-  // the lines read before it are in lines.
-  std::size_t read_lines(int number, LineBuffer& lines, std::size_t max_lines,
-                         std::size_t max_bytes);
-  // True when nothing is left to read (a lone final 0x1A counts as nothing).
-  bool at_end(int number);
-  // Writes 0x1A for the writing modes, closes, frees the number. Not open: nothing.
-  void close(int number);
-  // The same, and the file with its 0x1A is on stable storage before it is let go, so that it
-  // outlives a power cut. The number is free even when that fails.
-  void close_and_sync(int number);
-  // The same, but the file is not let go: it is handed back still open, so that its writer's
-  // hold on it lasts until the caller drops it (57 when not open).
-  std::unique_ptr<platform::File> close_and_keep(int number);
-  // Closes every open file; the first error is raised after all are closed.
+  // Opens name for reading (63 when missing; name over 260 bytes, empty or with "*" or "?":
+  // 55). Its errors, the open's too, are about subject (the file name and role of).
+  Reader read(std::string_view name, FileRole role = FileRole::kNone);
+  // Opens name for writing in mode. Its errors, the open's too, are about subject, which
+  // may name another file: a new file is told by the file it stands for.
+  Writer write(std::string_view name, WriteMode mode, ErrorSubject subject);
+  // Raises the first error of a writer that closed in its destructor, once.
   void close_all();
   // Pushes written bytes held in memory to the files.
   void flush_all();
-  // Deletes name (63 when missing, 52 when open here).
-  void remove(std::string_view name);
-  // Gives old_name the bare new_name within its folder (63 when missing, 75 when it is there
-  // but no file: a folder, a FIFO, a device). A move the system refuses is 63 when the old
-  // file is gone, else 64 when the new name is taken, else 75 when the system denied the
-  // access or another program holds the file, else 55.
-  void rename(std::string_view old_name, std::string_view new_name);
   // True when name is a file the system keeps from being deleted or replaced by its
   // read-only mark (Windows).
   bool is_read_only(std::string_view name);
@@ -118,16 +173,18 @@ class TextFiles {
   // on stable storage.
   void sync_folder_of(std::string_view name);
 
-  bool is_open(int number) const;
+  // The file services under it, for what they tell of names and folders.
+  platform::FileService& service() { return fs_; }
 
  private:
-  struct OpenFile;
-  OpenFile& get(int number);
-  void close_file(int number, bool sync);
-  void check_not_open(std::string_view name, const std::string& identity) const;
+  friend class Reader;
+  friend class Writer;
+  void forget(OpenFile* file);
+  void keep_error(std::exception_ptr error);
 
   platform::FileService& fs_;
-  std::array<std::unique_ptr<OpenFile>, kMaxNumber + 1> files_;
+  std::vector<OpenFile*> writers_;  // open, in the order opened
+  std::exception_ptr close_error_;
 };
 
 // The full path of the folder the program works in (the current directory), told by the full

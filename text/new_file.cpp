@@ -1,13 +1,13 @@
-#include "app/new_files.h"
+#include "text/new_file.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
 
-#include "app/program.h"
+#include "errors/error.h"
 
-namespace penmap {
+namespace penmap::text {
 namespace {
 
 constexpr std::string_view kMark = ".penmap-";
@@ -24,6 +24,15 @@ std::uint64_t unique_bits() {
       std::chrono::high_resolution_clock::now().time_since_epoch().count());
   bits ^= ++count * 0x9e3779b97f4a7c15u;
   return bits;
+}
+
+// Removes name if it is still there; one that cannot go stays, a dead run's file to the
+// next run, which removes it.
+void remove_quietly(platform::FileService& fs, const std::string& name) {
+  try {
+    fs.remove(name);
+  } catch (const Error&) {
+  }
 }
 
 }  // namespace
@@ -62,71 +71,64 @@ std::string remove_dead_new_files(platform::FileService& fs, std::string_view na
   return live;
 }
 
-std::string create_new_file(Program& p, std::string_view name, int number) {
-  std::string made = new_file_name(name);
-  p.new_files.push_back(made);
+NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject,
+                 Refusal refusal)
+    : files_(files), target_(target), subject_(std::move(subject)), name_(new_file_name(target)) {
   try {
-    p.files.open(made, text::Mode::kNewOutput, number);
-  } catch (const Error&) {
-    p.new_files.pop_back();  // not made: nothing of this run's own to remove
-    throw;
-  }
-  return made;
-}
-
-std::unique_ptr<platform::File> close_new_file(Program& p, int number) {
-  return p.files.close_and_keep(number);
-}
-
-void move_new_file(Program& p, std::unique_ptr<platform::File> held, const std::string& new_file,
-                   std::string_view name) {
-  p.fs.replace_held(std::move(held), new_file, name);
-  std::erase(p.new_files, new_file);
-}
-
-void remove_new_file(Program& p, const std::string& made) {
-  if (std::find(p.new_files.begin(), p.new_files.end(), made) == p.new_files.end()) return;
-  std::erase(p.new_files, made);
-  try {
-    p.fs.remove(made);
-  } catch (const Error&) {
-    // Already gone; or it stays, a dead run's to the next run, which removes it.
-  }
-}
-
-void remove_new_files(Program& p) {
-  p.held.reset();
-  while (!p.new_files.empty()) remove_new_file(p, std::string(p.new_files.back()));
-}
-
-bool write_whole(Program& p, std::string_view name, int number,
-                 const std::function<void(int number)>& write) {
-  const bool exists = p.fs.is_file(name);
-  remove_dead_new_files(p.fs, name);
-  std::string made;
-  try {
-    made = create_new_file(p, name, number);
+    writer_.emplace(files.write(name_, WriteMode::kNew, subject_));
   } catch (const Error& e) {
-    // A folder refused as a whole: nothing was made.
-    if (e.number() == err::kAccessDenied) return false;
+    // Nothing was made.
+    if (refusal == Refusal::kReport && e.number() == err::kAccessDenied) {
+      committed_ = true;
+      return;
+    }
     throw;
   }
-  std::unique_ptr<platform::File> held;
+  platform::FileService& fs = files_.service();
   try {
-    if (exists) p.fs.copy_permissions(name, made);
-    write(number);
-    held = close_new_file(p, number);
-    move_new_file(p, std::move(held), made, name);
-    p.files.sync_folder_of(name);
-  } catch (const Error&) {
+    about(subject_, [&] {
+      if (fs.is_file(target_)) fs.copy_permissions(target_, name_);
+    });
+  } catch (...) {
     try {
-      p.files.close(number);
+      writer_->close();
     } catch (const Error&) {
     }
-    remove_new_file(p, made);
+    remove_quietly(fs, name_);
     throw;
   }
-  return true;
 }
 
-}  // namespace penmap
+NewFile::~NewFile() {
+  if (committed_) return;
+  // Its writer is closed first: Windows removes no file that is open without delete sharing.
+  if (writer_->is_open()) {
+    try {
+      writer_->close();
+    } catch (const Error&) {
+      // Nothing of it is kept: it goes.
+    }
+  }
+  held_.reset();
+  remove_quietly(files_.service(), name_);
+}
+
+void NewFile::finish() { held_ = writer_->close_and_keep(); }
+
+void NewFile::commit(std::string_view read_version, const std::function<void()>& moved) {
+  platform::FileService& fs = files_.service();
+  if (!read_version.empty()) {
+    const ErrorSubject changed = subject_of(FileRole::kChanged, target_);
+    about(changed, [&] {
+      const std::string now = fs.version(target_);
+      if (now.empty()) throw Error(err::kFileNotFound);
+      if (now != read_version) throw Error(err::kAccessDenied);
+    });
+  }
+  about(subject_, [&] { fs.replace_held(std::move(held_), name_, target_); });
+  committed_ = true;
+  if (moved) moved();
+  about(subject_, [&] { files_.sync_folder_of(target_); });
+}
+
+}  // namespace penmap::text
