@@ -7,6 +7,10 @@
 
 #include "errors/error_subject.h"
 
+// The tool's error numbers by what they mean, err::kFileNotFound and the others, with
+// err::kEveryNumber: made from messages/errors.txt, which gives each number once with its words.
+#include "messages/errors.h"
+
 namespace penmap {
 
 // A numbered run-time error of the tool (5 = invalid call, 6 = overflow, 63 = file not
@@ -50,30 +54,5 @@ struct ProgramEnd {
   int code = 0;
   bool window_closed = false;  // the user closed the form: the handler running was cut short
 };
-
-// The tool's error numbers, by what they mean.
-namespace err {
-inline constexpr int kInvalidCall = 5;
-inline constexpr int kOverflow = 6;
-inline constexpr int kOutOfMemory = 7;
-inline constexpr int kSubscript = 9;
-inline constexpr int kStringTooLong = 15;
-inline constexpr int kInternal = 27;
-inline constexpr int kBadFileNumber = 50;
-inline constexpr int kBadFileMode = 51;
-inline constexpr int kFileInUse = 52;
-inline constexpr int kPastEnd = 54;
-inline constexpr int kBadFileName = 55;
-inline constexpr int kNotOpen = 57;
-// A drawing or header whose line ends would lose or skip data when read (a lone LF does not
-// end a line): refused before any exchange file changes.
-inline constexpr int kLineEnds = 62;
-inline constexpr int kFileNotFound = 63;
-inline constexpr int kFileExists = 64;
-inline constexpr int kTooManyFiles = 66;
-inline constexpr int kDiskFull = 67;     // or a device that fails to write
-inline constexpr int kDeviceError = 72;  // a drive not ready, or a move to another device
-inline constexpr int kAccessDenied = 75;
-}  // namespace err
 
 }  // namespace penmap

@@ -253,7 +253,8 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
 }
 
 // Every number the tool raises says what to do in words of its own, not the general text of
-// a number it never raises.
+// a number it never raises; those numbers are the ones the read-mes explain. 72 (a drive not
+// ready, a move to another device) has no words of its own yet and takes the general ones.
 TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
   const ErrorSubject subject = subject_of(FileRole::kDrawing, "kuv_temp.pt");
   const auto advice = [&](int number) {
@@ -261,13 +262,16 @@ TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
     return help.substr(help.rfind("\r\n") + 2);
   };
   const std::string general = advice(1234);
-  for (const int number :
-       {err::kInvalidCall, err::kOverflow, err::kOutOfMemory, err::kSubscript, err::kStringTooLong,
-        err::kInternal, err::kBadFileNumber, err::kBadFileMode, err::kFileInUse, err::kPastEnd,
-        err::kBadFileName, err::kNotOpen, err::kFileNotFound, err::kFileExists, err::kTooManyFiles,
-        err::kDiskFull, err::kAccessDenied, err::kLineEnds}) {
+  std::vector<int> own;
+  for (const int number : err::kEveryNumber) {
+    if (number == err::kDeviceError) {
+      EXPECT_EQ(advice(number), general);
+      continue;
+    }
     EXPECT_NE(advice(number), general) << number;
+    own.push_back(number);
   }
+  EXPECT_EQ(explained_numbers(), own);
 }
 
 // A name is put in as it is: a '%' in the user's file name is not taken for a field.

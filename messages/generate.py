@@ -10,11 +10,18 @@ every other character is the text. Blank lines and lines starting with `#` are s
 For each name the header holds kName (the code page 932 bytes) and kNameUtf8 (the same
 text in UTF-8), plus k<Group>Texts, every text of the group with its name, for the test that
 checks each text against its bytes.
+
+A line `N kName = "text"` is the tool's error number N and its meaning, the one place the
+number is given: the header holds the constant penmap::err::kName = N, with the comment lines
+right above the line, and err::kEveryNumber, every number of the group; the meanings are
+messages::kErrorMeanings, {number, code page 932 text, UTF-8 text} for each. The numbers
+ascend, each given once, and lie in 1...255, as the number is also the exit status.
 """
 import re
 import sys
 
 LINE = re.compile(r'^(k[A-Za-z0-9]+)(\[\])?\s*=\s*"((?:[^"\\]|\\.)*)"\s*$')
+ERROR = re.compile(r'^([0-9]+)\s+(k[A-Za-z0-9]+)\s*=\s*"((?:[^"\\]|\\.)*)"\s*$')
 ESCAPES = {'"': '"', "\\": "\\", "r": "\r", "n": "\n", "t": "\t"}
 HEX = set(b"0123456789abcdefABCDEF")
 
@@ -89,70 +96,144 @@ def write_if_changed(header, text):
         f.write(text)
 
 
-def main(source, header):
-    scalars, arrays, order = {}, {}, []
+class Group:
+    """The texts of one source in its order, and its error numbers ascending."""
+
+    def __init__(self):
+        self.scalars, self.arrays, self.order, self.names = {}, {}, [], set()
+        self.errors = []  # (number, name, text, the comment lines above it)
+
+    def name_once(self, name, where):
+        if name in self.names:
+            sys.exit(f"{where}: {name} is defined twice")
+        self.names.add(name)
+
+    def add_text(self, m, where):
+        name, is_array, text = m.group(1), m.group(2), unescape(m.group(3), where)
+        if is_array:
+            if name in self.scalars:
+                sys.exit(f"{where}: {name} is already a single text")
+            if name not in self.arrays:
+                self.name_once(name, where)
+                self.arrays[name] = []
+                self.order.append(name)
+            self.arrays[name].append(text)
+        else:
+            self.name_once(name, where)
+            self.scalars[name] = text
+            self.order.append(name)
+        return text
+
+    def add_error(self, m, comments, where):
+        digits, name, text = m.group(1), m.group(2), unescape(m.group(3), where)
+        number = int(digits)
+        if digits.startswith("0") or number > 255:
+            sys.exit(f"{where}: error number {digits} is not one of 1...255")
+        if any(n == number for n, *_ in self.errors):
+            sys.exit(f"{where}: error {number} is given twice")
+        if self.errors and number < self.errors[-1][0]:
+            sys.exit(f"{where}: error {number} after {self.errors[-1][0]}: the numbers ascend")
+        if any(c.endswith("\\") for c in comments):
+            sys.exit(f"{where}: a comment above it ends in a backslash, which would join lines")
+        self.name_once(name, where)
+        self.errors.append((number, name, text, comments))
+        return text
+
+
+def read(source):
+    """The group of source; a line that is not one stops the generator, naming it."""
+    group, comments = Group(), []
     with open(source, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
             line = raw.rstrip("\r\n")
-            if not line.strip() or line.lstrip().startswith("#"):
+            if not line.strip():
+                comments = []
+                continue
+            if line.lstrip().startswith("#"):
+                comments.append(line.lstrip()[1:].strip())
                 continue
             where = f"{source}:{number}"
-            m = LINE.match(line)
-            if not m:
-                sys.exit(f'{where}: expected kName = "text"')
-            name, is_array, text = m.group(1), m.group(2), unescape(m.group(3), where)
+            if m := ERROR.match(line):
+                text = group.add_error(m, comments, where)
+            elif m := LINE.match(line):
+                text = group.add_text(m, where)
+            else:
+                sys.exit(f'{where}: expected kName = "text", or N kName = "text" for an error')
+            comments = []
             try:
                 text.encode("cp932")
             except UnicodeEncodeError as e:
                 sys.exit(f"{where}: {text[e.start]!r} has no code page 932 form")
-            if is_array:
-                if name in scalars:
-                    sys.exit(f"{where}: {name} is already a single text")
-                if name not in arrays:
-                    arrays[name] = []
-                    order.append(name)
-                arrays[name].append(text)
-            else:
-                if name in scalars or name in arrays:
-                    sys.exit(f"{where}: {name} is defined twice")
-                scalars[name] = text
-                order.append(name)
+    return group
 
+
+def error_numbers(group):
+    """The err:: constants of the group's error numbers."""
+    out = ["namespace penmap::err {", ""]
+    for number, name, _, comments in group.errors:
+        out += [f"// {c}".rstrip() for c in comments]
+        out.append(f"inline constexpr int {name} = {number};")
+    out.append("// Every number above, ascending.")
+    out.append("inline constexpr int kEveryNumber[] = {")
+    out += [f"    {name}," for _, name, _, _ in group.errors]
+    out += ["};", "", "}  // namespace penmap::err", ""]
+    return out
+
+
+def error_meanings(group):
+    """messages::kErrorMeanings: each error number with its texts."""
+    out = ["struct ErrorMeaning {", "  int number;", "  std::string_view cp932, utf8;", "};"]
+    out.append("inline constexpr ErrorMeaning kErrorMeanings[] = {")
+    for _, name, text, _ in group.errors:
+        out.append(f"    // {comment(text)}")
+        out.append(f"    {{.number = err::{name},")
+        out.append(f"     .cp932 = {literal(text.encode('cp932'))},")
+        out.append(f"     .utf8 = {literal(text.encode('utf-8'))}}},")
+    out += ["};", ""]
+    return out
+
+
+def main(source, header):
+    group = read(source)
     out = [
         f"// Generated from {source.split('/')[-1]} by messages/generate.py: edit the source.",
         "#pragma once",
         "",
         "#include <string_view>",
         "",
-        "namespace penmap::messages {",
-        "",
     ]
-    for name in order:
-        if name in scalars:
-            text = scalars[name]
+    if group.errors:
+        out += error_numbers(group)
+    out += ["namespace penmap::messages {", ""]
+    for name in group.order:
+        if name in group.scalars:
+            text = group.scalars[name]
             out.append(f"// {comment(text)}")
             out.append(f"inline constexpr std::string_view {name} = {literal(text.encode('cp932'))};")
             out.append(f"inline constexpr std::string_view {name}Utf8 = {literal(text.encode('utf-8'))};")
         else:
             for suffix, codec in (("", "cp932"), ("Utf8", "utf-8")):
                 out.append(f"inline constexpr std::string_view {name}{suffix}[] = {{")
-                for text in arrays[name]:
+                for text in group.arrays[name]:
                     out.append(f"    {literal(text.encode(codec))},  // {comment(text)}")
                 out.append("};")
         out.append("")
-    group = group_name(source)
+    if group.errors:
+        out += error_meanings(group)
     out.append("#ifndef PENMAP_MESSAGES_TEXT")
     out.append("#define PENMAP_MESSAGES_TEXT")
     out.append("struct Text {")
     out.append("  std::string_view name, cp932, utf8;")
     out.append("};")
     out.append("#endif")
-    out.append(f"inline constexpr Text k{group}Texts[] = {{")
-    for name in order:
-        if name in scalars:
+    out.append(f"inline constexpr Text k{group_name(source)}Texts[] = {{")
+    for i, (_, name, _, _) in enumerate(group.errors):
+        out.append(f'    {{"{name}", kErrorMeanings[{i}].cp932, kErrorMeanings[{i}].utf8}},')
+    for name in group.order:
+        if name in group.scalars:
             out.append(f'    {{"{name}", {name}, {name}Utf8}},')
         else:
-            for i in range(len(arrays[name])):
+            for i in range(len(group.arrays[name])):
                 out.append(f'    {{"{name}[{i}]", {name}[{i}], {name}Utf8[{i}]}},')
     out.append("};")
     out.append("")
