@@ -89,11 +89,9 @@ const Advice kAdvice[] = {
     {.numbers = {err::kPastEnd}, .any_role = true, .next = m::kNext54},
     {.numbers = {err::kDiskFull}, .any_role = true, .next = m::kNext67},
     {.numbers = {err::kBadFileName}, .any_role = true, .what = m::kWhat55, .next = m::kNext55},
-    {.numbers = {err::kFileInUse}, .any_role = true, .next = m::kNext52},
     {.numbers = {err::kOutOfMemory}, .any_role = true, .next = m::kNext7},
     {.numbers = {err::kTooManyFiles}, .any_role = true, .next = m::kNext66},
-    {.numbers = {err::kInvalidCall, err::kInternal, err::kBadFileNumber, err::kBadFileMode,
-                 err::kNotOpen},
+    {.numbers = {err::kInvalidCall, err::kInternal},
      .any_role = true,
      .next = m::kNextInternal},
     // A number out of range or a line too long in no file that has its own words.
