@@ -21,6 +21,7 @@
 #include "bench/drawing.h"
 #include "conversion/line_converter.h"
 #include "definitions/tables_testing.h"
+#include "errors/error_subject.h"
 #include "platform/file_service.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
@@ -91,31 +92,31 @@ void report(benchmark::State& state, std::size_t bytes_per_pass, std::size_t lin
 // buffer, or one at a time into a string.
 enum Reading { kIntoString = 0, kMany = 1 };
 
-// Reads every line of name as file 1; adds the allocations made while reading (not those
-// of open and close) to allocated and returns the number of lines.
+// Reads every line of name; adds the allocations made while reading (not those of open and
+// close) to allocated and returns the number of lines.
 std::size_t read_all(text::TextFiles& files, const std::string& name, Reading how,
                      std::string& line, text::LineBuffer& buffer, std::uint64_t& allocated) {
-  files.open(name, text::Mode::kInput, 1);
+  text::Reader in = files.read(name, FileRole::kDrawing);
   const std::uint64_t before = allocations();
   std::size_t n = 0;
   if (how == kMany) {
     // Batches of the record loop's size, 64 lines a call.
     for (;;) {
       buffer.clear();
-      while (buffer.size() < 8192 && files.read_lines(1, buffer, buffer.size() + 64, 512 * 1024)) {
+      while (buffer.size() < 8192 && in.read_lines(buffer, buffer.size() + 64, 512 * 1024)) {
       }
       if (buffer.empty()) break;
       benchmark::DoNotOptimize(buffer.line(buffer.size() - 1).data());
       n += buffer.size();
     }
   }
-  while (how != kMany && !files.at_end(1)) {
-    files.read_line(1, line);
+  while (how != kMany && !in.at_end()) {
+    in.read_line(line);
     benchmark::DoNotOptimize(line.data());
     ++n;
   }
   allocated += allocations() - before;
-  files.close(1);
+  in.close();
   return n;
 }
 
@@ -206,14 +207,15 @@ class RecordLoop {
   explicit RecordLoop(platform::FileService& fs) : rt_({}, transcript_, fs), p_(rt_, fs) {
     rt_.set_flush_hook([this] { p_.files.flush_all(); });
     rt_.set_output_window(6, 14);
-    p_.tables = default_tables();
-    p_.direction = 1;
+    p_.table.tables = default_tables();
+    p_.settings.direction = 1;
   }
-  void run(const std::string& in, const std::string& out) {
-    p_.files.open(in, text::Mode::kInput, 1);
-    p_.files.open(out, text::Mode::kOutput, 2);
-    convert_records(p_);
-    p_.files.close_all();
+  void run(const std::string& in_name, const std::string& out_name) {
+    text::Reader in = p_.files.read(in_name, FileRole::kDrawing);
+    text::Writer out = p_.files.write(out_name, text::WriteMode::kTruncate, ErrorSubject{});
+    convert_records(in, out, p_.rt, p_.settings.direction, p_.table.tables);
+    out.close();
+    in.close();
   }
 
  private:

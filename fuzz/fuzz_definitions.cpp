@@ -1,13 +1,16 @@
 // The definition loader over arbitrary content. pair_of_line: only errors 6 and 9, and a
 // pair exactly when the line cut at its first "!" keeps 3 bytes or more in exactly two
 // fields. The loader: the rows of those pairs in file order (past 256 the last row is
-// overwritten), the first error of a line, or row_count 0 when there is no pair; rows
-// above the count, row 0 and column 0 untouched; a missing file's open error, with nothing
-// read; a byte-order mark before the first line passed over. penmap-check's reading of the
-// same content: the same error, pairs and rows.
+// overwritten), the first error of a line (about the file at that line), or row_count 0 when
+// there is no pair; rows above the count, row 0 and column 0 untouched; the file let go once
+// read; a missing file's open error, with nothing read and nothing left open; a byte-order
+// mark before the first line passed over. penmap-check's reading of the same content: the
+// same error, pairs and rows.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "errors/error.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
+#include "platform/file_service_wrapper.h"
 #include "platform/memory/memory_file_service.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -23,6 +27,7 @@
 namespace {
 
 using penmap::Error;
+using penmap::platform::File;
 using Pair = std::pair<std::int16_t, std::int16_t>;
 
 // What a line gives: a pair, nothing, or an error number.
@@ -73,6 +78,45 @@ void check_pair_of_line(std::string_view line, penmap::text::FieldArray& fields)
   FUZZ_CHECK(got.pair == expected.pair);
 }
 
+// Counts the files open through it, so that a load can be seen to let its file go.
+class CountingFiles : public penmap::platform::FileServiceWrapper {
+ public:
+  using FileServiceWrapper::FileServiceWrapper;
+  std::unique_ptr<File> open(std::string_view name, penmap::platform::OpenKind kind) override {
+    return std::make_unique<Counted>(target().open(name, kind), open_);
+  }
+  int open_files() const { return open_; }
+
+ private:
+  class Counted : public File {
+   public:
+    Counted(std::unique_ptr<File> file, int& open) : file_(std::move(file)), open_(open) {
+      ++open_;
+    }
+    ~Counted() override { --open_; }
+    std::uint64_t size() override { return file_->size(); }
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+      return file_->read_at(offset, buffer, n);
+    }
+    void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
+      file_->write_at(offset, data, n);
+    }
+    void sync() override { file_->sync(); }
+
+   private:
+    std::unique_ptr<File> file_;
+    int& open_;
+  };
+  int open_ = 0;
+};
+
+// A load's error is about the definition file, at the line it stopped on.
+void check_about(const penmap::ErrorSubject& about, std::string_view file, int line) {
+  FUZZ_CHECK(about.role == penmap::FileRole::kDefinition);
+  FUZZ_CHECK(about.file == file);
+  FUZZ_CHECK(about.line == line);
+}
+
 constexpr std::int16_t kMarkA = 12345;
 constexpr std::int16_t kMarkB = -4321;
 
@@ -100,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the loader should give: the first line error, else the error of an over-long line,
   // else the pairs.
   int expected_error = 0;
+  int expected_line = 0;
   std::vector<Pair> pairs;
   for (std::size_t i = 0; i < model.lines.size(); ++i) {
     std::string_view line = model.lines[i];
@@ -108,34 +153,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LineResult r = expected_of_line(line);
     if (r.error != 0) {
       expected_error = r.error;
+      expected_line = static_cast<int>(i) + 1;
       break;
     }
     if (r.pair) pairs.push_back(*r.pair);
   }
-  if (expected_error == 0 && model.too_long) expected_error = penmap::err::kStringTooLong;
+  if (expected_error == 0 && model.too_long) {
+    expected_error = penmap::err::kStringTooLong;
+    expected_line = static_cast<int>(model.lines.size()) + 1;
+  }
 
   penmap::platform::MemoryFileService fs;
   fs.set_bytes("user.def", content);
-  penmap::text::TextFiles files(fs);
+  CountingFiles counting(fs);
+  penmap::text::TextFiles files(counting);
   penmap::LoadSteps untold;
   const penmap::PairTables before = marked_tables();
   penmap::PairTables tables = before;
 
   // Odd inputs first name a missing file: its open's error, and nothing is read.
   if (size % 2 == 1) {
-    FUZZ_CHECK(penmap::open_definition_file("missing.def", files, untold) ==
-               penmap::err::kFileNotFound);
-    FUZZ_CHECK(!files.is_open(1));
+    int missing = 0;
+    try {
+      penmap::open_definition_file("missing.def", files);
+    } catch (const Error& e) {
+      missing = e.number();
+      check_about(e.subject(), "missing.def", 0);
+    }
+    FUZZ_CHECK(missing == penmap::err::kFileNotFound);
+    FUZZ_CHECK(counting.open_files() == 0);
     FUZZ_CHECK(tables.row_count == before.row_count);
   }
-  FUZZ_CHECK(penmap::open_definition_file("user.def", files, untold) == 0);
   int error = 0;
-  try {
-    penmap::read_pairs(tables, files, untold);
-  } catch (const Error& e) {
-    error = e.number();
+  penmap::ErrorSubject about;
+  {
+    penmap::text::Reader in = penmap::open_definition_file("user.def", files);
+    try {
+      penmap::read_pairs(tables, in, untold);
+    } catch (const Error& e) {
+      error = e.number();
+      about = e.subject();
+    }
+    // A load that reads its file to the end lets it go; after an error its reader does.
+    if (error == 0) FUZZ_CHECK(counting.open_files() == 0);
   }
+  FUZZ_CHECK(counting.open_files() == 0);
   FUZZ_CHECK(error == expected_error);
+  if (error != 0) check_about(about, "user.def", expected_line);
 
   // The check reads the same content to the same end, pairs and rows.
   penmap::platform::MemoryFileService check_fs;
@@ -153,7 +217,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      : status == 0 || status == penmap::check::kFindingsStatus);
   }
   if (error != 0) return 0;
-  FUZZ_CHECK(!files.is_open(1));
   if (pairs.empty()) {
     FUZZ_CHECK(tables.row_count == 0);
     return 0;

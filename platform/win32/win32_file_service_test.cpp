@@ -149,18 +149,19 @@ TEST_F(Win32FileServiceTest, IdentityIgnoresLetterCase) {
   EXPECT_EQ(files_.identity("a"), files_.identity(*files_.full_path("a")));
 }
 
-// The text layer on these services: a file open under a number is neither deleted nor
-// renamed, whatever the letter case of the name it is given by.
-TEST_F(Win32FileServiceTest, OpenFileIsNotDeletedOrRenamedWhateverTheCase) {
+// The text layer on these services: a file a reader holds is neither deleted nor renamed,
+// whatever the letter case of the name it is given by, until the reader lets it go.
+TEST_F(Win32FileServiceTest, FileOfAReaderIsNotDeletedOrRenamedWhateverTheCase) {
   put("kuv_temp.pt", "data");
   text::TextFiles text_files(files_);
-  text_files.open("kuv_temp.pt", text::Mode::kInput, 1);
+  text::Reader in = text_files.read("kuv_temp.pt", FileRole::kDrawing);
   for (const char* name : {"kuv_temp.pt", "KUV_TEMP.PT", "Kuv_Temp.pt", ".\\KUV_temp.pt"}) {
-    EXPECT_EQ(error_of([&] { text_files.remove(name); }), 52) << name;
-    EXPECT_EQ(error_of([&] { text_files.rename(name, "x"); }), 52) << name;
+    EXPECT_EQ(error_of([&] { files_.remove(name); }), 75) << name;
+    EXPECT_EQ(error_of([&] { files_.rename(name, "x"); }), 75) << name;
   }
-  text_files.close(1);
-  text_files.rename("KUV_TEMP.PT", "x");
+  EXPECT_EQ(in.read_line(), "data");
+  in.close();
+  files_.rename("KUV_TEMP.PT", "x");
   EXPECT_EQ(get("x"), "data");
 }
 
