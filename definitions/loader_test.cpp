@@ -8,8 +8,8 @@
 #include "definitions/default_file.h"
 #include "messages/samples.h"
 #include "platform/memory/memory_file_service.h"
-#include "testing/error_of.h"
 #include "testing/faulty_file_service.h"
+#include "testing/raised.h"
 
 namespace penmap {
 namespace {
@@ -91,13 +91,10 @@ TEST(StorePair, NextRowThenTheLastRowOverAndOver) {
   EXPECT_EQ(t.rows[256], (std::array<std::int16_t, 3>{0, 3, 4}));
 }
 
-// What a load told, one entry a call: "step 3", "file a.def", "line 1", "no file".
+// What a load told, one entry a call: "step 3".
 class RecordedSteps final : public LoadSteps {
  public:
   void step(LoadStep step) override { told.push_back("step " + std::to_string(int(step))); }
-  void file(std::string_view name) override { told.push_back("file " + std::string(name)); }
-  void line(int number) override { told.push_back("line " + std::to_string(number)); }
-  void no_file() override { told.push_back("no file"); }
   std::vector<std::string> told;
 };
 
@@ -105,17 +102,13 @@ class LoaderTest : public ::testing::Test {
  protected:
   LoaderTest() : files_(faulty_) {}
 
-  // Loads name as load_table does; returns the open's error, 0 when the file was read.
-  int load(const std::string& name) {
+  // Loads name as load_table does; returns what it raised, {} when the file was read.
+  Raised load(const std::string& name) {
     steps_.told.clear();
-    const int error = open_definition_file(name, files_, steps_);
-    if (error != 0) {
-      EXPECT_FALSE(files_.is_open(1));
-      return error;
-    }
-    read_pairs(tables_, files_, steps_);
-    EXPECT_FALSE(files_.is_open(1));
-    return 0;
+    return raised([&] {
+      text::Reader in = open_definition_file(name, files_);
+      read_pairs(tables_, in, steps_);
+    });
   }
   std::vector<std::pair<int, int>> rows(int from, int to) const {
     std::vector<std::pair<int, int>> out;
@@ -137,7 +130,7 @@ TEST_F(LoaderTest, TheDefaultFileGivesItsSixPairs) {
   const std::string written = default_definition_bytes(kDefaultDefFile);
   EXPECT_EQ(written.size(), 720u);
   fs_.set_bytes(std::string(kDefaultDefFile), written);
-  EXPECT_EQ(load(std::string(kDefaultDefFile)), 0);
+  EXPECT_EQ(load(std::string(kDefaultDefFile)), Raised{});
   EXPECT_EQ(rows(1, tables_.row_count),
             (std::vector<std::pair<int, int>>{{7, 1}, {3, 2}, {2, 3}, {1, 4}, {5, 5}, {6, 6}}));
 }
@@ -146,7 +139,7 @@ TEST_F(LoaderTest, LaterPairsOverwriteRow256) {
   std::string content;
   for (int i = 1; i <= 300; ++i) content += std::to_string(i) + " " + std::to_string(-i) + "\r\n";
   fs_.set_bytes("big.def", content);
-  EXPECT_EQ(load("big.def"), 0);
+  EXPECT_EQ(load("big.def"), Raised{});
   EXPECT_EQ(tables_.row_count, 256);
   EXPECT_EQ(rows(255, 256), (std::vector<std::pair<int, int>>{{255, -255}, {300, -300}}));
 }
@@ -165,7 +158,7 @@ TEST_F(LoaderTest, ReloadKeepsStaleRowsAboveTheCount) {
 
 TEST_F(LoaderTest, LineFeedsOnlyFileIsOneLine) {
   fs_.set_bytes("lf.def", "7\n1\n! rest\n3 4\n");
-  EXPECT_EQ(load("lf.def"), 0);
+  EXPECT_EQ(load("lf.def"), Raised{});
   EXPECT_EQ(tables_.row_count, 1);
   EXPECT_EQ(rows(1, 1), (std::vector<std::pair<int, int>>{{7, 1}}));
 }
@@ -195,15 +188,16 @@ TEST_F(LoaderTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs_.set_bytes("bom.def", c.content);
-    EXPECT_EQ(load("bom.def"), 0);
+    EXPECT_EQ(load("bom.def"), Raised{});
     EXPECT_EQ(rows(1, tables_.row_count), c.rows);
   }
 }
 
-// A file that cannot be opened gives the open's error; nothing is read and the tables stay.
+// A file that cannot be opened gives the open's error about it as a definition file; nothing
+// is read and the tables stay.
 TEST_F(LoaderTest, AnUnreadableFileGivesTheOpensError) {
   fs_.set_bytes("mine.def", "1 2\r\n");
-  EXPECT_EQ(load("mine.def"), 0);
+  EXPECT_EQ(load("mine.def"), Raised{});
   fs_.set_bytes("locked.def", "3 4\r\n");
   faulty_.deny("locked.def");
   // An empty or malformed name, a missing file, one another program denies reading.
@@ -212,8 +206,8 @@ TEST_F(LoaderTest, AnUnreadableFileGivesTheOpensError) {
                                     {"missing.def", err::kFileNotFound},
                                     {"locked.def", err::kAccessDenied}}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(load(name), error);
-    EXPECT_EQ(steps_.told, std::vector<std::string>{"file " + name});
+    EXPECT_EQ(load(name), (Raised(error, FileRole::kDefinition, name)));
+    EXPECT_TRUE(steps_.told.empty());
     EXPECT_EQ(rows(1, tables_.row_count), (std::vector<std::pair<int, int>>{{1, 2}}));
   }
 }
@@ -224,27 +218,48 @@ TEST_F(LoaderTest, NoPairLeavesTheCountAtZero) {
   for (std::string content : {"", "\x1a", "! only a comment\r\n", "4 4 4 4\r\n8,2\r\n"}) {
     load("six.def");
     fs_.set_bytes("bad.def", content);
-    EXPECT_EQ(load("bad.def"), 0);
+    EXPECT_EQ(load("bad.def"), Raised{});
     EXPECT_EQ(tables_.row_count, 0);
   }
 }
 
-// The steps the error report shows: the file, then a step 4 and the line's number before each
-// line is read; a line's error stops the load with file 1 open, after its line was told.
-TEST_F(LoaderTest, TellsItsStepsFileAndLines) {
+// The steps the error report shows: a step 4 before each line is read, step 5 at the close.
+TEST_F(LoaderTest, TellsItsSteps) {
   fs_.set_bytes("two.def", "7 1\r\n! note\r\n");
-  EXPECT_EQ(load("two.def"), 0);
-  EXPECT_EQ(steps_.told, (std::vector<std::string>{"file two.def", "step 3", "step 4", "line 1",
-                                                   "step 4", "line 2", "step 5", "no file"}));
+  EXPECT_EQ(load("two.def"), Raised{});
+  EXPECT_EQ(steps_.told, (std::vector<std::string>{"step 3", "step 4", "step 4", "step 5"}));
+}
 
-  fs_.set_bytes("bad.def", "7 1\r\n1 99999\r\n3 2\r\n");
-  steps_.told.clear();
-  ASSERT_EQ(open_definition_file("bad.def", files_, steps_), 0);
-  EXPECT_EQ(error_of([&] { read_pairs(tables_, files_, steps_); }), err::kOverflow);
-  EXPECT_EQ(steps_.told, (std::vector<std::string>{"file bad.def", "step 3", "step 4", "line 1",
-                                                   "step 4", "line 2"}));
-  EXPECT_TRUE(files_.is_open(1));
-  files_.close(1);
+// A line's error, the line's own (6, 9) or the reader's (15), stops the load after its
+// step 4, about the file and that line; the rows before it are stored.
+TEST_F(LoaderTest, ALinesErrorIsAboutItsLine) {
+  std::string many = "1";
+  for (int i = 0; i < 100; ++i) many += " 1";
+  struct Case {
+    const char* what;
+    std::string content;
+    int error, line;
+  } cases[] = {
+      {"overflow", "7 1\r\n1 99999\r\n3 2\r\n", err::kOverflow, 2},
+      {"too many fields", "7 1\r\n! c\r\n" + many + "\r\n", err::kSubscript, 3},
+      {"after a byte-order mark",
+       "\xEF\xBB\xBF"
+       "99999 1\r\n",
+       err::kOverflow, 1},
+      {"a line over 32,767 bytes", "7 1\r\n" + std::string(32768, '1') + "\r\n",
+       err::kStringTooLong, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs_.set_bytes("bad.def", c.content);
+    EXPECT_EQ(load("bad.def"), (Raised(c.error, FileRole::kDefinition, "bad.def", c.line)));
+    std::vector<std::string> told{"step 3"};
+    told.resize(static_cast<std::size_t>(c.line) + 1, "step 4");
+    EXPECT_EQ(steps_.told, told);
+    if (c.line > 1) {
+      EXPECT_EQ(rows(1, 1), (std::vector<std::pair<int, int>>{{7, 1}}));
+    }
+  }
 }
 
 }  // namespace

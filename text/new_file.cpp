@@ -90,10 +90,8 @@ NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject
       if (fs.is_file(target_)) fs.copy_permissions(target_, name_);
     });
   } catch (...) {
-    try {
-      writer_->close();
-    } catch (const Error&) {
-    }
+    // Its writer's close, whose error the end path raises when none came before.
+    writer_.reset();
     remove_quietly(fs, name_);
     throw;
   }
@@ -101,14 +99,10 @@ NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject
 
 NewFile::~NewFile() {
   if (committed_) return;
-  // Its writer is closed first: Windows removes no file that is open without delete sharing.
-  if (writer_->is_open()) {
-    try {
-      writer_->close();
-    } catch (const Error&) {
-      // Nothing of it is kept: it goes.
-    }
-  }
+  // Its writer is closed first, as a dropped writer closes (an error of that close, its own
+  // or another writer's flush, is raised by the end path): Windows removes no file that is
+  // open without delete sharing.
+  writer_.reset();
   held_.reset();
   remove_quietly(files_.service(), name_);
 }

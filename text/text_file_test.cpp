@@ -1,6 +1,5 @@
 #include "text/text_file.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/error_of.h"
-
 #include "errors/error.h"
 #include "platform/memory/memory_file_service.h"
+#include "testing/error_of.h"
 #include "testing/faulty_file_service.h"
+#include "testing/raised.h"
 #include "testing/temp_folder.h"
 
 namespace penmap::text {
@@ -27,28 +26,8 @@ using namespace std::string_literals;
 class TextFilesTest : public ::testing::Test {
  protected:
   std::string bytes(std::string_view name) const { return fs_.bytes(name).value_or("<missing>"); }
-  // Every line of name, read until the end test is true.
-  std::vector<std::string> lines_of(std::string_view name) {
-    files_.open(name, Mode::kInput, 1);
-    std::vector<std::string> lines;
-    std::string line;
-    while (!files_.at_end(1)) {
-      files_.read_line(1, line);
-      lines.push_back(line);
-    }
-    files_.close(1);
-    return lines;
-  }
-  // The same read max_lines at a time by read_lines.
-  std::vector<std::string> lines_read_many(std::string_view name, std::size_t max_lines) {
-    files_.open(name, Mode::kInput, 1);
-    LineBuffer buffer;
-    while (files_.read_lines(1, buffer, buffer.size() + max_lines, std::size_t(-1)) != 0) {
-    }
-    files_.close(1);
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < buffer.size(); ++i) lines.emplace_back(buffer.line(i));
-    return lines;
+  Writer out(std::string_view name, WriteMode mode = WriteMode::kTruncate) {
+    return files_.write(name, mode, subject_of(FileRole::kSettings, name));
   }
 
   platform::MemoryFileService fs_;
@@ -58,438 +37,293 @@ class TextFilesTest : public ::testing::Test {
 
 TEST_F(TextFilesTest, WriteLineForms) {
   struct Case {
-    std::function<void(TextFiles&)> write;
+    std::function<void(Writer&)> write;
     std::string expected;
   };
   const Case cases[] = {
-      {[](TextFiles& t) { t.write_line(1, "abc"); }, "abc\r\n\x1a"},
-      {[](TextFiles& t) { t.write_line(1, ""); }, "\r\n\x1a"},
-      {[](TextFiles& t) { t.write_line(1, {int16_t{1}}); }, " 1 \r\n\x1a"},
-      {[](TextFiles& t) { t.write_line(1, {int16_t{-12}}); }, "-12 \r\n\x1a"},
-      {[](TextFiles& t) { t.write_line(1, {int16_t{0}}); }, " 0 \r\n\x1a"},
-      {[](TextFiles& t) {
-         t.write_line(1, {"ab", "cd"});
+      {[](Writer& w) { w.write_line("abc"); }, "abc\r\n\x1a"},
+      {[](Writer& w) { w.write_line(""); }, "\r\n\x1a"},
+      {[](Writer& w) { w.write_line({int16_t{1}}); }, " 1 \r\n\x1a"},
+      {[](Writer& w) { w.write_line({int16_t{-12}}); }, "-12 \r\n\x1a"},
+      {[](Writer& w) { w.write_line({int16_t{0}}); }, " 0 \r\n\x1a"},
+      {[](Writer& w) {
+         w.write_line({"ab", "cd"});
        },
        "abcd\r\n\x1a"},
-      {[](TextFiles& t) {
-         t.write_line(1, {"x", int16_t{5}, "y", int16_t{-32768}});
+      {[](Writer& w) {
+         w.write_line({"x", int16_t{5}, "y", int16_t{-32768}});
        },
        "x 5 y-32768 \r\n\x1a"},
-      {[](TextFiles& t) {
-         t.write_line(1, "hd");
-         t.write_line(1,
-                      "a\x1a"
-                      "b\nc"s);
+      {[](Writer& w) {
+         w.write_line("hd");
+         w.write_line(
+             "a\x1a"
+             "b\nc\0d"s);
        },
        "hd\r\na\x1a"
-       "b\nc\r\n\x1a"},
-      {[](TextFiles& t) {
-         t.write_line(1, "a");
-         t.write_lines(1, "b\r\nc\r\n");
-         t.write_lines(1, std::string(70000, 'd') + "\r\n");
+       "b\nc\0d\r\n\x1a"s},
+      {[](Writer& w) {
+         w.write_line("a");
+         w.write_lines("b\r\nc\r\n");
+         w.write_lines(std::string(70000, 'd') + "\r\n");
+         w.write_line(std::string(70000, 'e'));
        },
-       "a\r\nb\r\nc\r\n" + std::string(70000, 'd') + "\r\n\x1a"},
+       "a\r\nb\r\nc\r\n" + std::string(70000, 'd') + "\r\n" + std::string(70000, 'e') + "\r\n\x1a"},
   };
   for (const Case& c : cases) {
-    files_.open("f", Mode::kOutput, 1);
-    c.write(files_);
-    files_.close(1);
+    Writer w = out("f");
+    c.write(w);
+    w.close();
+    EXPECT_FALSE(w.is_open());
     EXPECT_EQ(bytes("f"), c.expected);
   }
 }
 
-TEST_F(TextFilesTest, OpenModes) {
+TEST_F(TextFilesTest, WriteModes) {
   struct Case {
     std::optional<std::string> before;
-    Mode mode;
+    WriteMode mode;
     std::vector<std::string> lines;
     std::string after;
     int error;
   };
   const Case cases[] = {
-      {"old\r\n\x1a", Mode::kOutput, {}, "\x1a", 0},
-      {std::nullopt, Mode::kOutput, {"a"}, "a\r\n\x1a", 0},
-      {std::nullopt, Mode::kNewOutput, {"a"}, "a\r\n\x1a", 0},
-      {"old", Mode::kNewOutput, {}, "old", err::kFileExists},
-      {std::nullopt, Mode::kAppend, {}, "\x1a", 0},
-      {"", Mode::kAppend, {}, "\x1a", 0},
-      {"a\r\n\x1a", Mode::kAppend, {}, "a\r\n\x1a", 0},
-      {"a\r\n", Mode::kAppend, {}, "a\r\n\x1a", 0},
-      {"a\r\n\x1a", Mode::kAppend, {"b"}, "a\r\nb\r\n\x1a", 0},
+      {"old\r\n\x1a", WriteMode::kTruncate, {}, "\x1a", 0},
+      {std::nullopt, WriteMode::kTruncate, {"a"}, "a\r\n\x1a", 0},
+      {std::nullopt, WriteMode::kNew, {"a"}, "a\r\n\x1a", 0},
+      {"old", WriteMode::kNew, {}, "old", err::kFileExists},
+      {std::nullopt, WriteMode::kAppend, {}, "\x1a", 0},
+      {"", WriteMode::kAppend, {}, "\x1a", 0},
+      {"a\r\n\x1a", WriteMode::kAppend, {}, "a\r\n\x1a", 0},
+      {"a\r\n", WriteMode::kAppend, {}, "a\r\n\x1a", 0},
+      {"a\r\n\x1a", WriteMode::kAppend, {"b"}, "a\r\nb\r\n\x1a", 0},
+      // Only the final 0x1A is written over.
       {"\x1a\x1a",
-       Mode::kAppend,
+       WriteMode::kAppend,
        {"b"},
        "\x1a"
        "b\r\n\x1a",
        0},
-      {std::nullopt, Mode::kInput, {}, "<missing>", err::kFileNotFound},
-      {"a", Mode::kInput, {}, "a", 0},
+      {"\x1a"
+       "a",
+       WriteMode::kAppend,
+       {"b"},
+       "\x1a"
+       "ab\r\n\x1a",
+       0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.before.value_or("(none)"));
     if (fs_.exists("f")) fs_.remove("f");
     if (c.before) fs_.set_bytes("f", *c.before);
     EXPECT_EQ(error_of([&] {
-                files_.open("f", c.mode, 1);
-                for (const std::string& line : c.lines) files_.write_line(1, line);
-                files_.close(1);
+                Writer w = out("f", c.mode);
+                for (const std::string& line : c.lines) w.write_line(line);
+                w.close();
               }),
-              c.error)
-        << c.before.value_or("(none)");
-    EXPECT_EQ(bytes("f"), c.after) << c.before.value_or("(none)");
-    EXPECT_FALSE(files_.is_open(1));
+              c.error);
+    EXPECT_EQ(bytes("f"), c.after);
   }
+  EXPECT_EQ(error_of([&] { files_.close_all(); }), 0);
 }
 
-TEST_F(TextFilesTest, ReadLineRules) {
-  struct Case {
-    std::string file;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {"a\r\nb\r\n\x1a", {"a", "b"}},
-      {"a\nb\r\n", {"a\nb"}},
-      {"a\rb", {"a", "b"}},
-      {"a\r\r\n", {"a", ""}},
-      {"abc", {"abc"}},
-      {"a\r", {"a"}},
-      {"\r\n\r\n", {"", ""}},
-      {"a\x1a"
-       "b\r\n",
-       {"a\x1a"
-        "b"}},
-      {"ab\x1a", {"ab"}},
-      {"a\r\n\x1a\x1a", {"a", "\x1a"}},
-      {"a\0b\r\0\n"s, {"ab", "\n"}},
-      {"\0\0"s, {""}},
-      {"", {}},
-      {"\x1a", {}},
-  };
-  for (const Case& c : cases) {
-    fs_.set_bytes("f", c.file);
-    EXPECT_EQ(lines_of("f"), c.lines) << c.file;
-    for (std::size_t at_once : {1, 2, 100}) {
-      EXPECT_EQ(lines_read_many("f", at_once), c.lines) << c.file << " by " << at_once;
-    }
-  }
-}
-
-TEST_F(TextFilesTest, ReadingAtTheEnd) {
-  // A final 0x1A is no data for the end test, but a read still takes it as an empty line.
-  fs_.set_bytes("f", "a\r\n\x1a");
-  files_.open("f", Mode::kInput, 1);
-  EXPECT_EQ(files_.read_line(1), "a");
-  EXPECT_TRUE(files_.at_end(1));
-  EXPECT_EQ(files_.read_line(1), "");
-  EXPECT_TRUE(files_.at_end(1));
-  EXPECT_EQ(error_of([&] { files_.read_line(1); }), err::kPastEnd);
-  files_.close(1);
-
-  // The size is the one taken at open.
-  fs_.set_bytes("f", "a\r\n");
-  files_.open("f", Mode::kInput, 1);
-  fs_.set_bytes("f", "a\r\nb\r\n");
-  EXPECT_EQ(files_.read_line(1), "a");
-  EXPECT_TRUE(files_.at_end(1));
-  files_.close(1);
-}
-
-// Data lost under the reader is an error where it is missed, never the end of the file: by
-// read_line, read_lines and the end test alike.
-TEST_F(TextFilesTest, FileThatGetsShorterWhileItIsReadIsAnError) {
-  std::string data;
-  for (int i = 0; i < 30000; ++i) data += "line " + std::to_string(i) + "\r\n";  // 3 blocks
-  struct Case {
-    std::string name;
-    std::function<void(TextFiles&)> read_on;
-  } cases[] = {
-      {"read_line",
-       [](TextFiles& t) {
-         for (;;) t.read_line(1);
-       }},
-      {"read_lines",
-       [](TextFiles& t) {
-         LineBuffer lines;
-         for (;;) t.read_lines(1, lines, lines.size() + 1000, std::size_t(-1));
-       }},
-      {"end test",
-       [](TextFiles& t) {
-         for (;;) {
-           if (t.at_end(1)) return;
-           t.read_line(1);
-         }
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs_.set_bytes("f", data);
-    files_.open("f", Mode::kInput, 1);
-    EXPECT_EQ(files_.read_line(1), "line 0");
-    fs_.set_bytes("f", data.substr(0, data.size() / 2));
-    EXPECT_EQ(error_of([&] { c.read_on(files_); }), err::kPastEnd);
-    files_.close(1);
-  }
-}
-
-TEST_F(TextFilesTest, LinesOfAtMost32767Bytes) {
-  // The line end falls across a read block: CR at offset 65535, LF at 65536.
-  const std::string one(32767, 'x');
-  const std::string two(32766, 'y');
-  fs_.set_bytes("f", one + "\r\n" + two + "\r\nz\x1a");
-  EXPECT_EQ(lines_of("f"), (std::vector<std::string>{one, two, "z"}));
-  EXPECT_EQ(lines_read_many("f", 100), (std::vector<std::string>{one, two, "z"}));
-
-  fs_.set_bytes("f", std::string(32768, 'x'));
-  files_.open("f", Mode::kInput, 1);
-  EXPECT_EQ(error_of([&] { files_.read_line(1); }), err::kStringTooLong);
-  files_.close(1);
-}
-
-TEST_F(TextFilesTest, ReadLinesStopsAtItsLimitsAndKeepsTheLinesBeforeAnError) {
-  fs_.set_bytes("f", "aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n" + std::string(32768, 'x'));
-  files_.open("f", Mode::kInput, 1);
-  LineBuffer buffer;
-  EXPECT_EQ(files_.read_lines(1, buffer, 100, 10), 2u);  // 12 bytes: over 10 after "bbbb"
-  EXPECT_EQ(files_.read_lines(1, buffer, 3, 1000), 1u);
-  EXPECT_EQ(error_of([&] { files_.read_lines(1, buffer, 100, 100000); }), err::kStringTooLong);
-  ASSERT_EQ(buffer.size(), 4u);
-  EXPECT_EQ(buffer.line(0), "aaaa");
-  EXPECT_EQ(buffer.line(3), "dddd");
-  files_.close(1);
-}
-
-TEST_F(TextFilesTest, FileNumberAndNameErrors) {
-  fs_.set_bytes("in", "a\r\n");
-  files_.open("in", Mode::kInput, 1);
-  files_.open("out", Mode::kOutput, 2);
-  std::string line;
-  LineBuffer many;
+// The open's errors are about the file and the part it plays (a writer's: the subject it was
+// opened with, which may name another file); no line.
+TEST_F(TextFilesTest, AnOpensErrorIsAboutItsSubject) {
+  fs_.set_bytes("old", "x");
+  faulty_.deny("locked");
+  const ErrorSubject of_new = subject_of(FileRole::kNewFile, "old.new", "old");
   struct Case {
     const char* what;
-    std::function<void()> call;
-    int error;
+    std::function<void()> open;
+    Raised error;
   };
   const Case cases[] = {
-      {"open 0", [&] { files_.open("x", Mode::kOutput, 0); }, err::kBadFileNumber},
-      {"open 256", [&] { files_.open("x", Mode::kOutput, 256); }, err::kBadFileNumber},
-      {"read 0", [&] { files_.read_line(0, line); }, err::kBadFileNumber},
-      {"write 256", [&] { files_.write_line(256, "a"); }, err::kBadFileNumber},
-      {"close 0", [&] { files_.close(0); }, err::kBadFileNumber},
-      {"open in use", [&] { files_.open("x", Mode::kOutput, 1); }, err::kFileInUse},
-      {"read not open", [&] { files_.read_line(3, line); }, err::kNotOpen},
-      {"write not open", [&] { files_.write_line(3, {"a"}); }, err::kNotOpen},
-      {"end test not open", [&] { files_.at_end(255); }, err::kNotOpen},
-      {"read output", [&] { files_.read_line(2, line); }, err::kBadFileMode},
-      {"read lines output", [&] { files_.read_lines(2, many, 1, 1); }, err::kBadFileMode},
-      {"write input", [&] { files_.write_line(1, "a"); }, err::kBadFileMode},
-      {"write lines input", [&] { files_.write_lines(1, "a\r\n"); }, err::kBadFileMode},
-      {"end test output", [&] { files_.at_end(2); }, err::kBadFileMode},
-      {"name 261", [&] { files_.open(std::string(261, 'n'), Mode::kOutput, 3); },
-       err::kBadFileName},
-      {"name *", [&] { files_.open("a*", Mode::kOutput, 3); }, err::kBadFileName},
-      {"name ?", [&] { files_.open("a?", Mode::kInput, 3); }, err::kBadFileName},
+      {"a missing file", [&] { files_.read("missing.def", FileRole::kDefinition); },
+       Raised(err::kFileNotFound, FileRole::kDefinition, "missing.def")},
+      {"a denied read", [&] { files_.read("locked", FileRole::kDrawing); },
+       Raised(err::kAccessDenied, FileRole::kDrawing, "locked")},
+      {"a denied write", [&] { files_.write("locked", WriteMode::kAppend, of_new); },
+       Raised(err::kAccessDenied, FileRole::kNewFile, "old.new", 0, "old")},
+      {"a new file that exists", [&] { files_.write("old", WriteMode::kNew, of_new); },
+       Raised(err::kFileExists, FileRole::kNewFile, "old.new", 0, "old")},
+      {"an empty name", [&] { files_.read("", FileRole::kDefinition); },
+       Raised(err::kBadFileName, FileRole::kDefinition, "")},
+      {"a name of 261 bytes",
+       [&] { files_.write(std::string(261, 'n'), WriteMode::kTruncate, of_new); },
+       Raised(err::kBadFileName, FileRole::kNewFile, "old.new", 0, "old")},
+      {"a name with *", [&] { files_.read("a*", FileRole::kSettings); },
+       Raised(err::kBadFileName, FileRole::kSettings, "a*")},
+      {"a name with ?", [&] { out("a?"); }, Raised(err::kBadFileName, FileRole::kSettings, "a?")},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_of(c.call), c.error) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(raised(c.open), c.error) << c.what;
+  EXPECT_EQ(bytes("old"), "x");
+  Writer longest = out(std::string(260, 'n'));
+  EXPECT_TRUE(longest.is_open());
+}
 
-  files_.close(3);  // not open: nothing
-  files_.open(std::string(260, 'n'), Mode::kOutput, 255);
-  EXPECT_TRUE(files_.is_open(255));
-  EXPECT_FALSE(files_.is_open(3));
-  EXPECT_EQ(files_.read_line(1), "a");  // the file in use survived the errors
+// A writer's errors are about the subject it was opened with.
+TEST_F(TextFilesTest, AWritersErrorsAreAboutItsSubject) {
+  const std::string big(100000, 'b');
+  const Raised settings(err::kDiskFull, FileRole::kSettings, "settings.txt");
+  struct Case {
+    const char* what;
+    std::function<void(Writer&)> write;
+  } cases[] = {
+      {"a line written through", [&](Writer& w) { w.write_line(big); }},
+      {"lines written through", [&](Writer& w) { w.write_lines(big + "\r\n"); }},
+      {"items written through",
+       [&](Writer& w) {
+         w.write_line({big, int16_t{1}});
+       }},
+      {"the close", [&](Writer& w) { w.close(); }},
+      {"the close to disk", [&](Writer& w) { w.close_and_sync(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Writer w = out("settings.txt");
+    faulty_.fail_writes_after(0, err::kDiskFull);
+    EXPECT_EQ(raised([&] { c.write(w); }), settings);
+    faulty_.fail_writes_after(std::size_t(-1), err::kDiskFull);
+    if (w.is_open()) w.close();
+  }
 }
 
 TEST_F(TextFilesTest, WritersExcludeEachOtherReadersDoNot) {
-  files_.open("f", Mode::kOutput, 1);
-  files_.write_line(1, "a");
-  EXPECT_EQ(error_of([&] { files_.open("f", Mode::kAppend, 2); }), err::kAccessDenied);
+  Writer w = out("f");
+  w.write_line("a");
+  EXPECT_EQ(error_of([&] { out("f", WriteMode::kAppend); }), err::kAccessDenied);
   // A reader sees what was written so far.
-  files_.open("f", Mode::kInput, 2);
-  EXPECT_EQ(files_.read_line(2), "a");
-  files_.close_all();
-
-  faulty_.deny("locked");
-  EXPECT_EQ(error_of([&] { files_.open("locked", Mode::kInput, 1); }), err::kAccessDenied);
-  EXPECT_FALSE(files_.is_open(1));
+  Reader in = files_.read("f");
+  EXPECT_EQ(in.read_line(), "a");
+  w.close();
+  out("f", WriteMode::kAppend).close();
 }
 
 TEST_F(TextFilesTest, WrittenBytesReachTheFileOnFlushAndBeforeAnyError) {
-  files_.open("f", Mode::kOutput, 1);
-  files_.write_line(1, "abc");
+  Writer w = out("f");
+  w.write_line("abc");
   files_.flush_all();
   EXPECT_EQ(bytes("f"), "abc\r\n");
 
-  files_.write_line(1, {int16_t{7}});
-  EXPECT_EQ(error_of([&] { files_.at_end(2); }), err::kNotOpen);
-  EXPECT_EQ(bytes("f"), "abc\r\n 7 \r\n");
+  fs_.set_bytes("empty", "");
+  Reader in = files_.read("empty");
+  std::string expected = bytes("f");
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    int error;
+  } cases[] = {
+      {"a name refused", [&] { files_.read("a*"); }, err::kBadFileName},
+      {"a missing file", [&] { files_.read("missing"); }, err::kFileNotFound},
+      {"a read past the end", [&] { in.read_line(); }, err::kPastEnd},
+      {"a second writer", [&] { out("f", WriteMode::kAppend); }, err::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    w.write_line({int16_t{7}});
+    expected += " 7 \r\n";
+    EXPECT_EQ(error_of(c.fail), c.error) << c.what;
+    EXPECT_EQ(bytes("f"), expected) << c.what;
+  }
 
   // Lines longer than the buffer, and many short ones, come out in order and whole.
-  std::string expected = bytes("f");
   const std::string big(100000, 'b');
-  files_.write_line(1, big);
+  w.write_line(big);
   expected += big + "\r\n";
   for (int i = 0; i < 20000; ++i) {
-    files_.write_line(1, {"L", static_cast<int16_t>(i)});
+    w.write_line({"L", static_cast<int16_t>(i)});
     expected += "L " + std::to_string(i) + " \r\n";
   }
-  EXPECT_EQ(error_of([&] { files_.remove("f"); }), err::kFileInUse);
+  EXPECT_EQ(error_of([&] { files_.read("a?"); }), err::kBadFileName);
   EXPECT_EQ(bytes("f"), expected);
-  files_.close(1);
+  w.close();
   EXPECT_EQ(bytes("f"), expected + "\x1a");
 }
 
-TEST_F(TextFilesTest, NoCallToTheFilePerLine) {
-  files_.open("f", Mode::kOutput, 1);
-  for (int i = 0; i < 1000; ++i) files_.write_line(1, "line");
-  files_.close(1);
-  EXPECT_EQ(faulty_.write_calls(), 1u);
-
-  const std::size_t reads = faulty_.read_calls();
-  EXPECT_EQ(lines_of("f").size(), 1000u);
-  EXPECT_LE(faulty_.read_calls() - reads, 2u);
-}
-
-TEST_F(TextFilesTest, DiskFullKeepsWhatFitAndFreesTheNumber) {
-  files_.open("f", Mode::kOutput, 1);
-  files_.write_line(1, "0123456789");
-  faulty_.fail_writes_after(5, err::kDiskFull);
-  EXPECT_EQ(error_of([&] { files_.close(1); }), err::kDiskFull);
-  EXPECT_EQ(bytes("f"), "01234");
-  EXPECT_FALSE(files_.is_open(1));
-}
-
-TEST_F(TextFilesTest, CloseAllClosesEveryFileAndRaisesTheFirstError) {
-  files_.open("a", Mode::kOutput, 1);
-  files_.open("b", Mode::kAppend, 2);
-  fs_.set_bytes("c", "x");
-  files_.open("c", Mode::kInput, 3);
-  files_.write_line(1, "1");
-  files_.write_line(2, "2");
-  faulty_.fail_writes_after(4, err::kDiskFull);
-  EXPECT_EQ(error_of([&] { files_.close_all(); }), err::kDiskFull);
-  for (int n = 1; n <= 3; ++n) EXPECT_FALSE(files_.is_open(n));
-  EXPECT_EQ(bytes("a"), "1\r\n\x1a");
+// An error that meets written bytes the disk cannot take is preceded by the error of their
+// flush, which belongs to earlier writes; every writer's bytes are tried all the same.
+TEST_F(TextFilesTest, AFailedFlushGoesBeforeTheErrorThatCausedIt) {
+  Writer a = out("a");
+  Writer b = files_.write("b", WriteMode::kTruncate, subject_of(FileRole::kHeader, "b"));
+  fs_.set_bytes("d", "x\r\n");
+  Reader in = files_.read("d", FileRole::kDrawing);
+  in.read_line();
+  a.write_line("1");
+  b.write_line("2");
+  faulty_.fail_writes_after(1, err::kDiskFull);
+  EXPECT_EQ(raised([&] { in.read_line(); }), (Raised(err::kDiskFull, FileRole::kSettings, "a")));
+  EXPECT_EQ(bytes("a"), "1");
+  EXPECT_EQ(faulty_.write_calls(), 2u);
   EXPECT_EQ(bytes("b"), "");
 }
 
-TEST_F(TextFilesTest, Remove) {
-  fs_.set_bytes("f", "x");
-  files_.open("f", Mode::kInput, 2);
-  EXPECT_EQ(error_of([&] { files_.remove("f"); }), err::kFileInUse);
-  files_.close(2);
-  EXPECT_EQ(error_of([&] { files_.remove(std::string(261, 'f')); }), err::kBadFileName);
-  EXPECT_EQ(error_of([&] { files_.remove("missing"); }), err::kFileNotFound);
-  files_.remove("f");
-  EXPECT_FALSE(fs_.exists("f"));
+TEST_F(TextFilesTest, NoCallToTheFilePerLine) {
+  Writer w = out("f");
+  for (int i = 0; i < 1000; ++i) w.write_line("line");
+  w.close();
+  EXPECT_EQ(faulty_.write_calls(), 1u);
 }
 
-TEST_F(TextFilesTest, CloseAndSyncPutsTheWholeFileOnDisk) {
-  files_.open("f", Mode::kNewOutput, 2);
-  files_.write_line(2, "abc");
-  files_.close_and_sync(2);
-  EXPECT_FALSE(files_.is_open(2));
-  files_.close_and_sync(2);  // not open: nothing
+TEST_F(TextFilesTest, DiskFullKeepsWhatFitAndClosesTheWriter) {
+  Writer w = out("f");
+  w.write_line("0123456789");
+  faulty_.fail_writes_after(5, err::kDiskFull);
+  EXPECT_EQ(error_of([&] { w.close(); }), err::kDiskFull);
+  EXPECT_EQ(bytes("f"), "01234");
+  EXPECT_FALSE(w.is_open());
+  faulty_.fail_writes_after(std::size_t(-1), err::kDiskFull);
+  out("f", WriteMode::kAppend).close();  // its hold on the file is gone
+}
+
+// A writer dropped open is closed as close() would; what fails in that close is raised by
+// close_all(), the first such error, once.
+TEST_F(TextFilesTest, AWriterDroppedOpenClosesItself) {
+  {
+    Writer w = out("f");
+    w.write_line("a");
+    Writer moved(std::move(w));
+  }  // one close, one 0x1A
+  EXPECT_EQ(bytes("f"), "a\r\n\x1a");
+  EXPECT_EQ(error_of([&] { files_.close_all(); }), 0);
+
+  {
+    Writer first = files_.write("a", WriteMode::kTruncate, subject_of(FileRole::kHeader, "a"));
+    Writer second = out("b");
+    faulty_.fail_writes_after(0, err::kDiskFull);
+  }  // second closes first: its 0x1A fails, then first's
+  EXPECT_EQ(raised([&] { files_.close_all(); }),
+            (Raised(err::kDiskFull, FileRole::kSettings, "b")));
+  EXPECT_EQ(error_of([&] { files_.close_all(); }), 0);
+  faulty_.fail_writes_after(std::size_t(-1), err::kDiskFull);
+  out("a", WriteMode::kAppend).close();
+  out("b", WriteMode::kAppend).close();
+}
+
+// Closed to disk: the whole file with its 0x1A is synced before it is let go, or kept open.
+TEST_F(TextFilesTest, CloseToDisk) {
+  Writer w = out("f", WriteMode::kNew);
+  w.write_line("abc");
+  w.close_and_sync();
+  EXPECT_FALSE(w.is_open());
   files_.sync_folder_of("f");
   EXPECT_EQ(faulty_.calls(),
             (std::vector<std::string>{"open f write-new", "sync f", "sync-folder f"}));
   EXPECT_EQ(bytes("f"), "abc\r\n\x1a");
+
+  Writer k = out("k");
+  k.write_line("k");
+  std::unique_ptr<platform::File> held = k.close_and_keep();
+  EXPECT_FALSE(k.is_open());
+  EXPECT_EQ(bytes("k"), "k\r\n\x1a");
+  EXPECT_EQ(faulty_.calls().back(), "sync k");
+  // Its writer's hold lasts until the file is dropped.
+  EXPECT_EQ(error_of([&] { out("k", WriteMode::kAppend); }), err::kAccessDenied);
+  held.reset();
+  out("k", WriteMode::kAppend).close();
+
   EXPECT_TRUE(files_.exists("f"));
   EXPECT_FALSE(files_.exists("g"));
   EXPECT_FALSE(files_.exists(""));
-}
-
-TEST_F(TextFilesTest, RenameWithinTheFolder) {
-  struct Case {
-    std::string old_name, new_name, target;
-  };
-  const Case cases[] = {
-      {"kuv_temp.pt", "kuv_temp.pt1", "kuv_temp.pt1"},
-      {"sub/a.txt", "b.txt", "sub/b.txt"},
-      {"C:a", "b", "C:b"},
-      {"d\\e/a", "b", "d\\e/b"},
-      {"d/e\\a", "b", "d/e\\b"},
-      {std::string(200, 'd') + "/a", std::string(59, 'b'),
-       std::string(200, 'd') + "/" + std::string(59, 'b')},
-  };
-  for (const Case& c : cases) {
-    fs_.set_bytes(c.old_name, "data");
-    files_.rename(c.old_name, c.new_name);
-    EXPECT_FALSE(fs_.exists(c.old_name)) << c.old_name;
-    EXPECT_EQ(bytes(c.target), "data") << c.old_name;
-  }
-}
-
-TEST_F(TextFilesTest, RenameErrors) {
-  fs_.set_bytes("a", "A");
-  fs_.set_bytes("b", "B");
-  fs_.set_bytes("open", "O");
-  files_.open("open", Mode::kInput, 1);
-  struct Case {
-    std::string old_name, new_name;
-    int error;
-  };
-  const Case cases[] = {
-      {"a", "b", err::kFileExists},
-      {"a", "x\\y", err::kBadFileName},
-      {"a", "x/y", err::kBadFileName},
-      {"a", "x:y", err::kBadFileName},
-      {"a", "x*", err::kBadFileName},
-      {"a", "x?", err::kBadFileName},
-      {"a", "", err::kBadFileName},
-      {"a*", "x", err::kBadFileName},
-      {std::string(261, 'a'), "x", err::kInvalidCall},
-      {"a", std::string(261, 'x'), err::kInvalidCall},
-      {std::string(200, 'd') + "/a", std::string(60, 'x'), err::kInvalidCall},
-      {"missing", "x", err::kFileNotFound},
-      {"open", "x", err::kFileInUse},
-  };
-  fs_.set_bytes(std::string(200, 'd') + "/a", "D");
-  for (const Case& c : cases) {
-    EXPECT_EQ(error_of([&] { files_.rename(c.old_name, c.new_name); }), c.error)
-        << c.old_name.substr(0, 10) << " -> " << c.new_name.substr(0, 10);
-  }
-  EXPECT_EQ(bytes("a"), "A");
-  EXPECT_EQ(bytes("b"), "B");
-  EXPECT_FALSE(fs_.exists("x"));
-}
-
-// Files in memory whose every move the system refuses with error, the old file going or the
-// new name being taken meanwhile when asked.
-class RefusedMoves : public platform::MemoryFileService {
- public:
-  int error = err::kInternal;
-  bool old_goes = false, new_taken = false;
-  void rename(std::string_view from, std::string_view to) override {
-    if (old_goes) remove(from);
-    if (new_taken) set_bytes(to, "T");
-    throw Error(error);
-  }
-};
-
-// A move the system refuses is told by what became of the files first, then by why.
-TEST(TextFilesRename, RefusedMove) {
-  struct Case {
-    const char* what;
-    int system_error;
-    bool old_goes, new_taken;
-    int error;
-  } cases[] = {
-      {"the old file really gone", err::kAccessDenied, true, false, err::kFileNotFound},
-      {"the new name taken", err::kAccessDenied, false, true, err::kFileExists},
-      {"access denied or a sharing violation", err::kAccessDenied, false, false,
-       err::kAccessDenied},
-      {"a name the system cannot use", err::kBadFileName, false, false, err::kBadFileName},
-      {"any other reason", err::kInternal, false, false, err::kBadFileName},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    RefusedMoves fs;
-    fs.error = c.system_error;
-    fs.old_goes = c.old_goes;
-    fs.new_taken = c.new_taken;
-    fs.set_bytes("a", "A");
-    TextFiles files(fs);
-    EXPECT_EQ(error_of([&] { files.rename("a", "x"); }), c.error);
-    EXPECT_EQ(fs.bytes("a"), c.old_goes ? std::nullopt : std::optional<std::string>("A"));
-  }
 }
 
 TEST(TextFilesOnDisk, WritesAndReadsBack) {
@@ -498,22 +332,20 @@ TEST(TextFilesOnDisk, WritesAndReadsBack) {
   {
     auto fs = platform::make_system_file_service();
     TextFiles files(*fs);
-    files.open(name, Mode::kOutput, 1);
-    files.write_line(1, "abc");
-    files.close(1);
-    files.open(name, Mode::kInput, 1);
-    EXPECT_EQ(files.read_line(1), "abc");
-    EXPECT_TRUE(files.at_end(1));
-    files.close(1);
+    files.write(name, WriteMode::kTruncate, subject_of(FileRole::kSettings, name))
+        .write_line("abc");  // the writer, dropped at once, closes itself
+    files.close_all();
+    Reader in = files.read(name);
+    EXPECT_EQ(in.read_line(), "abc");
+    EXPECT_TRUE(in.at_end());
   }
   std::ifstream in(name, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc\r\n\x1a");
 }
 
 #ifndef _WIN32  // symbolic links need a privilege on Windows
-// What is there but is no file is refused as one (75); what is not there, a dangling link
-// too, is missing (63). Links count as there for exists().
-TEST(TextFilesPosix, RenameAndExistsOfWhatIsNoFile) {
+// Links count as there for exists(), dangling or not; folders too.
+TEST(TextFilesPosix, ExistsOfWhatIsNoFile) {
   namespace fs = std::filesystem;
   const TempFolder temp("penmap-text");
   const std::string folder = temp.path().string();
@@ -525,25 +357,12 @@ TEST(TextFilesPosix, RenameAndExistsOfWhatIsNoFile) {
   struct Case {
     std::string name;
     bool exists;
-    int rename_error;
   } cases[] = {
-      {"sub", true, err::kAccessDenied},
-      {"to-sub", true, err::kAccessDenied},
-      {"dangling", true, err::kFileNotFound},
-      {"missing", false, err::kFileNotFound},
-      {"to-file", true, 0},
+      {"sub", true}, {"to-sub", true}, {"dangling", true}, {"missing", false}, {"to-file", true},
   };
   auto system = platform::make_system_file_service();
   TextFiles files(*system);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string name = folder + "/" + c.name;
-    EXPECT_EQ(files.exists(name), c.exists);
-    EXPECT_EQ(error_of([&] { files.rename(name, "renamed"); }), c.rename_error);
-  }
-  // The link itself moved; the file it names is as it was.
-  EXPECT_TRUE(fs::is_symlink(folder + "/renamed"));
-  EXPECT_TRUE(fs::is_regular_file(folder + "/file"));
+  for (const Case& c : cases) EXPECT_EQ(files.exists(folder + "/" + c.name), c.exists) << c.name;
 }
 #endif
 
