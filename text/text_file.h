@@ -68,7 +68,8 @@ enum class WriteMode {
 
 // A file open for reading lines. Every error it raises is about its file, at the line it was
 // reading. Closed by its destructor, or by close().
-// REQUIRES: the TextFiles that opened it outlives it.
+// REQUIRES: the TextFiles that opened it outlives it; no call but close() and the destructor
+// follows close() or a move from it.
 class Reader {
  public:
   Reader(Reader&&) noexcept;
@@ -105,7 +106,8 @@ class Reader {
 // A file open for writing lines. Every error it raises is about the subject it was opened
 // with. Its destructor closes it as close() does; an error of that close is raised by the
 // TextFiles' close_all().
-// REQUIRES: the TextFiles that opened it outlives it.
+// REQUIRES: the TextFiles that opened it outlives it; no call but is_open() and the
+// destructor follows its close or a move from it.
 class Writer {
  public:
   Writer(Writer&&) noexcept;
