@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
-#include <optional>
 #include <utility>
 
 #include "errors/error.h"
@@ -40,8 +39,6 @@ platform::OpenKind kind_of(Mode mode) {
 
 struct TextFiles::OpenFile {
   Mode mode = Mode::kInput;
-  std::string full_path;
-  std::string identity;
   std::unique_ptr<platform::File> file;
   // The position as the caller sees it: written bytes still held count as written.
   std::uint64_t pos = 0;
@@ -167,8 +164,6 @@ void TextFiles::open(std::string_view name, Mode mode, int number) {
     auto f = std::make_unique<OpenFile>();
     f->mode = mode;
     f->file = fs_.open(name, kind_of(mode));
-    f->full_path = fs_.full_path(name).value_or(std::string(name));
-    f->identity = fs_.identity(name);
     if (mode == Mode::kInput) {
       f->size = f->file->size();
       f->block = std::make_unique<char[]>(kBlock);
@@ -385,22 +380,6 @@ void TextFiles::flush_all() {
     }
   }
   if (first) std::rethrow_exception(first);
-}
-
-void TextFiles::check_not_open(std::string_view name, const std::string& identity) const {
-  std::optional<std::string> path;
-  for (const auto& slot : files_) {
-    if (!slot) continue;
-    bool same;
-    if (!identity.empty() && !slot->identity.empty()) {
-      same = identity == slot->identity;
-    } else {
-      // No key to compare (the file vanished meanwhile): fall back on the full path.
-      if (!path) path = fs_.full_path(name).value_or(std::string(name));
-      same = *path == slot->full_path;
-    }
-    if (same) throw Error(err::kFileInUse);
-  }
 }
 
 }  // namespace penmap::text

@@ -1,5 +1,5 @@
-// The text-file layer: every file of the tool is opened, written, read, tested for its end,
-// closed, deleted and renamed here, by file number, with the tool's byte-level rules:
+// The text-file layer: every file of the tool is opened, written, read, tested for its end
+// and closed here, by file number, with the tool's byte-level rules:
 // lines end with CR LF when written and at CR when read, a file written ends with 0x1A,
 // integers are written with a sign position and a trailing blank.
 #pragma once
@@ -101,13 +101,6 @@ class TextFiles {
   void close_all();
   // Pushes written bytes held in memory to the files.
   void flush_all();
-  // Deletes name (63 when missing, 52 when open here).
-  void remove(std::string_view name);
-  // Gives old_name the bare new_name within its folder (63 when missing, 75 when it is there
-  // but no file: a folder, a FIFO, a device). A move the system refuses is 63 when the old
-  // file is gone, else 64 when the new name is taken, else 75 when the system denied the
-  // access or another program holds the file, else 55.
-  void rename(std::string_view old_name, std::string_view new_name);
   // True when name is a file the system keeps from being deleted or replaced by its
   // read-only mark (Windows).
   bool is_read_only(std::string_view name);
@@ -124,7 +117,6 @@ class TextFiles {
   struct OpenFile;
   OpenFile& get(int number);
   void close_file(int number, bool sync);
-  void check_not_open(std::string_view name, const std::string& identity) const;
 
   platform::FileService& fs_;
   std::array<std::unique_ptr<OpenFile>, kMaxNumber + 1> files_;

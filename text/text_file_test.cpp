@@ -330,7 +330,7 @@ TEST_F(TextFilesTest, WrittenBytesReachTheFileOnFlushAndBeforeAnyError) {
     files_.write_line(1, {"L", static_cast<int16_t>(i)});
     expected += "L " + std::to_string(i) + " \r\n";
   }
-  EXPECT_EQ(error_of([&] { files_.remove("f"); }), err::kFileInUse);
+  EXPECT_EQ(error_of([&] { files_.open("g", Mode::kOutput, 1); }), err::kFileInUse);
   EXPECT_EQ(bytes("f"), expected);
   files_.close(1);
   EXPECT_EQ(bytes("f"), expected + "\x1a");
@@ -370,17 +370,6 @@ TEST_F(TextFilesTest, CloseAllClosesEveryFileAndRaisesTheFirstError) {
   EXPECT_EQ(bytes("b"), "");
 }
 
-TEST_F(TextFilesTest, Remove) {
-  fs_.set_bytes("f", "x");
-  files_.open("f", Mode::kInput, 2);
-  EXPECT_EQ(error_of([&] { files_.remove("f"); }), err::kFileInUse);
-  files_.close(2);
-  EXPECT_EQ(error_of([&] { files_.remove(std::string(261, 'f')); }), err::kBadFileName);
-  EXPECT_EQ(error_of([&] { files_.remove("missing"); }), err::kFileNotFound);
-  files_.remove("f");
-  EXPECT_FALSE(fs_.exists("f"));
-}
-
 TEST_F(TextFilesTest, CloseAndSyncPutsTheWholeFileOnDisk) {
   files_.open("f", Mode::kNewOutput, 2);
   files_.write_line(2, "abc");
@@ -394,102 +383,6 @@ TEST_F(TextFilesTest, CloseAndSyncPutsTheWholeFileOnDisk) {
   EXPECT_TRUE(files_.exists("f"));
   EXPECT_FALSE(files_.exists("g"));
   EXPECT_FALSE(files_.exists(""));
-}
-
-TEST_F(TextFilesTest, RenameWithinTheFolder) {
-  struct Case {
-    std::string old_name, new_name, target;
-  };
-  const Case cases[] = {
-      {"kuv_temp.pt", "kuv_temp.pt1", "kuv_temp.pt1"},
-      {"sub/a.txt", "b.txt", "sub/b.txt"},
-      {"C:a", "b", "C:b"},
-      {"d\\e/a", "b", "d\\e/b"},
-      {"d/e\\a", "b", "d/e\\b"},
-      {std::string(200, 'd') + "/a", std::string(59, 'b'),
-       std::string(200, 'd') + "/" + std::string(59, 'b')},
-  };
-  for (const Case& c : cases) {
-    fs_.set_bytes(c.old_name, "data");
-    files_.rename(c.old_name, c.new_name);
-    EXPECT_FALSE(fs_.exists(c.old_name)) << c.old_name;
-    EXPECT_EQ(bytes(c.target), "data") << c.old_name;
-  }
-}
-
-TEST_F(TextFilesTest, RenameErrors) {
-  fs_.set_bytes("a", "A");
-  fs_.set_bytes("b", "B");
-  fs_.set_bytes("open", "O");
-  files_.open("open", Mode::kInput, 1);
-  struct Case {
-    std::string old_name, new_name;
-    int error;
-  };
-  const Case cases[] = {
-      {"a", "b", err::kFileExists},
-      {"a", "x\\y", err::kBadFileName},
-      {"a", "x/y", err::kBadFileName},
-      {"a", "x:y", err::kBadFileName},
-      {"a", "x*", err::kBadFileName},
-      {"a", "x?", err::kBadFileName},
-      {"a", "", err::kBadFileName},
-      {"a*", "x", err::kBadFileName},
-      {std::string(261, 'a'), "x", err::kInvalidCall},
-      {"a", std::string(261, 'x'), err::kInvalidCall},
-      {std::string(200, 'd') + "/a", std::string(60, 'x'), err::kInvalidCall},
-      {"missing", "x", err::kFileNotFound},
-      {"open", "x", err::kFileInUse},
-  };
-  fs_.set_bytes(std::string(200, 'd') + "/a", "D");
-  for (const Case& c : cases) {
-    EXPECT_EQ(error_of([&] { files_.rename(c.old_name, c.new_name); }), c.error)
-        << c.old_name.substr(0, 10) << " -> " << c.new_name.substr(0, 10);
-  }
-  EXPECT_EQ(bytes("a"), "A");
-  EXPECT_EQ(bytes("b"), "B");
-  EXPECT_FALSE(fs_.exists("x"));
-}
-
-// Files in memory whose every move the system refuses with error, the old file going or the
-// new name being taken meanwhile when asked.
-class RefusedMoves : public platform::MemoryFileService {
- public:
-  int error = err::kInternal;
-  bool old_goes = false, new_taken = false;
-  void rename(std::string_view from, std::string_view to) override {
-    if (old_goes) remove(from);
-    if (new_taken) set_bytes(to, "T");
-    throw Error(error);
-  }
-};
-
-// A move the system refuses is told by what became of the files first, then by why.
-TEST(TextFilesRename, RefusedMove) {
-  struct Case {
-    const char* what;
-    int system_error;
-    bool old_goes, new_taken;
-    int error;
-  } cases[] = {
-      {"the old file really gone", err::kAccessDenied, true, false, err::kFileNotFound},
-      {"the new name taken", err::kAccessDenied, false, true, err::kFileExists},
-      {"access denied or a sharing violation", err::kAccessDenied, false, false,
-       err::kAccessDenied},
-      {"a name the system cannot use", err::kBadFileName, false, false, err::kBadFileName},
-      {"any other reason", err::kInternal, false, false, err::kBadFileName},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    RefusedMoves fs;
-    fs.error = c.system_error;
-    fs.old_goes = c.old_goes;
-    fs.new_taken = c.new_taken;
-    fs.set_bytes("a", "A");
-    TextFiles files(fs);
-    EXPECT_EQ(error_of([&] { files.rename("a", "x"); }), c.error);
-    EXPECT_EQ(fs.bytes("a"), c.old_goes ? std::nullopt : std::optional<std::string>("A"));
-  }
 }
 
 TEST(TextFilesOnDisk, WritesAndReadsBack) {
@@ -511,9 +404,8 @@ TEST(TextFilesOnDisk, WritesAndReadsBack) {
 }
 
 #ifndef _WIN32  // symbolic links need a privilege on Windows
-// What is there but is no file is refused as one (75); what is not there, a dangling link
-// too, is missing (63). Links count as there for exists().
-TEST(TextFilesPosix, RenameAndExistsOfWhatIsNoFile) {
+// Links count as there for exists(), whatever they point to.
+TEST(TextFilesPosix, ExistsOfWhatIsNoFile) {
   namespace fs = std::filesystem;
   const TempFolder temp("penmap-text");
   const std::string folder = temp.path().string();
@@ -525,13 +417,8 @@ TEST(TextFilesPosix, RenameAndExistsOfWhatIsNoFile) {
   struct Case {
     std::string name;
     bool exists;
-    int rename_error;
   } cases[] = {
-      {"sub", true, err::kAccessDenied},
-      {"to-sub", true, err::kAccessDenied},
-      {"dangling", true, err::kFileNotFound},
-      {"missing", false, err::kFileNotFound},
-      {"to-file", true, 0},
+      {"sub", true}, {"to-sub", true}, {"dangling", true}, {"missing", false}, {"to-file", true},
   };
   auto system = platform::make_system_file_service();
   TextFiles files(*system);
@@ -539,11 +426,7 @@ TEST(TextFilesPosix, RenameAndExistsOfWhatIsNoFile) {
     SCOPED_TRACE(c.name);
     const std::string name = folder + "/" + c.name;
     EXPECT_EQ(files.exists(name), c.exists);
-    EXPECT_EQ(error_of([&] { files.rename(name, "renamed"); }), c.rename_error);
   }
-  // The link itself moved; the file it names is as it was.
-  EXPECT_TRUE(fs::is_symlink(folder + "/renamed"));
-  EXPECT_TRUE(fs::is_regular_file(folder + "/file"));
 }
 #endif
 

@@ -19,8 +19,8 @@
 #include "errors/error.h"
 #include "platform/file_service.h"
 #include "testing/file_service_contract.h"
-#include "testing/system_file_place.h"
 #include "testing/new_file_contract.h"
+#include "testing/system_file_place.h"
 
 namespace penmap::platform {
 namespace {
@@ -203,7 +203,6 @@ TEST_F(PosixFileServiceTest, MoveToAnotherDeviceIs72) {
   if (const auto why = mount_small_tmpfs("other")) GTEST_SKIP() << *why;
   const Unmount unmount{(place_.folder() / "other").string()};
   put("f", "abc");
-  EXPECT_EQ(error_of([&] { files_.rename("f", "other/f"); }), 72);
   EXPECT_EQ(error_of([&] { files_.replace("f", "other/f"); }), 72);
   EXPECT_EQ(get("f"), "abc");
   EXPECT_FALSE(files_.exists("other/f"));

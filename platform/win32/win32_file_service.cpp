@@ -334,16 +334,6 @@ class Win32FileService : public FileService {
     }
   }
 
-  void rename(std::string_view from, std::string_view to) override {
-    const std::wstring old_path = wide_name(from);
-    const std::wstring new_path = wide_name(to);
-    // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
-    if (patiently(patience_, [&] { return MoveFileW(old_path.c_str(), new_path.c_str()) != 0; }) !=
-        ERROR_SUCCESS) {
-      raise_last_error();
-    }
-  }
-
   void replace(std::string_view from, std::string_view to) override {
     const std::wstring old_path = wide_name(from);
     const std::wstring new_path = wide_name(to);

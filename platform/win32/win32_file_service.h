@@ -11,7 +11,7 @@
 
 namespace penmap::platform {
 
-// How long an open, rename, replace or delete is tried again, in all, while another
+// How long an open, replace or delete is tried again, in all, while another
 // program (a virus scanner, a search indexer, a backup client, the program that made it
 // finishing) holds the file for a moment. The waits between tries grow from the first.
 inline constexpr std::chrono::milliseconds kHeldFilePatience{2000};
