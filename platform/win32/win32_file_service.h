@@ -26,7 +26,4 @@ std::unique_ptr<FileService> make_win32_file_service(
 // before, the last cut so that they add up to patience.
 std::vector<std::chrono::milliseconds> held_file_waits(std::chrono::milliseconds patience);
 
-// Maps a Windows system error code (GetLastError) to the tool's error number.
-int error_from_win32(unsigned long code);
-
 }  // namespace penmap::platform
