@@ -15,13 +15,6 @@ namespace {
 
 using Kind = platform::FileCall::Kind;
 
-// The error numbers a failed call of kind may end the run with: a refused rename is 55 or
-// 75 as the text layer tells it.
-std::set<int> endings(Kind kind) {
-  if (kind == Kind::kRename) return {55, 75};
-  return {platform::FaultyFileService::error_for(kind)};
-}
-
 // A call whose failure the program is built to go around: the definition file named in the
 // settings that cannot be opened gives way to the default one; an exchange file that cannot
 // be opened for the look at its line ends is left to the run's own steps; a settings file or
@@ -68,9 +61,8 @@ TEST(FaultSweep, EveryCallFailingInTurnEndsCleanly) {
         ++around;
         continue;
       }
-      bool ok = false;
-      for (const int number : endings(failed.kind)) ok = ok || reported(run, number);
-      EXPECT_TRUE(ok) << run.transcript;
+      EXPECT_TRUE(reported(run, platform::FaultyFileService::error_for(failed.kind)))
+          << run.transcript;
       ++ended;
       // The files the run had not reached are as they were; no new file stays.
       std::set<std::string> reached;

@@ -69,8 +69,6 @@ struct DrawingReport {
 
   // False when the run stops before the drawing is converted.
   bool drawing_converted() const;
-  // What the run changes: changed, or 0 where it stops before the drawing is converted.
-  std::uint64_t changed_by_the_run() const { return drawing_converted() ? changed : 0; }
   // Records and lines that call for attention without stopping the run.
   bool has_findings() const;
   // 0 nothing to tell, kFindingsStatus findings (a key without a pair, a record copied as

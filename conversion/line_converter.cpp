@@ -137,33 +137,29 @@ std::string_view convert_short(std::string_view line, RecordKind kind, std::int1
   return line;
 }
 
-struct Converted {
-  std::string_view written;  // the line itself, or the rebuilt form in the buffer
-  bool rebuilt;
-};
-
+// The line itself, or the rebuilt form in the buffer.
 template <typename Fields>
-Converted convert(std::string_view line, Fields& fields, std::int16_t direction,
-                  const PairTables& tables, std::string& buffer) {
+std::string_view convert(std::string_view line, Fields& fields, std::int16_t direction,
+                         const PairTables& tables, std::string& buffer) {
   const RecordKind kind = record_kind(line);
   if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
-    return {line, false};
+    return line;
   }
   if (line.size() <= text::kFieldMapLimit) {
     const std::string_view written = convert_short(line, kind, direction, tables, buffer);
-    if (written.data() != nullptr) return {written, written.data() != line.data()};
+    if (written.data() != nullptr) return written;
   }
   // A "<" line is split too, though only "<L" records are rebuilt: a line with more than
   // 100 fields is an error for it as for the records.
   std::int16_t count = 0;
   text::split_fields(line, fields, count);
-  if (kind == RecordKind::kPassThrough) return {line, false};
+  if (kind == RecordKind::kPassThrough) return line;
   const Layout& layout = layout_of(kind);
-  if (count != layout.field_count) return {line, false};
+  if (count != layout.field_count) return line;
   const Attributes a = rewrite(fields, layout, direction, tables);
   buffer.clear();
   append_record(layout, fields, a.colour, a.width, buffer);
-  return {buffer, true};
+  return buffer;
 }
 
 }  // namespace
@@ -182,31 +178,15 @@ std::int16_t counterpart_of(std::int16_t key, std::int16_t direction, const Pair
   return result;
 }
 
-Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,
-                              std::int16_t direction, const PairTables& tables) {
-  return rewrite(fields, layout, direction, tables);
-}
-
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
                               std::int16_t direction, const PairTables& tables) {
   return rewrite(fields, layout, direction, tables);
 }
 
-bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t direction,
-                  const PairTables& tables, std::string& out) {
-  const Converted c = convert(line, fields, direction, tables, out);
-  if (c.written.data() == out.data()) {
-    out.resize(c.written.size());
-  } else {
-    out.assign(c.written);
-  }
-  return c.rebuilt;
-}
-
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 std::int16_t direction, const PairTables& tables,
                                 std::string& buffer) {
-  return convert(line, fields, direction, tables, buffer).written;
+  return convert(line, fields, direction, tables, buffer);
 }
 
 }  // namespace penmap

@@ -22,18 +22,13 @@ struct Attributes {
 
 // Reads colour and width from their fields (rounded half to even; out of range: error 6)
 // and replaces one of them by its counterpart when that is 0 or more.
-Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,
-                              std::int16_t direction, const PairTables& tables);
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
                               std::int16_t direction, const PairTables& tables);
 
-// Converts one line of the drawing into out (cleared first): a recognised record with its
-// field count is rebuilt, any other line is copied. Returns true when rebuilt.
-bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t direction,
-                  const PairTables& tables, std::string& out);
-// The same for the record loop, with no copy of a line that passes through: the line to
-// write, which is line itself or the rebuilt form in buffer (whose size is then not the
-// form's). The fields are views into line; buffer keeps its storage from line to line.
+// Converts one line of the drawing: a recognised record with its field count is rebuilt, any
+// other line passes through, with no copy. Returns the line to write, which is line itself
+// or the rebuilt form in buffer (whose size is then not the form's). The fields are views
+// into line; buffer keeps its storage from line to line.
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 std::int16_t direction, const PairTables& tables,
                                 std::string& buffer);

@@ -31,7 +31,7 @@ TEST(Noset, RowsAboveTheCountAreNotRead) {
 
 TEST(RewriteAttributes, NegativeCounterpartCountsAsNone) {
   const PairTables t = table_of({{7, -1}, {-2, 4}});
-  text::FieldArray fields;
+  text::FieldViews fields;
   fields[7] = "7";
   fields[10] = "4";
   const Layout& slash = layout_of(RecordKind::kSlash);
@@ -46,7 +46,7 @@ TEST(RewriteAttributes, NegativeCounterpartCountsAsNone) {
 TEST(RewriteAttributes, WidthTextReadsAsZero) {
   const PairTables with_zero = table_of({{9, 0}});
   const PairTables without = table_of({{9, 1}});
-  text::FieldArray fields;
+  text::FieldViews fields;
   fields[7] = "3";
   fields[10] = "x";
   const Layout& slash = layout_of(RecordKind::kSlash);

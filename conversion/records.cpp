@@ -82,11 +82,6 @@ const Layout& layout_of(RecordKind kind) {
   return kSlashLayout;
 }
 
-void append_record(const Layout& layout, const text::FieldArray& fields, std::int16_t colour,
-                   std::int16_t width, std::string& out) {
-  append_record_to(layout, fields, colour, width, out);
-}
-
 void append_record(const Layout& layout, const text::FieldViews& fields, std::int16_t colour,
                    std::int16_t width, std::string& out) {
   append_record_to(layout, fields, colour, width, out);

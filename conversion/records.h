@@ -89,8 +89,6 @@ inline char* put_width(char* p, const Layout& layout, int width) {
 // Appends the written form of a record with fields[1..field_count] and the two numbers:
 // the marker, a TAB, then single blanks between the fields, the numbers in number form.
 // A negative number always has one blank before it, so it stays a field of its own.
-void append_record(const Layout& layout, const text::FieldArray& fields, std::int16_t colour,
-                   std::int16_t width, std::string& out);
 // REQUIRES: fields[1..field_count] are views into one line, as split_fields leaves them.
 void append_record(const Layout& layout, const text::FieldViews& fields, std::int16_t colour,
                    std::int16_t width, std::string& out);

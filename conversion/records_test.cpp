@@ -10,6 +10,18 @@
 namespace penmap {
 namespace {
 
+// line converted in direction 1, and whether it was rebuilt (else it is line itself).
+struct Converted {
+  std::string written;
+  bool rebuilt;
+};
+Converted convert(std::string_view line, const PairTables& tables) {
+  text::FieldViews fields;
+  std::string buffer;
+  const std::string_view written = converted_line(line, fields, 1, tables, buffer);
+  return {std::string(written), written.data() != line.data()};
+}
+
 TEST(RecordKind, ByFirstBytes) {
   struct Case {
     std::string_view line;
@@ -26,7 +38,7 @@ TEST(RecordKind, ByFirstBytes) {
 }
 
 // Direction 1 with the default table: colour 7 gives width 1, colour 2 width 3.
-TEST(ConvertLine, WrittenForms) {
+TEST(ConvertedLine, WrittenForms) {
   const PairTables tables = default_tables();
   const std::string kLine(messages::kSampleLine);
   struct Case {
@@ -59,15 +71,10 @@ TEST(ConvertLine, WrittenForms) {
       // Shift-JIS text in carried fields is untouched
       {"N " + kLine + " b 7 c d 2", "N\t " + kLine + " b 7 c d  1"},
   };
-  text::FieldArray fields;
-  std::string out;
-  for (const auto& c : cases) {
-    convert_line(c.line, fields, 1, tables, out);
-    EXPECT_EQ(out, c.written) << c.line;
-  }
+  for (const auto& c : cases) EXPECT_EQ(convert(c.line, tables).written, c.written) << c.line;
 }
 
-TEST(ConvertLine, PassThroughLinesAreCopiedByteForByte) {
+TEST(ConvertedLine, PassThroughLinesComeBackThemselves) {
   const PairTables tables = default_tables();
   const std::string lines[] = {"",
                                "   ",
@@ -76,18 +83,15 @@ TEST(ConvertLine, PassThroughLinesAreCopiedByteForByte) {
                                "<A a b 7 c d 2",
                                "<",
                                "ch 1 2 " + std::string(messages::kSampleLineWidth) + "\r"};
-  text::FieldArray fields;
-  std::string out;
   for (std::string_view line : lines) {
-    EXPECT_FALSE(convert_line(line, fields, 1, tables, out));
-    EXPECT_EQ(out, line);
+    const Converted c = convert(line, tables);
+    EXPECT_FALSE(c.rebuilt) << line;
+    EXPECT_EQ(c.written, line);
   }
 }
 
-TEST(ConvertLine, ErrorsOfTheRecordLine) {
+TEST(ConvertedLine, ErrorsOfTheRecordLine) {
   const PairTables tables = default_tables();
-  text::FieldArray fields;
-  std::string out;
   std::string many = "<";
   for (int i = 0; i < 101; ++i) many += " x";
   struct Case {
@@ -101,7 +105,7 @@ TEST(ConvertLine, ErrorsOfTheRecordLine) {
   };
   for (const auto& c : cases) {
     try {
-      convert_line(c.line, fields, 1, tables, out);
+      convert(c.line, tables);
       ADD_FAILURE() << "no error for " << c.line;
     } catch (const Error& e) {
       EXPECT_EQ(e.number(), c.error) << c.line;

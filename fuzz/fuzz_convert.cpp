@@ -2,8 +2,8 @@
 // input. A pass-through line comes back unchanged. A rebuilt record has exactly the written
 // form (marker, TAB, single blanks, one blank before a negative number), splits back into
 // the same number of fields with the same carried fields and the colour and width that
-// rewrite_attributes gives, and converts to itself again. Errors only 6 and 9. The fields as
-// strings and as views give the same.
+// rewrite_attributes gives, and converts to itself again. Errors only 6 and 9. The buffer is
+// kept from line to line, as the record loop keeps it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,32 +98,19 @@ int error_of_number(std::string_view field, std::int16_t& v) {
 
 void check_line(const std::string& line, std::int16_t mode, const penmap::PairTables& tables,
                 std::string& buffer) {
-  penmap::text::FieldArray fields;
-  std::string out = "\x01left over";
+  // A line that passes through is handed back itself; a rebuilt one is in the buffer.
+  penmap::text::FieldViews views;
+  std::string out;
   bool rebuilt = false;
   int error = 0;
   try {
-    rebuilt = penmap::convert_line(line, fields, mode, tables, out);
+    const std::string_view written = penmap::converted_line(line, views, mode, tables, buffer);
+    rebuilt = written.data() != line.data();
+    out = written;
   } catch (const Error& e) {
     error = e.number();
   }
   FUZZ_CHECK(error == 0 || error == penmap::err::kOverflow || error == penmap::err::kSubscript);
-
-  // The record loop's form, with the fields as views and a buffer kept from line to line,
-  // gives the same; a line that passes through is handed back itself.
-  penmap::text::FieldViews views;
-  std::string_view written;
-  int error_views = 0;
-  try {
-    written = penmap::converted_line(line, views, mode, tables, buffer);
-  } catch (const Error& e) {
-    error_views = e.number();
-  }
-  FUZZ_CHECK(error_views == error);
-  if (error == 0) {
-    FUZZ_CHECK(written == out);
-    if (!rebuilt) FUZZ_CHECK(written.data() == line.data());
-  }
 
   // Every line that begins like a record, "<" included, is split.
   const bool split =
@@ -159,18 +146,13 @@ void check_line(const std::string& line, std::int16_t mode, const penmap::PairTa
   FUZZ_CHECK(rebuilt);
 
   // The numbers are those of rewrite_attributes.
-  penmap::text::FieldArray own;
+  penmap::text::FieldViews own;
   std::int16_t count = 0;
   penmap::text::split_fields(line, own, count);
   const penmap::RecordKind kind = penmap::record_kind(line);
   const penmap::Attributes a =
       penmap::rewrite_attributes(own, penmap::layout_of(kind), mode, tables);
   FUZZ_CHECK(a.colour == colour && a.width == width);
-  penmap::text::FieldViews own_views;
-  penmap::text::split_fields(line, own_views, count);
-  const penmap::Attributes av =
-      penmap::rewrite_attributes(own_views, penmap::layout_of(kind), mode, tables);
-  FUZZ_CHECK(av.colour == colour && av.width == width);
 
   FUZZ_CHECK(out == written_form(*layout, runs, colour, width));
 
@@ -192,10 +174,8 @@ void check_line(const std::string& line, std::int16_t mode, const penmap::PairTa
   // A rebuilt record converts to itself in the same direction (numbers such as 1e4 may
   // have made it longer than a line can be).
   if (out.size() > penmap::fuzz::kLineLimit) return;
-  std::string twice;
-  FUZZ_CHECK(penmap::convert_line(out, fields, mode, tables, twice));
-  FUZZ_CHECK(twice == out);
-  FUZZ_CHECK(penmap::converted_line(out, views, mode, tables, buffer) == out);
+  const std::string_view twice = penmap::converted_line(out, views, mode, tables, buffer);
+  FUZZ_CHECK(twice.data() != out.data() && twice == out);
 }
 
 }  // namespace

@@ -67,9 +67,6 @@ class FileService {
   virtual std::unique_ptr<File> open(std::string_view name, OpenKind kind) = 0;
   // Deletes the file name (63 when missing).
   virtual void remove(std::string_view name) = 0;
-  // Moves the file from to to (both full names of the same folder). An existing to is never
-  // replaced (64); a missing from is 63.
-  virtual void rename(std::string_view from, std::string_view to) = 0;
   // Moves the file from to to in one step, replacing the file to when there is one: at every
   // moment to names either its old file or from's. A missing from is 63; a folder at to is 75.
   virtual void replace(std::string_view from, std::string_view to) = 0;
@@ -96,8 +93,8 @@ class FileService {
   // name resolved against the current directory, normalised, in code page 932; nullopt
   // when the name or the current directory cannot be written in code page 932.
   virtual std::optional<std::string> full_path(std::string_view name) = 0;
-  // A key that is equal for two names of the same file while both exist (used to refuse
-  // deleting or renaming an open file); empty when name names no file.
+  // A key that is equal for two names of the same file while both exist; empty when name
+  // names no file.
   virtual std::string identity(std::string_view name) = 0;
   // The byte that separates folders in a name ('/' on POSIX, '\\' on Windows).
   virtual char separator() const = 0;

@@ -22,7 +22,6 @@ class FileServiceWrapper : public FileService {
     return target_.open(name, kind);
   }
   void remove(std::string_view name) override { target_.remove(name); }
-  void rename(std::string_view from, std::string_view to) override { target_.rename(from, to); }
   void replace(std::string_view from, std::string_view to) override { target_.replace(from, to); }
   bool is_file(std::string_view name) override { return target_.is_file(name); }
   bool is_read_only(std::string_view name) override { return target_.is_read_only(name); }

@@ -133,12 +133,6 @@ void Runtime::set_text(std::string_view name, std::string_view text) {
   control_changed(control, true);
 }
 
-std::string Runtime::control_text(std::string_view name) const {
-  const Control* control = find(name);
-  if (control == nullptr) throw Error(err::kInvalidCall);
-  return control->text;
-}
-
 void Runtime::user_selects(std::string_view name) {
   Control& chosen = get(name);
   if (chosen.description.kind != ControlKind::kOption) return;

@@ -81,7 +81,6 @@ class Runtime {
   int option_state(std::string_view name) const;
   void set_option_state(std::string_view name, int state);
   void set_text(std::string_view name, std::string_view text);
-  std::string control_text(std::string_view name) const;
 
   // The text area.
   void set_output_window(int first_row, int rows);
@@ -111,8 +110,6 @@ class Runtime {
   static bool stop_requested() { return stop_signal_ != 0; }
   static int stop_signal() { return stop_signal_; }
   static void request_stop(int signal_number) { stop_signal_ = signal_number; }
-  // Forgets a stop signal and its grace (for tests that raise one and go on).
-  static void clear_stop();
 
   std::string_view module() const { return module_; }
   int line() const { return line_; }

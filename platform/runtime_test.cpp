@@ -1,6 +1,9 @@
 #include "platform/runtime.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/time.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -29,6 +32,8 @@ class FakeRuntime : public Runtime {
   int services = 0;
 
   void post(const std::string& event) { post_event(event); }
+  // The text the named control shows. REQUIRES: the form has that control.
+  std::string control_text(std::string_view name) const { return find(name)->text; }
   void close_now() { mark_closed(); }
   void select(const std::string& name) { user_selects(name); }
   void click(const std::string& name, bool double_click = false) {
@@ -210,6 +215,16 @@ TEST(Runtime, ClosingDuringAHandlerEndsAtTheNextStep) {
   EXPECT_EQ(run_events(rt), 0);
 }
 
+// Forgets the stop a signal asked for and, on POSIX, the grace after which it would end the
+// process itself, so that the test goes on.
+void clear_stop() {
+#ifndef _WIN32
+  const itimerval none{};
+  ::setitimer(ITIMER_REAL, &none, nullptr);
+#endif
+  Runtime::request_stop(0);
+}
+
 TEST(Runtime, StopSignalsEndTheProgram) {
   struct Case {
     int signal_number;
@@ -230,7 +245,7 @@ TEST(Runtime, StopSignalsEndTheProgram) {
       EXPECT_EQ(end.code, c.code);
     }
     EXPECT_EQ(run_events(rt), c.code);
-    Runtime::clear_stop();
+    clear_stop();
   }
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
@@ -301,7 +316,6 @@ TEST(Runtime, UnknownControlNamesAreError5) {
       [&] { rt.option_state("RADIO9"); },
       [&] { rt.set_option_state("RADIO9", 1); },
       [&] { rt.set_text("", "x"); },
-      [&] { rt.control_text("r1"); },
   };
   for (const auto& call : calls) {
     try {

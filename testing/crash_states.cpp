@@ -124,7 +124,6 @@ class Disk {
         names_.erase(call.name);
         changes_.push_back({{call.name, std::nullopt}});
         break;
-      case Kind::kRename:
       case Kind::kReplace: {
         const std::size_t file = names_.at(call.name);
         names_.erase(call.name);

@@ -24,7 +24,6 @@ struct FaultyFileService::State {
   bool writes_limited = false;
   std::size_t write_budget = 0;
   int write_error = 0;
-  int rename_error = 0;
   std::optional<std::size_t> failing_call;
   std::size_t read_calls = 0;
 
@@ -102,8 +101,6 @@ void FaultyFileService::fail_writes_after(std::size_t bytes, int error_number) {
   state_->write_error = error_number;
 }
 
-void FaultyFileService::fail_renames(int error_number) { state_->rename_error = error_number; }
-
 void FaultyFileService::fail_call(std::size_t k) { state_->failing_call = k; }
 
 int FaultyFileService::error_for(FileCall::Kind kind) {
@@ -137,8 +134,6 @@ std::string FaultyFileService::describe(const FileCall& c) {
       return "sync " + c.name;
     case FileCall::Kind::kRemove:
       return "remove " + c.name;
-    case FileCall::Kind::kRename:
-      return "rename " + c.name + " " + c.to;
     case FileCall::Kind::kReplace:
       return "replace " + c.name + " " + c.to;
     case FileCall::Kind::kCopyPermissions:
@@ -176,20 +171,9 @@ void FaultyFileService::remove(std::string_view name) {
   state_->run(index, [&] { inner_.remove(name); });
 }
 
-void FaultyFileService::rename(std::string_view from, std::string_view to) {
-  const std::size_t index = state_->begin(call_of(FileCall::Kind::kRename, from, to));
-  state_->run(index, [&] {
-    if (state_->rename_error != 0) throw Error(state_->rename_error);
-    inner_.rename(from, to);
-  });
-}
-
 void FaultyFileService::replace(std::string_view from, std::string_view to) {
   const std::size_t index = state_->begin(call_of(FileCall::Kind::kReplace, from, to));
-  state_->run(index, [&] {
-    if (state_->rename_error != 0) throw Error(state_->rename_error);
-    inner_.replace(from, to);
-  });
+  state_->run(index, [&] { inner_.replace(from, to); });
 }
 
 void FaultyFileService::copy_permissions(std::string_view from, std::string_view to) {

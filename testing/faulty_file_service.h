@@ -17,19 +17,10 @@ namespace penmap::platform {
 
 // One call as the log keeps it.
 struct FileCall {
-  enum class Kind {
-    kOpen,
-    kWrite,
-    kSync,
-    kRemove,
-    kRename,
-    kReplace,
-    kCopyPermissions,
-    kSyncFolder
-  };
+  enum class Kind { kOpen, kWrite, kSync, kRemove, kReplace, kCopyPermissions, kSyncFolder };
   Kind kind = Kind::kOpen;
-  std::string name;  // the file; for a rename, replace or copy the first name
-  std::string to;    // the second name of a rename, replace or copy
+  std::string name;  // the file; for a replace or copy the first name
+  std::string to;    // the second name of a replace or copy
   OpenKind open_kind = OpenKind::kRead;
   bool created = false;  // an open that made the file: nothing bore its name before
   std::size_t file = 0;  // a write or sync: the index in the log of the open that gave the file
@@ -49,14 +40,12 @@ class FaultyFileService : public FileService {
   // From now on, after `bytes` more bytes have been written (over all files), every write
   // stores what still fits and raises error_number (67 for a full disk).
   void fail_writes_after(std::size_t bytes, int error_number);
-  // Every rename and replace raises error_number (0: they work again).
-  void fail_renames(int error_number);
   // The call numbered k of those that open or change something (opens, writes, syncs,
-  // removes, renames, replaces, copies of permissions, folder syncs, counted from 0) raises
+  // removes, replaces, copies of permissions, folder syncs, counted from 0) raises
   // the error a real system gives for its kind, and changes nothing.
   void fail_call(std::size_t k);
-  // The error fail_call raises for a call of kind: 75 for an open, a remove, a rename, a
-  // replace or a copy of permissions; 67 for a write or a sync.
+  // The error fail_call raises for a call of kind: 75 for an open, a remove, a replace or a
+  // copy of permissions; 67 for a write or a sync.
   static int error_for(FileCall::Kind kind);
 
   // How many write_at and read_at calls the open files have had.
@@ -64,16 +53,14 @@ class FaultyFileService : public FileService {
   std::size_t read_calls() const;
   // Every call that opens or changes something, in order, failed ones too.
   const std::vector<FileCall>& log() const;
-  // The same without the writes, as "open NAME KIND", "remove NAME", "rename A B",
-  // "replace A B", "copy-permissions A B", "sync NAME" (a file opened as NAME) and
-  // "sync-folder NAME".
+  // The same without the writes, as "open NAME KIND", "remove NAME", "replace A B",
+  // "copy-permissions A B", "sync NAME" (a file opened as NAME) and "sync-folder NAME".
   std::vector<std::string> calls() const;
   // One call as calls() shows it; a write as "write NAME AT OFFSET".
   static std::string describe(const FileCall& call);
 
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override;
   void remove(std::string_view name) override;
-  void rename(std::string_view from, std::string_view to) override;
   void replace(std::string_view from, std::string_view to) override;
   bool is_file(std::string_view name) override;
   bool is_read_only(std::string_view name) override;

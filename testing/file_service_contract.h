@@ -65,7 +65,7 @@ TYPED_TEST_P(FileServiceContract, NameNotInCodePage932) {
     EXPECT_EQ(error_of([&] { files.open(bad, OpenKind::kRead); }), 55);
     EXPECT_EQ(error_of([&] { files.open(bad, OpenKind::kWriteNew); }), 55);
     EXPECT_EQ(error_of([&] { files.remove(bad); }), 55);
-    EXPECT_EQ(error_of([&] { files.rename("a", bad); }), 55);
+    EXPECT_EQ(error_of([&] { files.replace("a", bad); }), 55);
     EXPECT_FALSE(files.is_file(bad));
     EXPECT_FALSE(files.exists(bad));
     EXPECT_EQ(files.identity(bad), "");
@@ -149,35 +149,24 @@ TYPED_TEST_P(FileServiceContract, Remove) {
   EXPECT_EQ(error_of([&] { files.remove("nofolder/f"); }), 63);
 }
 
-TYPED_TEST_P(FileServiceContract, RenameAndReplace) {
+TYPED_TEST_P(FileServiceContract, Replace) {
   struct Case {
-    bool replace;
     const char* from;
     const char* to;
     int error;
     std::optional<std::string> from_after, to_after;
   };
   const Case cases[] = {
-      {false, "a", "c", 0, std::nullopt, "A"},
-      {false, "a", "b", 64, "A", "B"},  // rename never replaces an existing target
-      {false, "missing", "c", 63, std::nullopt, std::nullopt},
-      {true, "a", "c", 0, std::nullopt, "A"},
-      {true, "a", "b", 0, std::nullopt, "A"},  // replace does
-      {true, "missing", "b", 63, std::nullopt, "B"},
+      {"a", "c", 0, std::nullopt, "A"},
+      {"a", "b", 0, std::nullopt, "A"},  // an existing target is replaced
+      {"missing", "b", 63, std::nullopt, "B"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.replace ? "replace " : "rename ") + c.from + " -> " + c.to);
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     for (const char* name : {"a", "b", "c"}) this->place_.erase(name);
     this->put("a", "A");
     this->put("b", "B");
-    EXPECT_EQ(error_of([&] {
-                if (c.replace) {
-                  this->files_.replace(c.from, c.to);
-                } else {
-                  this->files_.rename(c.from, c.to);
-                }
-              }),
-              c.error);
+    EXPECT_EQ(error_of([&] { this->files_.replace(c.from, c.to); }), c.error);
     EXPECT_EQ(this->get(c.from), c.from_after);
     EXPECT_EQ(this->get(c.to), c.to_after);
   }
@@ -233,9 +222,9 @@ TYPED_TEST_P(FileServiceContract, OrdinaryFilesAreNotReadOnly) {
   EXPECT_FALSE(this->files_.is_read_only("\x81"));
 }
 
-TYPED_TEST_P(FileServiceContract, RenameKeepsCodePage932Names) {
+TYPED_TEST_P(FileServiceContract, ReplaceKeepsCodePage932Names) {
   this->put("kuv_temp.pt", "data");
-  this->files_.rename("kuv_temp.pt", kStandardDefName);
+  this->files_.replace("kuv_temp.pt", kStandardDefName);
   EXPECT_EQ(this->get("標準色太.def"), "data");
 }
 
@@ -253,8 +242,8 @@ TYPED_TEST_P(FileServiceContract, Identity) {
 
 REGISTER_TYPED_TEST_SUITE_P(FileServiceContract, CodePage932NamesAreTheirCharactersOnDisk,
                             NameNotInCodePage932, OpenKinds, ReadsAndWritesAtOffsets,
-                            SecondWriterIsRefusedAndReaderAllowed, Remove, RenameAndReplace,
-                            LinkedNames, CopyPermissions, OrdinaryFilesAreNotReadOnly,
-                            RenameKeepsCodePage932Names, Identity);
+                            SecondWriterIsRefusedAndReaderAllowed, Remove, Replace, LinkedNames,
+                            CopyPermissions, OrdinaryFilesAreNotReadOnly,
+                            ReplaceKeepsCodePage932Names, Identity);
 
 }  // namespace penmap::platform

@@ -90,19 +90,29 @@ NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject
       if (fs.is_file(target_)) fs.copy_permissions(target_, name_);
     });
   } catch (...) {
-    // Its writer's close, whose error the end path raises when none came before.
-    writer_.reset();
-    remove_quietly(fs, name_);
+    discard();
     throw;
   }
 }
 
 NewFile::~NewFile() {
-  if (committed_) return;
-  // Its writer is closed first, as a dropped writer closes (an error of that close, its own
-  // or another writer's flush, is raised by the end path): Windows removes no file that is
-  // open without delete sharing.
-  writer_.reset();
+  if (!committed_) discard();
+}
+
+void NewFile::discard() {
+  // Its writer is closed first: Windows removes no file that is open without delete sharing.
+  // An error of its own close is of a file that goes; one of another writer's flush is kept
+  // for the end path.
+  if (writer_ && writer_->is_open()) {
+    try {
+      writer_->close();
+    } catch (const Error& e) {
+      const ErrorSubject& s = e.subject();
+      if (s.role != subject_.role || s.file != subject_.file) {
+        files_.keep_error(std::current_exception());
+      }
+    }
+  }
   held_.reset();
   remove_quietly(files_.service(), name_);
 }

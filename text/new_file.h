@@ -64,6 +64,9 @@ class NewFile {
   void commit(std::string_view read_version = {}, const std::function<void()>& moved = {});
 
  private:
+  // Closes and removes the new file.
+  void discard();
+
   TextFiles& files_;
   std::string target_;
   ErrorSubject subject_;

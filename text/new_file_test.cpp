@@ -164,6 +164,23 @@ TEST_F(NewFileTest, AnUncommittedNewFileIsRemoved) {
   }
 }
 
+// A new file dropped on a full disk flushes the other writers' held bytes first: an error of
+// theirs is not lost with the new file, the end path raises it.
+TEST_F(NewFileTest, AnotherWritersFlushErrorOutlivesADroppedNewFile) {
+  Writer other =
+      files_.write("b.txt", WriteMode::kTruncate, subject_of(FileRole::kSettings, "b.txt"));
+  {
+    NewFile made(files_, "a.txt", subject_);
+    other.write_line("abcd");
+    fs_.fail_writes_after(0, err::kDiskFull);
+  }
+  fs_.fail_writes_after(std::size_t(-1), err::kDiskFull);
+  const Raised error = raised([&] { files_.close_all(); });
+  EXPECT_EQ(error, Raised(err::kDiskFull, FileRole::kSettings, "b.txt"));
+  EXPECT_EQ(memory_.all_names(), (std::set<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(memory_.bytes("a.txt"), "old\r\n");
+}
+
 // A target that another program deleted, replaced or wrote since it was read is left as it
 // stands, and the new file goes: 63 or 75 about the target as changed.
 TEST_F(NewFileTest, ACommitOverAChangedTargetLeavesIt) {

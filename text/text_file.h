@@ -181,6 +181,7 @@ class TextFiles {
  private:
   friend class Reader;
   friend class Writer;
+  friend class NewFile;
   void forget(OpenFile* file);
   void keep_error(std::exception_ptr error);
 

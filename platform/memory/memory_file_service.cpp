@@ -179,19 +179,6 @@ void MemoryFileService::remove(std::string_view name) {
   files_.erase(it);
 }
 
-void MemoryFileService::rename(std::string_view from, std::string_view to) {
-  refuse_unusable(from);
-  refuse_unusable(to);
-  const auto it = files_.find(normal_name(from));
-  if (it == files_.end()) throw Error(err::kFileNotFound);
-  const std::string key = normal_name(to);
-  if (it->first == key) return;
-  if (exists(key)) throw Error(err::kFileExists);
-  auto node = it->second;
-  files_.erase(it);
-  files_.emplace(key, std::move(node));
-}
-
 void MemoryFileService::replace(std::string_view from, std::string_view to) {
   refuse_unusable(from);
   refuse_unusable(to);

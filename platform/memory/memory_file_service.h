@@ -34,7 +34,6 @@ class MemoryFileService : public FileService {
 
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override;
   void remove(std::string_view name) override;
-  void rename(std::string_view from, std::string_view to) override;
   void replace(std::string_view from, std::string_view to) override;
   bool is_file(std::string_view name) override;
   bool is_read_only(std::string_view name) override;

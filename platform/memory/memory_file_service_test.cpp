@@ -27,7 +27,6 @@ TEST_F(MemoryFileServiceTest, FolderIsNotAFile) {
   }
   EXPECT_EQ(error_of([&] { files_.remove("sub"); }), 75);
   EXPECT_EQ(error_of([&] { files_.replace("f", "sub"); }), 75);
-  EXPECT_EQ(error_of([&] { files_.rename("f", "sub"); }), 64);
   EXPECT_EQ(get("f"), "x");
 }
 
@@ -38,7 +37,7 @@ TEST_F(MemoryFileServiceTest, NamesAreResolved) {
     EXPECT_TRUE(files_.is_file(name)) << name;
     EXPECT_EQ(files_.identity(name), files_.identity("a")) << name;
   }
-  files_.rename("./a", "x/../b");
+  files_.replace("./a", "x/../b");
   EXPECT_EQ(get("b"), "A");
   EXPECT_EQ(get("a"), std::nullopt);
 }

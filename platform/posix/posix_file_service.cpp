@@ -23,51 +23,9 @@
 #include "errors/error.h"
 #include "platform/cp932.h"
 #include "platform/file_service.h"
+#include "platform/posix/posix_errors.h"
 
 namespace penmap::platform {
-
-int error_from_errno(int errno_value, Transfer transfer) {
-  switch (errno_value) {
-    case ENOENT:
-    case ENOTDIR:
-      return err::kFileNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case EBUSY:
-    case ETXTBSY:
-    case EWOULDBLOCK:  // a lock held by another writer
-#if EAGAIN != EWOULDBLOCK
-    case EAGAIN:
-#endif
-      return err::kAccessDenied;
-    case EEXIST:
-      return err::kFileExists;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return err::kDiskFull;
-    case EIO:
-      return transfer == Transfer::kReading ? err::kPastEnd : err::kDiskFull;
-    case EXDEV:  // a rename to another file system: Windows' "not the same device"
-      return err::kDeviceError;
-    case EMFILE:
-    case ENFILE:
-      return err::kTooManyFiles;
-    case ENOMEM:
-      return err::kOutOfMemory;
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EILSEQ:
-      return err::kBadFileName;
-    case EINVAL:
-      return err::kInvalidCall;
-    default:
-      return err::kInternal;
-  }
-}
-
 namespace {
 
 [[noreturn]] void raise_errno(int errno_value, Transfer transfer = Transfer::kOther) {
@@ -265,32 +223,6 @@ class PosixFileService : public FileService {
 
   void remove(std::string_view name) override {
     if (::unlink(os_name(name).c_str()) != 0) raise_errno(errno);
-  }
-
-  void rename(std::string_view from, std::string_view to) override {
-    const std::string old_path = os_name(from);
-    const std::string new_path = os_name(to);
-    // An existing target is never replaced.
-    if (::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE) == 0)
-      return;
-    if (errno != EINVAL && errno != ENOSYS) raise_errno(errno);
-
-    // The file system does not know RENAME_NOREPLACE: a new link refuses an existing target.
-    if (::link(old_path.c_str(), new_path.c_str()) == 0) {
-      if (::unlink(old_path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(new_path.c_str());
-        raise_errno(error);
-      }
-      return;
-    }
-    const int link_error = errno;
-    if (link_error != EPERM && link_error != EOPNOTSUPP) raise_errno(link_error);
-
-    // Nor hard links (FAT and the like): check the target, then move.
-    struct stat st {};
-    if (::lstat(new_path.c_str(), &st) == 0) throw Error(err::kFileExists);
-    if (::rename(old_path.c_str(), new_path.c_str()) != 0) raise_errno(errno);
   }
 
   void replace(std::string_view from, std::string_view to) override {

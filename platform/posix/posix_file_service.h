@@ -11,10 +11,6 @@
 
 namespace penmap::platform {
 
-// What the call that failed was doing: an input/output error is a read fault (54) while
-// reading, a write fault (67) otherwise, as the system's error table maps them on Windows.
-enum class Transfer { kReading, kOther };
-
 // How much a file is written between two starts of its write-back to the disk (Linux's
 // sync_file_range), so that the sync at its end waits for its last part only.
 inline constexpr std::uint64_t kWritebackStep = 4 << 20;
@@ -29,8 +25,5 @@ inline constexpr std::chrono::milliseconds kLockPatience{2000};
 // kLockPatience.
 std::unique_ptr<FileService> make_posix_file_service(std::uint64_t writeback_step,
                                                      std::chrono::milliseconds patience);
-
-// Maps an errno value to the tool's error number.
-int error_from_errno(int errno_value, Transfer transfer = Transfer::kOther);
 
 }  // namespace penmap::platform

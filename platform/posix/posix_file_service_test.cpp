@@ -19,8 +19,8 @@
 #include "errors/error.h"
 #include "platform/file_service.h"
 #include "testing/file_service_contract.h"
-#include "testing/system_file_place.h"
 #include "testing/new_file_contract.h"
+#include "testing/system_file_place.h"
 
 namespace penmap::platform {
 namespace {
@@ -127,24 +127,6 @@ TEST_F(PosixFileServiceTest, SyncsFilesAndFolders) {
   EXPECT_EQ(get("f"), "abc");
 }
 
-TEST(ErrorFromErrnoTest, MapsToToolErrors) {
-  const std::pair<int, int> cases[] = {
-      {ENOENT, 63},      {ENOTDIR, 63},      {EACCES, 75}, {EPERM, 75},
-      {EISDIR, 75},      {EROFS, 75},        {EBUSY, 75},  {ETXTBSY, 75},
-      {EWOULDBLOCK, 75}, {EEXIST, 64},       {ENOSPC, 67}, {EDQUOT, 67},
-      {EFBIG, 67},       {EIO, 67},          {EMFILE, 66}, {ENFILE, 66},
-      {ENOMEM, 7},       {ENAMETOOLONG, 55}, {ELOOP, 55},  {EILSEQ, 55},
-      {EINVAL, 5},       {EXDEV, 72},        {0, 27},
-  };
-  for (const auto& [errno_value, number] : cases)
-    EXPECT_EQ(error_from_errno(errno_value), number) << errno_value;
-  // Only a read fault reads as another error while reading: the rest mean the same.
-  for (const auto& [errno_value, number] : cases) {
-    EXPECT_EQ(error_from_errno(errno_value, Transfer::kReading), errno_value == EIO ? 54 : number)
-        << errno_value;
-  }
-}
-
 TEST_F(PosixFileServiceTest, FullPath) {
   const std::string cwd = fs::current_path().string();
   const std::string parent = fs::current_path().parent_path().string();
@@ -203,7 +185,6 @@ TEST_F(PosixFileServiceTest, MoveToAnotherDeviceIs72) {
   if (const auto why = mount_small_tmpfs("other")) GTEST_SKIP() << *why;
   const Unmount unmount{(place_.folder() / "other").string()};
   put("f", "abc");
-  EXPECT_EQ(error_of([&] { files_.rename("f", "other/f"); }), 72);
   EXPECT_EQ(error_of([&] { files_.replace("f", "other/f"); }), 72);
   EXPECT_EQ(get("f"), "abc");
   EXPECT_FALSE(files_.exists("other/f"));

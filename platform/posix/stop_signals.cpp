@@ -41,10 +41,4 @@ void Runtime::install_signal_handlers() {
   sigaction(SIGALRM, &grace_over, nullptr);
 }
 
-void Runtime::clear_stop() {
-  const itimerval none{};
-  ::setitimer(ITIMER_REAL, &none, nullptr);
-  stop_signal_ = 0;
-}
-
 }  // namespace penmap::platform

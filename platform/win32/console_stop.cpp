@@ -44,6 +44,4 @@ void Runtime::install_signal_handlers() {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-void Runtime::clear_stop() { stop_signal_ = 0; }
-
 }  // namespace penmap::platform

@@ -14,6 +14,7 @@
 
 #include "errors/error.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/win32_errors.h"
 
 // The status of the last failed system call, finer than its error code (ntdll).
 extern "C" __declspec(dllimport) LONG NTAPI RtlGetLastNtStatus();
@@ -28,67 +29,6 @@ std::vector<std::chrono::milliseconds> held_file_waits(std::chrono::milliseconds
     total += waits.back();
   }
   return waits;
-}
-
-int error_from_win32(unsigned long code) {
-  switch (code) {
-    case ERROR_INVALID_FUNCTION:
-    case ERROR_INVALID_PARAMETER:
-      return err::kInvalidCall;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_OPEN_FAILED:
-      return err::kFileNotFound;
-    case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_NO_MORE_SEARCH_HANDLES:
-      return err::kTooManyFiles;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_INVALID_ACCESS:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return err::kAccessDenied;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return err::kOutOfMemory;
-    case ERROR_BAD_FORMAT:
-    case ERROR_NOT_DOS_DISK:
-    case ERROR_SECTOR_NOT_FOUND:
-      return 71;
-    case ERROR_INVALID_DRIVE:
-    case ERROR_CURRENT_DIRECTORY:
-    case ERROR_NOT_SAME_DEVICE:
-    case ERROR_NOT_READY:
-      return 72;
-    case ERROR_NO_MORE_FILES:
-    case ERROR_WRITE_FAULT:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-      return err::kDiskFull;
-    case ERROR_WRITE_PROTECT:
-      return 73;
-    case ERROR_BAD_UNIT:
-    case ERROR_OUT_OF_PAPER:
-    case ERROR_WRONG_DISK:
-      return 60;
-    case ERROR_READ_FAULT:
-      return err::kPastEnd;
-    case ERROR_NOT_SUPPORTED:
-      return 28;
-    case ERROR_NETWORK_ACCESS_DENIED:
-    case ERROR_INVALID_NAME:
-    case ERROR_DIRECTORY:
-    case ERROR_NO_ASSOCIATION:
-      return err::kBadFileName;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return err::kFileExists;
-    case ERROR_DRIVE_LOCKED:
-      return 59;
-    case ERROR_BUFFER_OVERFLOW:
-      return 61;
-    default:
-      return err::kInternal;
-  }
 }
 
 namespace {
@@ -330,16 +270,6 @@ class Win32FileService : public FileService {
   void remove(std::string_view name) override {
     const std::wstring path = wide_name(name);
     if (patiently(patience_, [&] { return DeleteFileW(path.c_str()) != 0; }) != ERROR_SUCCESS) {
-      raise_last_error();
-    }
-  }
-
-  void rename(std::string_view from, std::string_view to) override {
-    const std::wstring old_path = wide_name(from);
-    const std::wstring new_path = wide_name(to);
-    // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
-    if (patiently(patience_, [&] { return MoveFileW(old_path.c_str(), new_path.c_str()) != 0; }) !=
-        ERROR_SUCCESS) {
       raise_last_error();
     }
   }

@@ -11,7 +11,7 @@
 
 namespace penmap::platform {
 
-// How long an open, rename, replace or delete is tried again, in all, while another
+// How long an open, replace or delete is tried again, in all, while another
 // program (a virus scanner, a search indexer, a backup client, the program that made it
 // finishing) holds the file for a moment. The waits between tries grow from the first.
 inline constexpr std::chrono::milliseconds kHeldFilePatience{2000};
@@ -25,8 +25,5 @@ std::unique_ptr<FileService> make_win32_file_service(
 // The waits between the tries of one call on a held file, in order: each twice the one
 // before, the last cut so that they add up to patience.
 std::vector<std::chrono::milliseconds> held_file_waits(std::chrono::milliseconds patience);
-
-// Maps a Windows system error code (GetLastError) to the tool's error number.
-int error_from_win32(unsigned long code);
 
 }  // namespace penmap::platform

@@ -19,7 +19,6 @@
 #include "testing/file_service_contract.h"
 #include "testing/new_file_contract.h"
 #include "testing/system_file_place.h"
-#include "text/text_file.h"
 
 // The status of the last failed system call, finer than its error code (ntdll).
 extern "C" __declspec(dllimport) LONG NTAPI RtlGetLastNtStatus();
@@ -116,14 +115,6 @@ TEST_F(Win32FileServiceTest, FolderSyncHasNothingToDo) {
   files_.sync_folder_of("nofolder\\g");
 }
 
-TEST_F(Win32FileServiceTest, RenameOntoAnExistingNameWhateverTheCase) {
-  put("a", "A");
-  put("b", "B");
-  EXPECT_EQ(error_of([&] { files_.rename("a", "B"); }), 64);
-  EXPECT_EQ(get("a"), "A");
-  EXPECT_EQ(get("b"), "B");
-}
-
 TEST_F(Win32FileServiceTest, FullPath) {
   const std::string here = cwd();
   const std::string parent = fs::current_path().parent_path().string() + "\\";
@@ -149,19 +140,19 @@ TEST_F(Win32FileServiceTest, IdentityIgnoresLetterCase) {
   EXPECT_EQ(files_.identity("a"), files_.identity(*files_.full_path("a")));
 }
 
-// The text layer on these services: a file a reader holds is neither deleted nor renamed,
+// The text layer on these services: a file a reader holds is neither deleted nor moved,
 // whatever the letter case of the name it is given by, until the reader lets it go.
-TEST_F(Win32FileServiceTest, FileOfAReaderIsNotDeletedOrRenamedWhateverTheCase) {
+TEST_F(Win32FileServiceTest, FileOfAReaderIsNotDeletedOrMovedWhateverTheCase) {
   put("kuv_temp.pt", "data");
   text::TextFiles text_files(files_);
   text::Reader in = text_files.read("kuv_temp.pt", FileRole::kDrawing);
   for (const char* name : {"kuv_temp.pt", "KUV_TEMP.PT", "Kuv_Temp.pt", ".\\KUV_temp.pt"}) {
     EXPECT_EQ(error_of([&] { files_.remove(name); }), 75) << name;
-    EXPECT_EQ(error_of([&] { files_.rename(name, "x"); }), 75) << name;
+    EXPECT_EQ(error_of([&] { files_.replace(name, "x"); }), 75) << name;
   }
   EXPECT_EQ(in.read_line(), "data");
   in.close();
-  files_.rename("KUV_TEMP.PT", "x");
+  files_.replace("KUV_TEMP.PT", "x");
   EXPECT_EQ(get("x"), "data");
 }
 
@@ -187,13 +178,12 @@ TEST_F(Win32FileServiceTest, HeldFileIsTriedAgainUntilItIsLetGo) {
   const HeldCall cases[] = {
       {"open to read", [&] { patient->open("f", OpenKind::kRead); }, "F", "G"},
       {"open to write", [&] { patient->open("f", OpenKind::kWriteTruncate); }, "", "G"},
-      {"rename", [&] { patient->rename("f", "h"); }, std::nullopt, "G"},
       {"replace", [&] { patient->replace("f", "g"); }, std::nullopt, "F"},
       {"remove", [&] { patient->remove("f"); }, std::nullopt, "G"},
   };
   for (const HeldCall& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* name : {"f", "g", "h"}) fs::remove(name);
+    for (const char* name : {"f", "g"}) fs::remove(name);
     put("f", "F");
     put("g", "G");
     std::optional<OtherProgram> holder(std::in_place, L"f", GENERIC_READ, 0);
@@ -230,11 +220,11 @@ TEST_F(Win32FileServiceTest, FileHeldForGoodFailsAfterTheWaits) {
 
 // The third reason to try a call again, a part of the file locked by another program
 // (LockFileEx), has no test here: such a lock bars reading and writing those bytes, never the
-// opens, renames, replaces and deletes that are tried again, and Wine does not even bar the
+// opens, replaces and deletes that are tried again, and Wine does not even bar the
 // reads and writes.
 
 // A file deleted while another program still holds it open: its name stays until that
-// program lets go, and Windows refuses to open it, to rename onto it or to replace it
+// program lets go, and Windows refuses to open it or to replace it
 // (access denied, delete pending) rather than refuse the holder's delete.
 class DeletedWhileHeld {
  public:
@@ -257,7 +247,7 @@ class DeletedWhileHeld {
 };
 
 // Whether this system refuses a file pending deletion as Windows does. Wine does not: it
-// opens, renames and replaces the name as any other until the holder lets go.
+// opens and replaces the name as any other until the holder lets go.
 bool refuses_delete_pending() {
   fs::remove("probe");
   std::ofstream("probe") << "P";
@@ -278,7 +268,6 @@ TEST_F(Win32FileServiceTest, NamePendingDeletionIsWaitedFor) {
   const HeldCall cases[] = {
       {"open a new file", [&] { patient->open("f", OpenKind::kWriteNew); }, "", "G"},
       {"open to write", [&] { patient->open("f", OpenKind::kWriteTruncate); }, "", "G"},
-      {"rename onto it", [&] { patient->rename("g", "f"); }, "G", std::nullopt},
       {"replace it", [&] { patient->replace("g", "f"); }, "G", std::nullopt},
   };
   for (const HeldCall& c : cases) {
@@ -324,7 +313,7 @@ TEST_F(Win32FileServiceTest, OtherRefusalsAreNotTriedAgain) {
   EXPECT_EQ(error_of([&] { patient->remove("ro"); }), 75);
   EXPECT_EQ(error_of([&] { patient->open("folder", OpenKind::kRead); }), 75);
   EXPECT_EQ(error_of([&] { patient->open("missing", OpenKind::kRead); }), 63);
-  EXPECT_EQ(error_of([&] { patient->rename("missing", "x"); }), 63);
+  EXPECT_EQ(error_of([&] { patient->replace("missing", "x"); }), 63);
   EXPECT_LT(steady_clock::now() - start, kHeldFilePatience);
   SetFileAttributesW(L"ro", FILE_ATTRIBUTE_NORMAL);
 }
