@@ -247,8 +247,8 @@ class Clone:
         return {p: os.stat(p).st_mtime_ns for p in self.programs if os.path.exists(p)}
 
     def run_tests(self, numbers, timeout):
-        """Runs the tests numbered (all when None): True when they pass, False when one
-        fails, None when they overran timeout."""
+        """Runs the tests numbered (all when None): "passed", "failed", or "timed out" when a
+        test or the whole run overran timeout."""
         self.remove_tmp()
         os.makedirs(self.tmp)
         # The tests that hand a folder to another user need the way to it open to all.
@@ -263,12 +263,14 @@ class Clone:
                 f.write("0,0,0," + ",".join(map(str, sorted(numbers))) + "\n")
             cmd += ["-I", chosen]
         try:
-            status, _ = run(cmd, self.src, timeout + 30, env=env, limits=self.memory_cap,
-                            log=self.log)
+            status, out = run(cmd, self.src, timeout + 30, env=env, limits=self.memory_cap,
+                              log=self.log)
         finally:
             self.remove_tmp()
             self.clean()
-        return None if status is None else status == 0
+        if status is None or (status != 0 and "***Timeout" in out):
+            return "timed out"
+        return "passed" if status == 0 else "failed"
 
     def remove_tmp(self):
         if not os.path.exists(self.tmp):
@@ -358,7 +360,7 @@ def main():
     mutants = spread(mutants, args.limit)
     test_count = clone.load_tests()
     suite_start = time.time()
-    if not clone.run_tests(None, 3600):
+    if clone.run_tests(None, 3600) != "passed":
         print(f"the tests fail at {head}: see {log}")
         return 2
     suite_time = time.time() - suite_start
@@ -396,11 +398,11 @@ def main():
                 relinked = {p for p, t in after.items() if before.get(p) != t}
                 numbers = {t for t, used in clone.uses.items() if used & relinked} or None
                 chosen = f", {len(numbers) if numbers else 'all'} tests"
-                passed = clone.run_tests(numbers, timeout)
-                if passed is None:
+                result = clone.run_tests(numbers, timeout)
+                if result == "timed out":
                     counts["timed_out"] += 1
                     outcome = "killed (timed out)"
-                elif passed:
+                elif result == "passed":
                     counts["survived"] += 1
                     survivors.append(f"{f}:{n + 1}: {statement}")
                     outcome = "SURVIVED"
