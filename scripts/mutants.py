@@ -301,9 +301,13 @@ def spread(items, limit):
 
 
 def main():
+    # --help tells what the top of this file does: its text less the usage line and the
+    # options, which argparse tells.
+    what, _, options = __doc__.partition("\nOptions:\n")
     parser = argparse.ArgumentParser(
-        description="Statement-deletion mutants of app/'s production sources, tested in a "
-                    "clone of HEAD (see the top of this file).")
+        description=what.split("\n", 4)[4].strip(),
+        epilog="Prints" + options.split("\nPrints", 1)[1],
+        formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--limit", type=int, help="N mutants at most, spread evenly")
     parser.add_argument("--files", action="append", metavar="GLOB",
                         help="only the sources matching GLOB (repeatable; default app/*.cpp)")
