@@ -41,7 +41,8 @@ Options:
   --timeout S   seconds for a mutant's tests (default: 5 times the whole suite's time at HEAD,
                 60 at least)
   --work DIR    the folder of the clone and its build
-  --list        list the mutants and stop (nothing is built)
+  --list        list the mutants and stop (nothing is built: the sources the ci build leaves
+                out are listed too)
 Prints each mutant's outcome as it goes, then each survivor (file:line: the line) and the
 counts. Exit status 0 when none survived, 1 when some did, 2 when the clone at HEAD does not
 build or fails its tests.
