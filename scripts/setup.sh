@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-ipafont-gothic xvfb xauth x11-utils
   clang libclang-rt-14-dev time
+  clang-format clang-tidy  # scripts/lint.sh
   qt6-translations-l10n openbox desktop-file-utils lintian dpkg-dev file man-db
   # The Windows build, cross-built and tested under Wine with a Japanese locale.
   g++-mingw-w64-x86-64-posix wine wine64 googletest locales

@@ -2,9 +2,10 @@
 # The test suite, whole or one stage of it:
 #   scripts/test.sh [all|linux|deb|windows|fuzz]      (default all: every stage, in this order)
 # First, once, the set-up (scripts/setup.sh: the Debian packages and the ja_JP.UTF-8 locale).
-#   linux    the warnings-as-errors build (preset ci), the address/undefined-behaviour
-#            sanitizer build (asan) and the thread-sanitizer build without the desktop front
-#            end (tsan), each with every test;
+#   linux    the warnings-as-errors build (preset ci) with every test and the lint of the
+#            C++ sources on it (scripts/lint.sh: clang-format, clang-tidy), the
+#            address/undefined-behaviour sanitizer build (asan) and the thread-sanitizer build
+#            without the desktop front end (tsan), each with every test;
 #   deb      the Debian package made from the ci build (built first when it is not up to date)
 #            and checked (scripts/check-deb.sh);
 #   windows  the Windows zip as a user makes it (scripts/package-windows.sh), then every program
@@ -35,7 +36,9 @@ build_and_test() {  # build_and_test PRESET
 }
 
 stage_linux() {
-  for preset in ci asan tsan; do build_and_test "$preset"; done
+  build_and_test ci
+  scripts/lint.sh
+  for preset in asan tsan; do build_and_test "$preset"; done
 }
 
 stage_deb() {

@@ -4,7 +4,7 @@
 # Usage: penmap_no_display_test.sh PATH_TO_PENMAP
 set -uo pipefail
 penmap="$(readlink -f "$1")"
-work="$(mktemp -d /tmp/penmap-nodisplay.XXXXXX)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/penmap-nodisplay.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 failed=0

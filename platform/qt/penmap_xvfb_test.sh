@@ -16,7 +16,7 @@ for tool in Xvfb xwininfo xprop openbox python3; do
   fi
 done
 
-work="$(mktemp -d /tmp/penmap-xvfb.XXXXXX)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/penmap-xvfb.XXXXXX")"
 xvfb_pid="" penmap_pid="" wm_pid=""
 cleanup() {
   [ -n "$penmap_pid" ] && kill -KILL "$penmap_pid" 2>/dev/null || true
