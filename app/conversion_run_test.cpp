@@ -194,8 +194,9 @@ TEST(ConversionRunFiles, WhatStandsInTheFolderBeforeTheRun) {
 
 // A fault that puts another file with bytes under file's name (another program's new
 // export, a delete when bytes is nullopt) as the run opens the file opened.
-std::function<void(FaultyFolder&)> replaced_when(std::string opened, std::string file,
-                                                 std::optional<std::string> bytes) {
+std::function<void(FaultyFolder&)> replaced_when(const std::string& opened,
+                                                 const std::string& file,
+                                                 const std::optional<std::string>& bytes) {
   return [=](FaultyFolder& fs) {
     fs.before_open = [=, &fs](std::string_view name, platform::OpenKind) {
       if (name != opened) return;
@@ -340,7 +341,7 @@ TEST(ConversionRunFiles, DefinitionFileUnreadableAtTheConversion) {
 // The error report names the file the failing step works on, in the role the Help advises
 // on: the exchange file being rewritten, or one another program changed meanwhile.
 TEST(ConversionRunFiles, ErrorReportNamesTheFileOfTheStep) {
-  const auto refused = [](std::string new_file) {
+  const auto refused = [](const std::string& new_file) {
     return [=](FaultyFolder& fs) {
       fs.before_open = [=](std::string_view name, platform::OpenKind) {
         if (name == new_file) throw Error(err::kAccessDenied);

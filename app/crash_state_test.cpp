@@ -51,7 +51,13 @@ TEST(CrashStates, EveryStateAPowerCutLeavesIsRecoverable) {
         converted += expect_recoverable(occasion, state, ended) == 0 ? 1 : 0;
         if (::testing::Test::HasFailure()) {
           std::string listing;
-          for (const auto& [name, bytes] : state) listing += "  " + name + ": " + bytes + "\n";
+          for (const auto& [name, bytes] : state) {
+            listing += "  ";
+            listing += name;
+            listing += ": ";
+            listing += bytes;
+            listing += "\n";
+          }
           FAIL() << "in the state\n" << listing;
         }
       }

@@ -11,6 +11,7 @@ using util::json::Object;
 template <typename Numbers>
 std::string lines_json(const Numbers& lines) {
   std::vector<std::string> items;
+  items.reserve(lines.size());
   for (const auto n : lines) items.push_back(std::to_string(n));
   return util::json::array(items);
 }

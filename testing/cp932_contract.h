@@ -81,6 +81,7 @@ TEST(Cp932Test, ThreadsConvertAtOnce) {
   const RoundTrip text{std::string(kStandardDefName), std::string(kStandardDefNameUtf8)};
   std::vector<std::thread> threads;
   std::vector<int> wrong(4, 0);
+  threads.reserve(wrong.size());
   for (int& w : wrong) {
     threads.emplace_back([&text, &w] {
       for (int i = 0; i < 2000; ++i) {

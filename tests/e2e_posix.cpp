@@ -138,6 +138,7 @@ Run run_headless(const Folder& folder, std::string_view scenario, const RunOptio
     std::vector<std::string> args{exe};
     args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     ::execv(exe.c_str(), argv.data());

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 std::string lock_down(const Folder& dir, std::optional<unsigned> user, std::string_view name,
                       fs::perms mode, int how) {
   if (user) {
-    if (const auto why = hand_over(dir, *user); !why.empty()) return why;
+    if (auto why = hand_over(dir, *user); !why.empty()) return why;
   }
   fs::permissions(name.empty() ? dir.path() : dir.path() + "/" + std::string(name), mode);
   return permissions_problem(dir, name, how, user);

@@ -34,8 +34,13 @@ Drawing make_drawing(int records) {
     const int colour = i % 10;
     const int width = i / 10 % 10;
     const std::string x = std::to_string(i) + ".250";
-    const std::string head =
-        "/\t " + x + " -12.500 " + x + " 300.000 1 " + std::to_string(colour) + " 0 0 ";
+    std::string head = "/\t ";
+    head += x;
+    head += " -12.500 ";
+    head += x;
+    head += " 300.000 1 ";
+    head += std::to_string(colour);
+    head += " 0 0 ";
     block.as_read += head + std::to_string(width) + "\r\n";
     block.converted +=
         head + std::to_string(kWidthOf[colour] < 0 ? width : kWidthOf[colour]) + "\r\n";

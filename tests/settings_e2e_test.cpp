@@ -134,8 +134,11 @@ TEST(SettingsFileOnDisk, TwoStartsAtOnce) {
     Folder dir;
     put_run_files(dir);
     const std::string start = "printf 'close\\n' | '" + headless_path() + "' >/dev/null 2>&1";
-    const std::string both = "cd '" + dir.path() + "' || exit 1; { " + start +
-                             "; echo $? >first; } & { " + start + "; echo $? >second; }; wait";
+    std::string both = "cd '" + dir.path() + "' || exit 1; { ";
+    both += start;
+    both += "; echo $? >first; } & { ";
+    both += start;
+    both += "; echo $? >second; }; wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     EXPECT_EQ(dir.read("first"), "0\n");
     EXPECT_EQ(dir.read("second"), "0\n");
