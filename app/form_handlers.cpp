@@ -14,16 +14,16 @@ constexpr std::string_view kFilterPattern = "*.def";
 constexpr int kWindowFirstRow = 6;
 constexpr int kWindowRows = 14;
 
-// "RADIO" and the digit of a direction.
-std::string radio_name(int n) {
-  return "RADIO" + std::string(text::mid(text::number_text(static_cast<std::int16_t>(n)), 2));
+// The option button of a direction: "RADIO" and its digit.
+std::string radio_name(Direction direction) {
+  return "RADIO" + std::string(text::mid(text::number_text(direction_number(direction)), 2));
 }
 
 }  // namespace
 
 void take_direction(Program& p) {
-  for (int n = 1; n <= 2; ++n) {
-    if (p.rt.option_state(radio_name(n)) == 1) p.direction = static_cast<std::int16_t>(n);
+  for (const Direction direction : kDirections) {
+    if (p.rt.option_state(radio_name(direction)) == 1) p.direction = direction;
   }
 }
 

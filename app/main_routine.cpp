@@ -14,7 +14,7 @@ constexpr const char* kModule = main_step::kModule;
 void start_program(Program& p) {
   p.definition_file = kDefaultDefFile;
   p.settings_file = kSettingsFile;
-  p.direction = 1;
+  p.direction = Direction::kColourToWidth;
 
   // The default definition file is written at every start, whatever it held.
   help::ErrorContext& context = p.error_context;
@@ -40,7 +40,7 @@ void start_program(Program& p) {
     if (!p.files.at_end(1)) {
       context.line = 2;
       const std::string line = p.files.read_line(1);
-      p.direction = text::to_integer(text::numeric_value(line)) == 2 ? 2 : 1;
+      p.direction = direction_from_number(text::to_integer(text::numeric_value(line)));
     }
   }
   // Still step 5: closing a file read to its end cannot fail, and every later step that can

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/load_table.h"
+#include "conversion/direction.h"
 #include "help/error_help.h"
 #include "platform/file_service.h"
 #include "platform/runtime.h"
@@ -31,7 +32,7 @@ struct Program {
   // The three settings every handler shares.
   std::string definition_file{kDefaultDefFile};
   std::string settings_file{kSettingsFile};
-  std::int16_t direction = 1;
+  Direction direction = Direction::kColourToWidth;
 
   // A conversion has begun (on_convert was called): closing the window from then on ends the
   // program with kClosedDuringConversion, not 0.

@@ -15,7 +15,7 @@ namespace {
 
 void write_settings(Program& p, int number) {
   p.files.write_line(number, {text::Item{std::string_view{p.definition_file}}});
-  p.files.write_line(number, {text::Item{p.direction}});
+  p.files.write_line(number, {text::Item{direction_number(p.direction)}});
 }
 
 // The bytes of name now; nullopt when it cannot be read.

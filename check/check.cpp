@@ -355,7 +355,7 @@ Report check_file(platform::FileService& fs, std::string_view name, Source sourc
 Report check_current(platform::FileService& fs, const LineSink& sink) {
   std::string name(kDefaultDefFile);
   Source source = Source::kNoSettings;
-  int direction = 1;
+  Direction direction = Direction::kColourToWidth;
   bool direction_told = false;
   {
     text::TextFiles files(fs);
@@ -366,7 +366,8 @@ Report check_current(platform::FileService& fs, const LineSink& sink) {
         source = Source::kSettings;
         // Line 2 as the start reads it: only a 2 chooses direction 2.
         if (!files.at_end(kFile)) {
-          direction = text::to_integer(text::numeric_value(files.read_line(kFile))) == 2 ? 2 : 1;
+          direction =
+              direction_from_number(text::to_integer(text::numeric_value(files.read_line(kFile))));
           direction_told = true;
         }
       }

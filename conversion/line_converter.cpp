@@ -9,11 +9,11 @@ namespace penmap {
 namespace {
 
 // Replaces one of the numbers read by its counterpart when that is 0 or more.
-Attributes rewrite(Attributes a, std::int16_t direction, const PairTables& tables) {
-  if (direction == 1) {
+Attributes rewrite(Attributes a, Direction direction, const PairTables& tables) {
+  if (direction == Direction::kColourToWidth) {
     const std::int16_t r = counterpart_of(a.colour, direction, tables);
     if (r >= 0) a.width = r;
-  } else if (direction == 2) {
+  } else {
     const std::int16_t r = counterpart_of(a.width, direction, tables);
     if (r >= 0) a.colour = r;
   }
@@ -21,7 +21,7 @@ Attributes rewrite(Attributes a, std::int16_t direction, const PairTables& table
 }
 
 template <typename Fields>
-Attributes rewrite(const Fields& fields, const Layout& layout, std::int16_t direction,
+Attributes rewrite(const Fields& fields, const Layout& layout, Direction direction,
                    const PairTables& tables) {
   // Colour first, then width.
   Attributes a{};
@@ -60,8 +60,8 @@ std::size_t highest(std::uint64_t x) { return static_cast<std::size_t>(63 - std:
 // Returns the line to write (line itself when it passes through, else the form rebuilt in
 // buffer), or an empty view without data for the general way.
 template <const Layout& L>
-std::string_view convert_short(std::string_view line, std::int16_t direction,
-                               const PairTables& tables, std::string& buffer) {
+std::string_view convert_short(std::string_view line, Direction direction, const PairTables& tables,
+                               std::string& buffer) {
   static_assert(2 < L.colour_field && L.colour_field + 1 < L.width_field &&
                 L.width_field <= L.field_count);
   const text::FieldMap map = text::field_map(line);
@@ -117,7 +117,7 @@ std::string_view convert_short(std::string_view line, std::int16_t direction,
 }
 
 // The short way for a line of kind (see convert_short).
-std::string_view convert_short(std::string_view line, RecordKind kind, std::int16_t direction,
+std::string_view convert_short(std::string_view line, RecordKind kind, Direction direction,
                                const PairTables& tables, std::string& buffer) {
   switch (kind) {
     case RecordKind::kSlash:
@@ -143,7 +143,7 @@ struct Converted {
 };
 
 template <typename Fields>
-Converted convert(std::string_view line, Fields& fields, std::int16_t direction,
+Converted convert(std::string_view line, Fields& fields, Direction direction,
                   const PairTables& tables, std::string& buffer) {
   const RecordKind kind = record_kind(line);
   if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
@@ -168,10 +168,10 @@ Converted convert(std::string_view line, Fields& fields, std::int16_t direction,
 
 }  // namespace
 
-std::int16_t counterpart_of(std::int16_t key, std::int16_t direction, const PairTables& tables) {
+std::int16_t counterpart_of(std::int16_t key, Direction direction, const PairTables& tables) {
   std::int16_t result = -1;
-  const int key_column = direction == 1 ? 1 : 2;
-  const int value_column = direction == 1 ? 2 : 1;
+  const int key_column = direction == Direction::kColourToWidth ? 1 : 2;
+  const int value_column = direction == Direction::kColourToWidth ? 2 : 1;
   // No early exit: when several rows match, the last one gives the result.
   for (int row = 1; row <= tables.row_count; ++row) {
     const auto& pair = tables.rows[static_cast<std::size_t>(row)];
@@ -183,16 +183,16 @@ std::int16_t counterpart_of(std::int16_t key, std::int16_t direction, const Pair
 }
 
 Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,
-                              std::int16_t direction, const PairTables& tables) {
+                              Direction direction, const PairTables& tables) {
   return rewrite(fields, layout, direction, tables);
 }
 
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
-                              std::int16_t direction, const PairTables& tables) {
+                              Direction direction, const PairTables& tables) {
   return rewrite(fields, layout, direction, tables);
 }
 
-bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t direction,
+bool convert_line(std::string_view line, text::FieldArray& fields, Direction direction,
                   const PairTables& tables, std::string& out) {
   const Converted c = convert(line, fields, direction, tables, out);
   if (c.written.data() == out.data()) {
@@ -204,7 +204,7 @@ bool convert_line(std::string_view line, text::FieldArray& fields, std::int16_t 
 }
 
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
-                                std::int16_t direction, const PairTables& tables,
+                                Direction direction, const PairTables& tables,
                                 std::string& buffer) {
   return convert(line, fields, direction, tables, buffer).written;
 }

@@ -62,7 +62,7 @@ TEST(ConvertLine, WrittenForms) {
   text::FieldArray fields;
   std::string out;
   for (const auto& c : cases) {
-    convert_line(c.line, fields, 1, tables, out);
+    convert_line(c.line, fields, Direction::kColourToWidth, tables, out);
     EXPECT_EQ(out, c.written) << c.line;
   }
 }
@@ -79,7 +79,7 @@ TEST(ConvertLine, PassThroughLinesAreCopiedByteForByte) {
   text::FieldArray fields;
   std::string out;
   for (std::string_view line : lines) {
-    EXPECT_FALSE(convert_line(line, fields, 1, tables, out));
+    EXPECT_FALSE(convert_line(line, fields, Direction::kColourToWidth, tables, out));
     EXPECT_EQ(out, line);
   }
 }
@@ -101,7 +101,7 @@ TEST(ConvertLine, ErrorsOfTheRecordLine) {
   };
   for (const auto& c : cases) {
     try {
-      convert_line(c.line, fields, 1, tables, out);
+      convert_line(c.line, fields, Direction::kColourToWidth, tables, out);
       ADD_FAILURE() << "no error for " << c.line;
     } catch (const Error& e) {
       EXPECT_EQ(e.number(), c.error) << c.line;
