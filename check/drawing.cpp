@@ -25,7 +25,7 @@ class Counterparts {
  public:
   Counterparts(Direction direction, const PairTables& tables)
       : direction_(direction), tables_(tables) {}
-  std::int16_t of(std::int16_t key) {
+  std::optional<std::int16_t> of(std::int16_t key) {
     Entry& e = entries_[static_cast<std::size_t>(key + 32768)];
     if (!e.known) e = {counterpart_of(key, direction_, tables_), true};
     return e.counterpart;
@@ -33,7 +33,7 @@ class Counterparts {
 
  private:
   struct Entry {
-    std::int16_t counterpart = -1;
+    std::optional<std::int16_t> counterpart;
     bool known = false;
   };
   Direction direction_;
@@ -125,15 +125,15 @@ class RecordReader {
     const std::int16_t key = by_colour ? a.colour : a.width;
     const std::int16_t kept = by_colour ? a.width : a.colour;
     ++report_.key_records[static_cast<std::size_t>(key + 32768)];
-    const std::int16_t counterpart = counterparts_.of(key);
-    if (counterpart < 0) {
+    const std::optional<std::int16_t> counterpart = counterparts_.of(key);
+    if (!counterpart) {
       ++report_.unpaired;
-    } else if (counterpart != kept) {
+    } else if (*counterpart != kept) {
       ++report_.changed;
     }
     // The line as the conversion writes it, against the line as it stands.
     Attributes written = a;
-    if (counterpart >= 0) (by_colour ? written.width : written.colour) = counterpart;
+    if (counterpart) (by_colour ? written.width : written.colour) = *counterpart;
     buffer_.clear();
     append_record(layout, fields_, written.colour, written.width, buffer_);
     if (buffer_ != line) ++report_.rewritten;

@@ -57,8 +57,8 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   for_each_key(report, [&](std::int16_t key, std::uint64_t records) {
     Object o;
     o.string("kind", "key").number("key", key);
-    const std::int16_t counterpart = counterpart_of(report, key);
-    const std::string value = counterpart < 0 ? "null" : std::to_string(counterpart);
+    const std::optional<std::int16_t> counterpart = counterpart_of(report, key);
+    const std::string value = counterpart ? std::to_string(*counterpart) : "null";
     o.raw("counterpart", value).number("records", count(records));
     o.number(key_name, key).raw(counterpart_name, value);
     out.line(o.str());

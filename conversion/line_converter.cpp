@@ -8,14 +8,14 @@
 namespace penmap {
 namespace {
 
-// Replaces one of the numbers read by its counterpart when that is 0 or more.
+// Replaces one of the numbers read by its counterpart, when it has one.
 Attributes rewrite(Attributes a, Direction direction, const PairTables& tables) {
   if (direction == Direction::kColourToWidth) {
-    const std::int16_t r = counterpart_of(a.colour, direction, tables);
-    if (r >= 0) a.width = r;
-  } else {
-    const std::int16_t r = counterpart_of(a.width, direction, tables);
-    if (r >= 0) a.colour = r;
+    if (const std::optional<std::int16_t> r = counterpart_of(a.colour, direction, tables)) {
+      a.width = *r;
+    }
+  } else if (const std::optional<std::int16_t> r = counterpart_of(a.width, direction, tables)) {
+    a.colour = *r;
   }
   return a;
 }
@@ -168,18 +168,18 @@ Converted convert(std::string_view line, Fields& fields, Direction direction,
 
 }  // namespace
 
-std::int16_t counterpart_of(std::int16_t key, Direction direction, const PairTables& tables) {
-  std::int16_t result = -1;
-  const int key_column = direction == Direction::kColourToWidth ? 1 : 2;
-  const int value_column = direction == Direction::kColourToWidth ? 2 : 1;
-  // No early exit: when several rows match, the last one gives the result.
-  for (int row = 1; row <= tables.row_count; ++row) {
-    const auto& pair = tables.rows[static_cast<std::size_t>(row)];
-    if (pair[static_cast<std::size_t>(key_column)] == key) {
-      result = pair[static_cast<std::size_t>(value_column)];
-    }
+std::optional<std::int16_t> counterpart_of(std::int16_t key, Direction direction,
+                                           const PairTables& tables) {
+  const std::size_t key_column = direction == Direction::kColourToWidth ? 1 : 2;
+  const std::size_t value_column = direction == Direction::kColourToWidth ? 2 : 1;
+  // The last matching row decides: the search goes from the last row up.
+  for (std::size_t row = static_cast<std::size_t>(tables.row_count); row >= 1; --row) {
+    const auto& pair = tables.rows[row];
+    if (pair[key_column] != key) continue;
+    if (pair[value_column] < 0) return std::nullopt;
+    return pair[value_column];
   }
-  return result;
+  return std::nullopt;
 }
 
 Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,11 @@
 namespace penmap {
 
 // The counterpart of key in the table: the width paired with colour key (kColourToWidth)
-// or the colour paired with width key (kWidthToColour); the last matching row wins; -1 for
-// none.
-std::int16_t counterpart_of(std::int16_t key, Direction direction, const PairTables& tables);
+// or the colour paired with width key (kWidthToColour). The last row that holds key decides:
+// none when no row does, or when that row's counterpart is negative (whatever an earlier row
+// of key gives).
+std::optional<std::int16_t> counterpart_of(std::int16_t key, Direction direction,
+                                           const PairTables& tables);
 
 struct Attributes {
   std::int16_t colour;
@@ -23,7 +26,7 @@ struct Attributes {
 };
 
 // Reads colour and width from their fields (rounded half to even; out of range: error 6)
-// and replaces one of them by its counterpart when that is 0 or more.
+// and replaces one of them by its counterpart, when it has one.
 Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,
                               Direction direction, const PairTables& tables);
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
