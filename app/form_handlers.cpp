@@ -73,7 +73,7 @@ void on_show_pairs(Program& p) {
   p.rt.clear_text();
   p.rt.step(kModule, 2);
   p.rt.print(overview_header());
-  for (int i = 1; i <= p.tables.row_count; i += 4) {
+  for (std::size_t i = 0; i < p.tables.pairs().size(); i += kOverviewPairsPerRow) {
     p.rt.step(kModule, 3);
     p.rt.print(overview_row(p.tables, i));
   }

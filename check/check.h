@@ -87,7 +87,7 @@ struct Line {
   int field_count = 0;
   std::int16_t colour = 0;
   std::int16_t width = 0;
-  int row = 0;    // kPair: the row of the tables it was stored in
+  int row = 0;    // kPair: the row of the tables it was stored in, from 1
   int error = 0;  // kError: the number the tool stops with
   // No pair and nothing but blanks, tabs and full-width blanks: the line looks empty.
   bool looks_empty = false;

@@ -1,12 +1,26 @@
 #include "conversion/line_converter.h"
 
 #include <bit>
+#include <span>
 
 #include "text/bytes.h"
 #include "text/strings.h"
 
 namespace penmap {
 namespace {
+
+// The counterpart that the last pair whose Key is key gives: its Value, none when it is
+// negative or there is no such pair. The search goes from the last pair back.
+template <std::int16_t Pair::*Key, std::int16_t Pair::*Value>
+std::optional<std::int16_t> last_counterpart(std::int16_t key, std::span<const Pair> pairs) {
+  for (std::size_t i = pairs.size(); i-- > 0;) {
+    if (pairs[i].*Key != key) continue;
+    const std::int16_t value = pairs[i].*Value;
+    if (value < 0) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
 
 // Replaces one of the numbers read by its counterpart, when it has one.
 Attributes rewrite(Attributes a, Direction direction, const PairTables& tables) {
@@ -170,16 +184,9 @@ Converted convert(std::string_view line, Fields& fields, Direction direction,
 
 std::optional<std::int16_t> counterpart_of(std::int16_t key, Direction direction,
                                            const PairTables& tables) {
-  const std::size_t key_column = direction == Direction::kColourToWidth ? 1 : 2;
-  const std::size_t value_column = direction == Direction::kColourToWidth ? 2 : 1;
-  // The last matching row decides: the search goes from the last row up.
-  for (std::size_t row = static_cast<std::size_t>(tables.row_count); row >= 1; --row) {
-    const auto& pair = tables.rows[row];
-    if (pair[key_column] != key) continue;
-    if (pair[value_column] < 0) return std::nullopt;
-    return pair[value_column];
-  }
-  return std::nullopt;
+  return direction == Direction::kColourToWidth
+             ? last_counterpart<&Pair::colour, &Pair::width>(key, tables.pairs())
+             : last_counterpart<&Pair::width, &Pair::colour>(key, tables.pairs());
 }
 
 Attributes rewrite_attributes(const text::FieldArray& fields, const Layout& layout,

@@ -53,9 +53,9 @@ std::optional<RefLayout> layout_by_marker(std::string_view line) {
 // The counterpart of key, the last matching row winning; -1 for none.
 std::int16_t lookup(const penmap::PairTables& t, std::int16_t key, bool by_colour) {
   std::int16_t result = -1;
-  for (int r = 1; r <= t.row_count; ++r) {
-    const auto& row = t.rows[static_cast<std::size_t>(r)];
-    if (row[by_colour ? 1 : 2] == key) result = row[by_colour ? 2 : 1];
+  for (const penmap::Pair& pair : t.pairs()) {
+    if ((by_colour ? pair.colour : pair.width) == key)
+      result = by_colour ? pair.width : pair.colour;
   }
   return result;
 }
@@ -208,9 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pairs = data[0] & 7u;
   std::size_t at = 1;
   for (std::size_t i = 0; i < pairs && at + 1 < size; ++i, at += 2) {
-    ++tables.row_count;
-    tables.rows[static_cast<std::size_t>(tables.row_count)] = {0, table_value(data[at]),
-                                                               table_value(data[at + 1])};
+    penmap::store_pair(tables, table_value(data[at]), table_value(data[at + 1]));
   }
   const std::string line = penmap::fuzz::grown_input(data + at, size - at);
   std::string buffer;
