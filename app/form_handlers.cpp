@@ -42,15 +42,15 @@ void on_form_start(Program& p) {
 
 void on_choose_definition_file(Program& p) {
   p.rt.step(kModule, 1);
-  const std::string answer =
+  const std::optional<std::string> answer =
       p.rt.file_open_dialog({.title = messages::kDialogTitle,
                              .default_name = kFilterPattern,
                              .filter_description = messages::kFilterDescription,
                              .pattern = kFilterPattern});
   p.rt.step(kModule, 2);
-  if (answer == platform::kDialogCancelled) return;
+  if (!answer) return;
   p.rt.step(kModule, 3);
-  p.definition_file = answer;
+  p.definition_file = *answer;
   p.rt.step(kModule, 4);
   take_direction(p);
   // The choice is stored before it is loaded: a file without pairs is still remembered.
