@@ -7,14 +7,14 @@
 #include "app/line_end_refusal.h"
 #include "app/new_files.h"
 #include "conversion/batch.h"
-#include "help/steps.h"
+#include "errors/steps.h"
 
 namespace penmap {
 namespace {
 
 using help::ExchangeFiles;
 using help::FileRole;
-namespace run_step = help::run_step;
+namespace run_step = steps::on_convert;
 constexpr const char* kModule = run_step::kModule;
 
 // Tells the error report which file the step works on.

@@ -1,13 +1,15 @@
 #include "app/program.h"
 
+#include <optional>
+#include <string>
+
 #include "definitions/overview.h"
+#include "errors/steps.h"
 #include "messages/form.h"
 #include "text/strings.h"
 
 namespace penmap {
 namespace {
-
-constexpr const char* kModule = "MAINFORM";
 
 constexpr std::string_view kFilterPattern = "*.def";
 
@@ -28,56 +30,59 @@ void take_direction(Program& p) {
 }
 
 void on_form_start(Program& p) {
-  p.rt.step(kModule, 1);
+  namespace step = steps::on_form_start;
+  p.rt.step(step::kModule, step::kOutputWindow);
   p.rt.set_output_window(kWindowFirstRow, kWindowRows);
-  p.rt.step(kModule, 2);
+  p.rt.step(step::kModule, step::kClear);
   p.rt.clear_text();
-  p.rt.step(kModule, 3);
+  p.rt.step(step::kModule, step::kTable);
   p.loaded_def_file = load_table(p.definition_file, p.tables, p.files, p.rt, p.error_context);
-  p.rt.step(kModule, 4);
+  p.rt.step(step::kModule, step::kLabel);
   p.rt.set_text("TEXT1", p.loaded_def_file);
-  p.rt.step(kModule, 5);
+  p.rt.step(step::kModule, step::kDirection);
   p.rt.set_option_state(radio_name(p.direction), 1);
 }
 
 void on_choose_definition_file(Program& p) {
-  p.rt.step(kModule, 1);
+  namespace step = steps::on_choose_definition_file;
+  p.rt.step(step::kModule, step::kDialog);
   const std::optional<std::string> answer =
       p.rt.file_open_dialog({.title = messages::kDialogTitle,
                              .default_name = kFilterPattern,
                              .filter_description = messages::kFilterDescription,
                              .pattern = kFilterPattern});
-  p.rt.step(kModule, 2);
+  p.rt.step(step::kModule, step::kAnswer);
   if (!answer) return;
-  p.rt.step(kModule, 3);
+  p.rt.step(step::kModule, step::kChoice);
   p.definition_file = *answer;
-  p.rt.step(kModule, 4);
+  p.rt.step(step::kModule, step::kDirection);
   take_direction(p);
   // The choice is stored before it is loaded: a file without pairs is still remembered.
-  p.rt.step(kModule, 5);
+  p.rt.step(step::kModule, step::kSettings);
   p.error_context.working_on(help::FileRole::kSettings, p.settings_file);
   store_settings(p);
-  p.rt.step(kModule, 6);
+  p.rt.step(step::kModule, step::kLabel);
   p.rt.set_text("TEXT1", p.definition_file);
-  p.rt.step(kModule, 7);
+  p.rt.step(step::kModule, step::kTable);
   p.loaded_def_file = load_table(p.definition_file, p.tables, p.files, p.rt, p.error_context);
   // A choice that could not be read fell back on the default file: the label shows the file
   // in effect; the settings keep the choice, and the conversion loads it.
   if (p.loaded_def_file != p.definition_file) p.rt.set_text("TEXT1", p.loaded_def_file);
-  p.rt.step(kModule, 8);
+  p.rt.step(step::kModule, step::kClear);
   p.rt.clear_text();
 }
 
 void on_show_pairs(Program& p) {
-  p.rt.step(kModule, 1);
+  namespace step = steps::on_show_pairs;
+  p.rt.step(step::kModule, step::kClear);
   p.rt.clear_text();
-  p.rt.step(kModule, 2);
+  p.rt.step(step::kModule, step::kHeader);
   p.rt.print(overview_header());
   for (std::size_t i = 0; i < p.tables.pairs().size(); i += kOverviewPairsPerRow) {
-    p.rt.step(kModule, 3);
+    p.rt.step(step::kModule, step::kRow);
     p.rt.print(overview_row(p.tables, i));
   }
-  p.rt.step(kModule, 4);
+  p.rt.step(step::kModule, step::kMessage);
   p.rt.message_box(messages::kOverviewCaption, messages::kOverviewText);
 }
 

@@ -1,12 +1,12 @@
 #include "app/program.h"
 
-#include "help/steps.h"
+#include "errors/steps.h"
 #include "text/strings.h"
 
 namespace penmap {
 namespace {
 
-namespace main_step = help::main_step;
+namespace main_step = steps::start_program;
 constexpr const char* kModule = main_step::kModule;
 
 }  // namespace

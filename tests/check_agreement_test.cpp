@@ -9,7 +9,7 @@
 
 #include "app/program.h"
 #include "check/drawing.h"
-#include "help/steps.h"
+#include "errors/steps.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -19,7 +19,7 @@
 namespace penmap {
 namespace {
 
-namespace run_step = help::run_step;
+namespace run_step = steps::on_convert;
 
 // The fake with the read-only mark Windows keeps on the files named.
 class MarkedFileService : public platform::FaultyFileService {
