@@ -12,6 +12,7 @@
 #include "check/messages.h"
 #include "check/output.h"
 #include "check/report.h"
+#include "conversion/direction.h"
 #include "errors/error.h"
 #include "messages/check_report.h"
 #include "platform/console.h"
@@ -25,7 +26,7 @@ using namespace penmap;
 struct Options {
   bool json = false;
   bool drawing = false;
-  std::optional<int> direction;
+  std::optional<Direction> direction;
   bool file_given = false;
   std::optional<std::string> file;  // code page 932; nullopt: a name code page 932 cannot hold
 };
@@ -74,7 +75,7 @@ std::optional<int> parse(const std::vector<std::optional<std::string>>& args, Op
       if (!is_direction(args[i + 1])) {
         return usage_error(messages::kUsageDirectionValueUtf8, args[i + 1]);
       }
-      o.direction = (*args[++i])[0] - '0';
+      o.direction = direction_from_number((*args[++i])[0] - '0');
       direction_given = true;
     } else if (option) {
       return usage_error(messages::kUsageUnknownOptionUtf8, arg);

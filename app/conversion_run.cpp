@@ -7,14 +7,14 @@
 
 #include "app/line_end_refusal.h"
 #include "conversion/batch.h"
-#include "help/steps.h"
+#include "errors/steps.h"
 #include "text/new_file.h"
 
 namespace penmap {
 namespace {
 
 using help::ExchangeFiles;
-namespace run_step = help::run_step;
+namespace run_step = steps::on_convert;
 constexpr const char* kModule = run_step::kModule;
 
 // A working copy is never made by this program; one in the folder is what a killed run of
@@ -147,7 +147,7 @@ void write_batch(platform::Runtime& rt, const text::Reader& in, text::Writer& ou
 }  // namespace
 
 void convert_records(text::Reader& in, text::Writer& out, platform::Runtime& rt,
-                     std::int16_t direction, const PairTables& tables) {
+                     Direction direction, const PairTables& tables) {
   // Lines are read here in batches; each batch is converted on other threads while the
   // next one is read, then written here in line order. What is written, printed and
   // reported is what converting line after line gives: a batch stops at a read error and

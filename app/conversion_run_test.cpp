@@ -15,7 +15,7 @@
 
 #include "app/program.h"
 #include "app/run_states_testing.h"
-#include "help/steps.h"
+#include "errors/steps.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -24,7 +24,7 @@
 namespace penmap {
 namespace {
 
-namespace run_step = help::run_step;
+namespace run_step = steps::on_convert;
 using Folder = std::map<std::string, std::string>;
 
 // Files in memory with the faults of a folder the run meets: a hook before an open, a

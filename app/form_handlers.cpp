@@ -1,83 +1,88 @@
 #include "app/program.h"
 
+#include <optional>
+#include <string>
+
 #include "definitions/overview.h"
+#include "errors/steps.h"
 #include "messages/form.h"
 #include "text/strings.h"
 
 namespace penmap {
 namespace {
 
-constexpr const char* kModule = "MAINFORM";
-
 constexpr std::string_view kFilterPattern = "*.def";
 
 constexpr int kWindowFirstRow = 6;
 constexpr int kWindowRows = 14;
 
-// "RADIO" and the digit of a direction.
-std::string radio_name(int n) {
-  return "RADIO" + std::string(text::mid(text::number_text(static_cast<std::int16_t>(n)), 2));
+// The option button of a direction: "RADIO" and its digit.
+std::string radio_name(Direction direction) {
+  return "RADIO" + std::string(text::mid(text::number_text(direction_number(direction)), 2));
 }
 
 }  // namespace
 
-std::int16_t chosen_direction(platform::Runtime& rt, std::int16_t current) {
-  for (int n = 1; n <= 2; ++n) {
-    if (rt.option_state(radio_name(n)) == 1) current = static_cast<std::int16_t>(n);
+Direction chosen_direction(platform::Runtime& rt, Direction current) {
+  for (const Direction direction : kDirections) {
+    if (rt.option_state(radio_name(direction)) == 1) current = direction;
   }
   return current;
 }
 
 void on_form_start(Program& p) {
-  p.rt.step(kModule, 1);
+  namespace step = steps::on_form_start;
+  p.rt.step(step::kModule, step::kOutputWindow);
   p.rt.set_output_window(kWindowFirstRow, kWindowRows);
-  p.rt.step(kModule, 2);
+  p.rt.step(step::kModule, step::kClear);
   p.rt.clear_text();
-  p.rt.step(kModule, 3);
+  p.rt.step(step::kModule, step::kTable);
   p.table.file = load_table(p.settings.definition_file, p.table.tables, p.files, p.rt);
-  p.rt.step(kModule, 4);
+  p.rt.step(step::kModule, step::kLabel);
   p.rt.set_text("TEXT1", p.table.file);
-  p.rt.step(kModule, 5);
+  p.rt.step(step::kModule, step::kDirection);
   p.rt.set_option_state(radio_name(p.settings.direction), 1);
 }
 
 void on_choose_definition_file(Program& p) {
-  p.rt.step(kModule, 1);
-  const std::string answer =
+  namespace step = steps::on_choose_definition_file;
+  p.rt.step(step::kModule, step::kDialog);
+  const std::optional<std::string> answer =
       p.rt.file_open_dialog({.title = messages::kDialogTitle,
                              .default_name = kFilterPattern,
                              .filter_description = messages::kFilterDescription,
                              .pattern = kFilterPattern});
-  p.rt.step(kModule, 2);
-  if (answer == platform::kDialogCancelled) return;
-  p.rt.step(kModule, 3);
-  p.settings.definition_file = answer;
-  p.rt.step(kModule, 4);
+  p.rt.step(step::kModule, step::kAnswer);
+  if (!answer) return;
+  p.rt.step(step::kModule, step::kChoice);
+  p.settings.definition_file = *answer;
+  p.rt.step(step::kModule, step::kDirection);
   p.settings.direction = chosen_direction(p.rt, p.settings.direction);
   // The choice is stored before it is loaded: a file without pairs is still remembered.
-  p.rt.step(kModule, 5);
+  p.rt.step(step::kModule, step::kSettings);
   store_settings(p.settings, p.files, p.report.settings_left);
-  p.rt.step(kModule, 6);
+  p.rt.step(step::kModule, step::kLabel);
   p.rt.set_text("TEXT1", p.settings.definition_file);
-  p.rt.step(kModule, 7);
+  p.rt.step(step::kModule, step::kTable);
   p.table.file = load_table(p.settings.definition_file, p.table.tables, p.files, p.rt);
   // A choice that could not be read fell back on the default file: the label shows the file
   // in effect; the settings keep the choice, and the conversion loads it.
   if (p.table.file != p.settings.definition_file) p.rt.set_text("TEXT1", p.table.file);
-  p.rt.step(kModule, 8);
+  p.rt.step(step::kModule, step::kClear);
   p.rt.clear_text();
 }
 
 void on_show_pairs(Program& p) {
-  p.rt.step(kModule, 1);
+  namespace step = steps::on_show_pairs;
+  p.rt.step(step::kModule, step::kClear);
   p.rt.clear_text();
-  p.rt.step(kModule, 2);
+  p.rt.step(step::kModule, step::kHeader);
   p.rt.print(overview_header());
-  for (int i = 1; i <= p.table.tables.row_count; i += 4) {
-    p.rt.step(kModule, 3);
+  for (std::size_t i = 0; i < p.table.tables.pairs().size(); i += kOverviewPairsPerRow) {
+    p.rt.step(step::kModule, step::kRow);
     p.rt.print(overview_row(p.table.tables, i));
   }
-  p.rt.step(kModule, 4);
+  p.rt.step(step::kModule, step::kMessage);
   p.rt.message_box(messages::kOverviewCaption, messages::kOverviewText);
 }
 

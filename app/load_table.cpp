@@ -4,13 +4,14 @@
 
 #include "errors/error.h"
 #include "errors/error_meaning.h"
+#include "errors/steps.h"
 #include "messages/definitions.h"
 #include "messages/fallback.h"
 
 namespace penmap {
 namespace {
 
-constexpr const char* kModule = "GETBJ";
+constexpr const char* kModule = steps::load_table::kModule;
 // The tool did not do its job when it ends for want of a pair.
 constexpr int kNoPairExitStatus = 1;
 

@@ -33,10 +33,7 @@ class GetbjTest : public ::testing::Test {
   }
   std::vector<std::pair<int, int>> rows() const {
     std::vector<std::pair<int, int>> out;
-    for (int r = 1; r <= tables_.row_count; ++r) {
-      out.emplace_back(tables_.rows[static_cast<std::size_t>(r)][1],
-                       tables_.rows[static_cast<std::size_t>(r)][2]);
-    }
+    for (const Pair& pair : tables_.pairs()) out.emplace_back(pair.colour, pair.width);
     return out;
   }
 

@@ -1,12 +1,12 @@
 #include "app/program.h"
 
-#include "help/steps.h"
+#include "errors/steps.h"
 #include "text/strings.h"
 
 namespace penmap {
 namespace {
 
-namespace main_step = help::main_step;
+namespace main_step = steps::start_program;
 constexpr const char* kModule = main_step::kModule;
 
 }  // namespace
@@ -35,10 +35,9 @@ void start_program(Program& p) {
     if (!in.at_end()) {
       const std::string line = in.read_line();
       // The number is read from the line it stands on.
-      const std::int16_t direction = about(in.subject(2), [&] {
-        return text::to_integer(text::numeric_value(line));
+      settings.direction = about(in.subject(2), [&] {
+        return direction_from_number(text::to_integer(text::numeric_value(line)));
       });
-      settings.direction = direction == 2 ? 2 : 1;
     }
   }
   in.close();

@@ -11,6 +11,7 @@
 #include "definitions/file_names.h"
 #include "definitions/pair_table.h"
 #include "errors/error.h"
+#include "conversion/direction.h"
 #include "help/error_help.h"
 #include "platform/file_service.h"
 #include "platform/runtime.h"
@@ -22,7 +23,7 @@ namespace penmap {
 struct Settings {
   std::string definition_file{kDefaultDefFile};
   std::string settings_file{kSettingsFile};
-  std::int16_t direction = 1;
+  Direction direction = Direction::kColourToWidth;
 };
 
 // The conversion tables and the definition file whose pairs they hold, which TEXT1 shows:
@@ -64,7 +65,7 @@ void write_default_definition_file(const std::string& name, text::TextFiles& fil
 
 // The direction of the option buttons RADIO1, RADIO2: the last selected one wins; when
 // neither is selected, current.
-std::int16_t chosen_direction(platform::Runtime& rt, std::int16_t current);
+Direction chosen_direction(platform::Runtime& rt, Direction current);
 
 // The form's handlers, bound by event name (module "MAINFORM").
 std::map<std::string, platform::Handler> form_handlers(Program& p);
@@ -76,7 +77,7 @@ void on_show_pairs(Program& p);
 // The record loop of on_convert: every line of in is converted and written to out, until in
 // is at its end; the output window shows the lines as they go by.
 void convert_records(text::Reader& in, text::Writer& out, platform::Runtime& rt,
-                     std::int16_t direction, const PairTables& tables);
+                     Direction direction, const PairTables& tables);
 
 // The form's description, which every back end builds its window from.
 platform::FormDescription form_description();

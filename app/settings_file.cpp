@@ -18,7 +18,7 @@ using WriteLines = std::function<void(text::Writer&)>;
 
 void write_settings(const Settings& settings, text::Writer& out) {
   out.write_line({text::Item{std::string_view{settings.definition_file}}});
-  out.write_line({text::Item{settings.direction}});
+  out.write_line({text::Item{direction_number(settings.direction)}});
 }
 
 // Writes name as a whole through a new file beside it. False, having made nothing, when the

@@ -172,11 +172,13 @@ void BM_ConvertLine(benchmark::State& state) {
   const PairTables tables = default_tables();
   text::FieldViews fields;
   std::string buffer;
-  for (const std::string& line : lines) converted_line(line, fields, 1, tables, buffer);
+  for (const std::string& line : lines)
+    converted_line(line, fields, Direction::kColourToWidth, tables, buffer);
   const std::uint64_t before = allocations();
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      benchmark::DoNotOptimize(converted_line(line, fields, 1, tables, buffer).data());
+      benchmark::DoNotOptimize(
+          converted_line(line, fields, Direction::kColourToWidth, tables, buffer).data());
     }
   }
   report(state, drawing().bytes.size(), lines.size(), allocations() - before);
@@ -208,7 +210,7 @@ class RecordLoop {
     rt_.set_flush_hook([this] { p_.files.flush_all(); });
     rt_.set_output_window(6, 14);
     p_.table.tables = default_tables();
-    p_.settings.direction = 1;
+    p_.settings.direction = Direction::kColourToWidth;
   }
   void run(const std::string& in_name, const std::string& out_name) {
     text::Reader in = p_.files.read(in_name, FileRole::kDrawing);

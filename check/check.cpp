@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "check/line_notes.h"
 #include "check/started_folder.h"
@@ -21,7 +22,7 @@ struct Rows {
   int error = 0;
   int stop_line = 0;
   PairTables mended;  // every pair of the file: the same as tables when the load does not stop
-  std::array<int, kMaxPairs + 1> line_of_row{};  // the line whose pair a row of mended holds
+  std::array<int, kMaxPairs> line_of_row{};  // the line whose pair a row of mended holds
   LineSample joined;
 };
 
@@ -65,17 +66,23 @@ int read_lines(text::Reader& in, F each_line, bool past_stops = false) {
   }
 }
 
-// The row of the final table that applies to key in column (1 colour, 2 width): the last
-// one that has it, 0 for none.
-int applying_row(const PairTables& tables, int column, std::int16_t key) {
-  int found = 0;
-  for (int r = 1; r <= tables.row_count; ++r) {
-    if (tables.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] == key) {
-      found = r;
-    }
+// A pair's number in column: 1 the colour, 2 the width.
+std::int16_t number_in(const Pair& pair, int column) {
+  return column == 1 ? pair.colour : pair.width;
+}
+
+// The index of the row of the final table that applies to key in column (1 colour,
+// 2 width): the last one that has it; none when no row has it.
+std::optional<std::size_t> applying_row(const PairTables& tables, int column, std::int16_t key) {
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < tables.pairs().size(); ++i) {
+    if (number_in(tables.rows[i], column) == key) found = i;
   }
   return found;
 }
+
+// The index of the row a pair line was stored in.
+std::size_t row_index(const Line& line) { return static_cast<std::size_t>(line.row - 1); }
 
 // True when line comes after the line the load stops at.
 bool after_stop(const Rows& rows, int line) { return rows.stop_line > 0 && line > rows.stop_line; }
@@ -83,19 +90,19 @@ bool after_stop(const Rows& rows, int line) { return rows.stop_line > 0 && line 
 // Rows in effect that share this line's colour (column 1) or width (column 2): in each
 // direction the rewrite takes the last matching row.
 void note_shared(Line& line, const Rows& rows, int column) {
-  const auto& table = rows.mended.rows;
+  const std::span<const Pair> table = rows.mended.pairs();
   const int other = column == 1 ? 2 : 1;
   const std::int16_t value = column == 1 ? line.colour : line.width;
   Finding f{column == 1 ? Note::kSameColour : Note::kSameWidth, column};
-  int last = 0;
-  for (int r = 1; r <= rows.mended.row_count; ++r) {
-    if (table[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] != value) continue;
-    last = r;
-    if (r != line.row) f.lines.push_back(rows.line_of_row[static_cast<std::size_t>(r)]);
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (number_in(table[i], column) != value) continue;
+    last = i;
+    if (i != row_index(line)) f.lines.push_back(rows.line_of_row[i]);
   }
   if (f.lines.empty()) return;
-  f.number = table[static_cast<std::size_t>(last)][static_cast<std::size_t>(other)];
-  f.line_applies = rows.line_of_row[static_cast<std::size_t>(last)];
+  f.number = number_in(table[last], other);
+  f.line_applies = rows.line_of_row[last];
   f.after_stop = after_stop(rows, f.line_applies);
   line.findings.push_back(std::move(f));
 }
@@ -108,12 +115,12 @@ void note_negative_applies(Line& line, const Rows& rows) {
     // A negative colour is the counterpart of the width (direction 2), and the other way.
     const int key_column = f.field == 1 ? 2 : 1;
     const std::int16_t key = f.field == 1 ? line.width : line.colour;
-    const int r = applying_row(rows.mended, key_column, key);
-    const int applies = r == 0 ? 0 : rows.line_of_row[static_cast<std::size_t>(r)];
+    const std::optional<std::size_t> r = applying_row(rows.mended, key_column, key);
+    const int applies = r ? rows.line_of_row[*r] : 0;
     if (applies == 0 || applies == line.number) continue;
     f.line_applies = applies;
     f.after_stop = after_stop(rows, applies);
-    f.number = rows.mended.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(f.field)];
+    f.number = number_in(rows.mended.rows[*r], f.field);
   }
 }
 
@@ -125,8 +132,7 @@ void note_line(Line& line, std::string_view kept, const text::FieldArray& fields
       if (pairs >= kMaxPairs) line.findings.push_back({Note::kPastLimit});
       note_pair(line, kept, fields);
       note_negative_applies(line, rows);
-      if (const int last = rows.line_of_row[static_cast<std::size_t>(line.row)];
-          line.number != last) {
+      if (const int last = rows.line_of_row[row_index(line)]; line.number != last) {
         line.findings.push_back({Note::kOverwritten, 0, std::string(), 0, last});
         line.findings.back().after_stop = after_stop(rows, last);
         break;
@@ -212,8 +218,7 @@ Rows read_rows(platform::FileService& fs, std::string_view name) {
           rows.tables = rows.mended;
         }
         if (reading.kind != LineKind::kPair) return;
-        const int row = store_pair(rows.mended, reading.colour, reading.width);
-        rows.line_of_row[static_cast<std::size_t>(row)] = number;
+        rows.line_of_row[store_pair(rows.mended, reading.colour, reading.width)] = number;
       },
       true);
   if (rows.stop_line == 0) rows.tables = rows.mended;
@@ -275,7 +280,9 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
     line.error = reading.error;
     line.findings.clear();
     line.looks_empty = false;
-    if (reading.kind == LineKind::kPair) line.row = store_pair(stored, line.colour, line.width);
+    if (reading.kind == LineKind::kPair) {
+      line.row = static_cast<int>(store_pair(stored, line.colour, line.width)) + 1;
+    }
     note_line(line, reading.kept, fields, reading, rows, pairs);
     if (reading.kind == LineKind::kPair) ++pairs;
     if (!is_shown(line)) return;
@@ -357,7 +364,7 @@ Report check_file(platform::FileService& fs, std::string_view name, Source sourc
 Report check_current(platform::FileService& fs, const LineSink& sink) {
   std::string name(kDefaultDefFile);
   Source source = Source::kNoSettings;
-  int direction = 1;
+  Direction direction = Direction::kColourToWidth;
   bool direction_told = false;
   {
     text::TextFiles files(fs);
@@ -368,7 +375,7 @@ Report check_current(platform::FileService& fs, const LineSink& sink) {
         source = Source::kSettings;
         // Line 2 as the start reads it: only a 2 chooses direction 2.
         if (!in.at_end()) {
-          direction = text::to_integer(text::numeric_value(in.read_line())) == 2 ? 2 : 1;
+          direction = direction_from_number(text::to_integer(text::numeric_value(in.read_line())));
           direction_told = true;
         }
       }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check/file_bytes.h"
+#include "conversion/direction.h"
 #include "definitions/definition_line.h"
 #include "definitions/file_names.h"
 #include "definitions/pair_table.h"
@@ -86,7 +87,7 @@ struct Line {
   int field_count = 0;
   std::int16_t colour = 0;
   std::int16_t width = 0;
-  int row = 0;    // kPair: the row of the tables it was stored in
+  int row = 0;    // kPair: the row of the tables it was stored in, from 1
   int error = 0;  // kError: the number the tool stops with
   // No pair and nothing but blanks, tabs and full-width blanks: the line looks empty.
   bool looks_empty = false;
@@ -119,9 +120,9 @@ struct Report {
   int stop_line = 0;            // the line the load stops at, 0 for none
   PairTables tables;
   int error = 0;  // the error the tool would end with, 0 for none
-  // The direction the start takes from line 2 of the settings file: 1 or 2, and 1 when
-  // it gives none (direction_told false).
-  int direction = 1;
+  // The direction the start takes from line 2 of the settings file; kColourToWidth when it
+  // gives none (direction_told false).
+  Direction direction = Direction::kColourToWidth;
   bool direction_told = false;
 
   // Lines and whole-file notes that call for the writer's attention.

@@ -137,19 +137,23 @@ TEST(CheckCurrent, TheFileTheToolWouldLoad) {
 TEST(CheckCurrent, TheSettingsAsTheStartReadsThem) {
   struct Case {
     std::string settings;
-    int direction;
+    Direction direction;
     bool told;
     std::string source;
   } cases[] = {
-      {"mine.def\r\n 2 \r\n", 2, true, "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
-      {"mine.def\r\n2.5\r\n", 2, true, "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
-      {"mine.def\r\n3\r\n", 1, true, "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
-      {"mine.def\r\n", 1, false, "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
-      {"mine.def\n 2 \n", 1, false,
+      {"mine.def\r\n 2 \r\n", Direction::kWidthToColour, true,
+       "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
+      {"mine.def\r\n2.5\r\n", Direction::kWidthToColour, true,
+       "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
+      {"mine.def\r\n3\r\n", Direction::kColourToWidth, true,
+       "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
+      {"mine.def\r\n", Direction::kColourToWidth, false,
+       "定義ファイル: mine.def（Penmap.cfg の 1 行目）"},
+      {"mine.def\n 2 \n", Direction::kColourToWidth, false,
        "定義ファイル: 標準色太.def（Penmap.cfg の指す mine.def\\x0A 2 \\x0A は開けない"
        "（エラー 63: " +
            std::string(error_meaning_utf8(63)) + "）ので、既定のファイル）"},
-      {"\r\n 2 \r\n", 2, true,
+      {"\r\n 2 \r\n", Direction::kWidthToColour, true,
        "定義ファイル: 標準色太.def（Penmap.cfg の指す （空） は開けない（エラー 55: " +
            std::string(error_meaning_utf8(55)) + "）ので、既定のファイル）"},
   };

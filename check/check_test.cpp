@@ -12,6 +12,7 @@
 #include "check/report.h"
 #include "definitions/default_file.h"
 #include "definitions/loader.h"
+#include "definitions/tables_testing.h"
 #include "errors/error.h"
 #include "errors/error_meaning.h"
 #include "fuzz/fuzz_support.h"
@@ -101,20 +102,18 @@ void expect_agreement_with_loader(const std::string& content) {
   EXPECT_EQ(status == kFindingsStatus ? 0 : status, loader_status);
   if (loader_status != 0) return;
   ASSERT_EQ(report.tables.row_count, loaded.row_count);
-  for (int r = 1; r <= loaded.row_count; ++r) {
-    EXPECT_EQ(report.tables.rows[static_cast<std::size_t>(r)],
-              loaded.rows[static_cast<std::size_t>(r)])
-        << "row " << r;
+  for (std::size_t i = 0; i < loaded.pairs().size(); ++i) {
+    EXPECT_EQ(report.tables.rows[i], loaded.rows[i]) << "row " << i + 1;
   }
   // Every row is told at the line of the pair it holds.
   for (const Line& line : told) {
     if (line.kind != LineKind::kPair) continue;
-    const auto& row = loaded.rows[static_cast<std::size_t>(line.row)];
+    const Pair& row = loaded.rows[static_cast<std::size_t>(line.row - 1)];
     const bool overwritten =
         std::any_of(line.findings.begin(), line.findings.end(),
                     [](const Finding& f) { return f.note == Note::kOverwritten; });
     if (!overwritten) {
-      EXPECT_EQ(row, (std::array<std::int16_t, 3>{0, line.colour, line.width}));
+      EXPECT_EQ(row, (Pair{.colour = line.colour, .width = line.width}));
     }
   }
 }

@@ -23,9 +23,9 @@ constexpr std::size_t kBatchBytes = 512 * 1024;
 // The counterpart of each key, looked up once with counterpart_of.
 class Counterparts {
  public:
-  Counterparts(std::int16_t direction, const PairTables& tables)
+  Counterparts(Direction direction, const PairTables& tables)
       : direction_(direction), tables_(tables) {}
-  std::int16_t of(std::int16_t key) {
+  std::optional<std::int16_t> of(std::int16_t key) {
     Entry& e = entries_[static_cast<std::size_t>(key + 32768)];
     if (!e.known) e = {counterpart_of(key, direction_, tables_), true};
     return e.counterpart;
@@ -33,10 +33,10 @@ class Counterparts {
 
  private:
   struct Entry {
-    std::int16_t counterpart = -1;
+    std::optional<std::int16_t> counterpart;
     bool known = false;
   };
-  std::int16_t direction_;
+  Direction direction_;
   const PairTables& tables_;
   std::vector<Entry> entries_ = std::vector<Entry>(65536);
 };
@@ -56,8 +56,7 @@ int overflowing_field(const text::FieldViews& fields, const Layout& layout) {
 class RecordReader {
  public:
   explicit RecordReader(DrawingReport& report)
-      : report_(report),
-        counterparts_(static_cast<std::int16_t>(report.direction), report.definitions.tables) {}
+      : report_(report), counterparts_(report.direction, report.definitions.tables) {}
 
   // One line. A record the conversion stops at is told as a stop and counted no further.
   void take(std::string_view line, std::uint64_t number) {
@@ -101,7 +100,7 @@ class RecordReader {
     Attributes a{};
     try {
       // The numbers as the conversion reads them; with no pairs nothing is replaced.
-      a = rewrite_attributes(fields_, layout, 1, kNoPairs);
+      a = rewrite_attributes(fields_, layout, Direction::kColourToWidth, kNoPairs);
     } catch (const Error& e) {
       stop_.field = e.number() == err::kOverflow ? overflowing_field(fields_, layout) : 0;
       if (stop_.field > 0) {
@@ -122,18 +121,19 @@ class RecordReader {
         report_.rounded[field].add(number);
       }
     }
-    const std::int16_t key = report_.direction == 1 ? a.colour : a.width;
-    const std::int16_t kept = report_.direction == 1 ? a.width : a.colour;
+    const bool by_colour = report_.direction == Direction::kColourToWidth;
+    const std::int16_t key = by_colour ? a.colour : a.width;
+    const std::int16_t kept = by_colour ? a.width : a.colour;
     ++report_.key_records[static_cast<std::size_t>(key + 32768)];
-    const std::int16_t counterpart = counterparts_.of(key);
-    if (counterpart < 0) {
+    const std::optional<std::int16_t> counterpart = counterparts_.of(key);
+    if (!counterpart) {
       ++report_.unpaired;
-    } else if (counterpart != kept) {
+    } else if (*counterpart != kept) {
       ++report_.changed;
     }
     // The line as the conversion writes it, against the line as it stands.
     Attributes written = a;
-    if (counterpart >= 0) (report_.direction == 1 ? written.width : written.colour) = counterpart;
+    if (counterpart) (by_colour ? written.width : written.colour) = *counterpart;
     buffer_.clear();
     append_record(layout, fields_, written.colour, written.width, buffer_);
     if (buffer_ != line) ++report_.rewritten;
@@ -190,7 +190,7 @@ int DrawingReport::exit_status() const {
 }
 
 DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
-                            std::optional<int> direction, platform::System system) {
+                            std::optional<Direction> direction, platform::System system) {
   DrawingReport report;
   report.drawing = drawing;
   report.definitions = check_current(fs);

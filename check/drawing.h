@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "conversion/direction.h"
 #include "help/error_help.h"
 #include "platform/file_service.h"
 #include "platform/system.h"
@@ -39,7 +40,7 @@ struct Stop {
 struct DrawingReport {
   std::string drawing;  // code page 932
   Report definitions;   // the definition file in effect, checked without its lines
-  int direction = 1;
+  Direction direction = Direction::kColourToWidth;
   DirectionSource direction_source = DirectionSource::kDefault;
   int open_error = 0;    // the drawing could not be opened
   bool windows = false;  // the Help's steps are this system's
@@ -58,10 +59,10 @@ struct DrawingReport {
   // are what it holds once saved with CR LF.
   bool one_line = false;
   std::uint64_t records = 0;    // the records the conversion rebuilds
-  std::uint64_t changed = 0;    // records whose width (direction 1) or colour (2) it changes
+  std::uint64_t changed = 0;    // records whose width (kColourToWidth) or colour it changes
   std::uint64_t unpaired = 0;   // records whose key has no counterpart: that value stays
   std::uint64_t rewritten = 0;  // lines that the conversion writes otherwise than they stand
-  // The records of each key (the colour in direction 1, the width in 2), by key + 32768.
+  // The records of each key (the colour, or the width in kWidthToColour), by key + 32768.
   std::vector<std::uint64_t> key_records = std::vector<std::uint64_t>(65536);
   LineSample wrong_count;      // record markers with another field count: copied as read
   LineSample not_a_number[3];  // [1] colour, [2] width: fields read as 0
@@ -84,7 +85,7 @@ struct DrawingReport {
 // the line ends are checked as the run checks them when drawing is the run's kuv_temp.pt.
 // The Help of each stop tells system's steps.
 DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
-                            std::optional<int> direction, platform::System system);
+                            std::optional<Direction> direction, platform::System system);
 
 // The Help's explanation of stop, as the error report of the run would give it (code page
 // 932, lines ended by CR LF).

@@ -43,7 +43,7 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   head.string("name", shown(report.drawing));
   head.string("definition", shown(report.definitions.file));
   head.string("source", key(report.definitions.source));
-  head.number("direction", report.direction);
+  head.number("direction", direction_number(report.direction));
   constexpr std::string_view kSources[] = {"option", "settings", "default"};
   head.string("direction_source", kSources[static_cast<int>(report.direction_source)]);
   if (!report.definitions_usable()) head.number("definition_status", report.exit_status());
@@ -51,13 +51,14 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   out.line(head.str());
   for (const Stop& s : report.stops) stop_json(report, s, out);
   // The key and its counterpart by role, and by what they are in this direction.
-  const std::string_view key_name = report.direction == 1 ? "colour" : "width";
-  const std::string_view counterpart_name = report.direction == 1 ? "width" : "colour";
+  const bool by_colour = report.direction == Direction::kColourToWidth;
+  const std::string_view key_name = by_colour ? "colour" : "width";
+  const std::string_view counterpart_name = by_colour ? "width" : "colour";
   for_each_key(report, [&](std::int16_t key, std::uint64_t records) {
     Object o;
     o.string("kind", "key").number("key", key);
-    const std::int16_t counterpart = counterpart_of(report, key);
-    const std::string value = counterpart < 0 ? "null" : std::to_string(counterpart);
+    const std::optional<std::int16_t> counterpart = counterpart_of(report, key);
+    const std::string value = counterpart ? std::to_string(*counterpart) : "null";
     o.raw("counterpart", value).number("records", count(records));
     o.number(key_name, key).raw(counterpart_name, value);
     out.line(o.str());

@@ -17,9 +17,8 @@ long long count(std::uint64_t n) { return static_cast<long long>(n); }
 
 }  // namespace
 
-std::int16_t counterpart_of(const DrawingReport& report, std::int16_t key) {
-  return counterpart_of(key, static_cast<std::int16_t>(report.direction),
-                        report.definitions.tables);
+std::optional<std::int16_t> counterpart_of(const DrawingReport& report, std::int16_t key) {
+  return counterpart_of(key, report.direction, report.definitions.tables);
 }
 
 std::string stop_message(const DrawingReport&, const Stop& s) {
@@ -46,7 +45,7 @@ std::vector<std::string> stop_help_lines(const DrawingReport& report, const Stop
 }
 
 void write_drawing_text(const DrawingReport& report, Output& out) {
-  const int d = report.direction;
+  const int d = direction_number(report.direction);
   out.line(format(messages::kDrawingHeadUtf8, {shown_name(report.drawing)}));
   out.line(source_text(report.definitions));
   out.line(format(messages::kDrawingDirectionSourceUtf8[static_cast<int>(report.direction_source)],
@@ -91,10 +90,10 @@ void write_drawing_text(const DrawingReport& report, Output& out) {
   out.line(format(messages::kDrawingChangedUtf8[d - 1], {count(report.changed)}));
   if (report.records > 0) out.line(messages::kDrawingKeysHeadUtf8[d - 1]);
   for_each_key(report, [&](std::int16_t key, std::uint64_t records) {
-    const std::int16_t counterpart = counterpart_of(report, key);
-    out.line(counterpart < 0
+    const std::optional<std::int16_t> counterpart = counterpart_of(report, key);
+    out.line(!counterpart
                  ? format(messages::kDrawingKeyUnpairedUtf8[d - 1], {key, count(records)})
-                 : format(messages::kDrawingKeyUtf8[d - 1], {key, count(records), counterpart}));
+                 : format(messages::kDrawingKeyUtf8[d - 1], {key, count(records), *counterpart}));
   });
   if (report.wrong_count.count > 0) {
     out.line(format(messages::kDrawingWrongCountUtf8,

@@ -1,6 +1,8 @@
 // The drawing report, as text (UTF-8) or as JSON lines.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "check/drawing.h"
@@ -16,8 +18,8 @@ void write_drawing_json(const DrawingReport& report, Output& out);
 // explanation of it in UTF-8, one line an element.
 std::string stop_message(const DrawingReport& report, const Stop& stop);
 std::vector<std::string> stop_help_lines(const DrawingReport& report, const Stop& stop);
-// The counterpart of key in the table, -1 for none.
-std::int16_t counterpart_of(const DrawingReport& report, std::int16_t key);
+// The counterpart of key in the table in the report's direction, as the conversion takes it.
+std::optional<std::int16_t> counterpart_of(const DrawingReport& report, std::int16_t key);
 
 // Calls f(key, records) for each key that occurs, in ascending order.
 template <typename F>

@@ -5,7 +5,7 @@
 
 #include "conversion/line_ends.h"
 #include "errors/error.h"
-#include "help/steps.h"
+#include "errors/steps.h"
 #include "text/text_file.h"
 
 namespace penmap::check {
@@ -14,7 +14,7 @@ namespace {
 using help::ExchangeFiles;
 
 // The steps of the conversion run at which these stops are met.
-namespace run_step = help::run_step;
+namespace run_step = steps::on_convert;
 
 Stop stop_at(int error, int step, FileRole role, std::string_view file,
              ExchangeFiles exchange = ExchangeFiles::kUnchanged, std::string_view original = {}) {

@@ -82,13 +82,14 @@ class JsonReport : public ReportWriter {
                     .str());
     }
     if (report.open_error == 0) {
-      for (int r = 1; r <= report.pairs_in_effect(); ++r) {
-        const auto& row = report.tables.rows[static_cast<std::size_t>(r)];
+      // Rows numbered from 1, as the lines' readings number them.
+      for (int i = 0; i < report.pairs_in_effect(); ++i) {
+        const Pair& pair = report.tables.rows[static_cast<std::size_t>(i)];
         out_.line(Object()
                       .string("kind", "row")
-                      .number("row", r)
-                      .number("colour", row[1])
-                      .number("width", row[2])
+                      .number("row", i + 1)
+                      .number("colour", pair.colour)
+                      .number("width", pair.width)
                       .str());
       }
     }

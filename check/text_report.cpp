@@ -56,7 +56,7 @@ class TextReport : public ReportWriter {
     if (report.pairs_in_effect() > 0) {
       out_.line(messages::kTableHeadUtf8);
       out_.line(platform::cp932_to_display(overview_header()));
-      for (int i = 1; i <= report.tables.row_count; i += 4) {
+      for (std::size_t i = 0; i < report.tables.pairs().size(); i += kOverviewPairsPerRow) {
         std::string row = overview_row(report.tables, i);
         row.erase(row.find_last_not_of(' ') + 1);  // as the window shows it
         out_.line(row);

@@ -20,7 +20,7 @@ unsigned BatchConverter::default_workers() {
   return processors <= 1 ? 0 : std::min(processors - 1, 3u);
 }
 
-BatchConverter::BatchConverter(std::int16_t direction, const PairTables& tables, unsigned workers)
+BatchConverter::BatchConverter(Direction direction, const PairTables& tables, unsigned workers)
     : direction_(direction), tables_(tables), waiter_scratch_(std::make_unique<Scratch>()) {
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/direction.h"
 #include "definitions/pair_table.h"
 #include "text/text_file.h"
 
@@ -75,7 +76,7 @@ class BatchConverter {
 
   // The tables and direction must not change while the converter lives. Starts fewer
   // workers (none at all) when the system refuses more threads.
-  BatchConverter(std::int16_t direction, const PairTables& tables,
+  BatchConverter(Direction direction, const PairTables& tables,
                  unsigned workers = default_workers());
   // Stops the workers after the part each is converting; batches not waited for are left
   // half converted.
@@ -97,7 +98,7 @@ class BatchConverter {
   bool convert_one_part(std::unique_lock<std::mutex>& lock, Scratch& scratch);
   void convert(ConversionBatch::Part& part, const ConversionBatch& batch, Scratch& scratch) const;
 
-  const std::int16_t direction_;
+  const Direction direction_;
   const PairTables& tables_;
   std::mutex mutex_;
   std::condition_variable work_ready_, part_done_;

@@ -34,7 +34,7 @@ std::vector<std::string> drawing_lines(std::size_t n) {
 }
 
 // The written form of lines converted one after the other.
-std::string converted_one_by_one(const std::vector<std::string>& lines, std::int16_t mode,
+std::string converted_one_by_one(const std::vector<std::string>& lines, Direction mode,
                                  const PairTables& tables) {
   text::FieldViews fields;
   std::string buffer, out;
@@ -79,7 +79,7 @@ TEST(BatchConverter, WritesWhatLineByLineConversionWrites) {
   const PairTables tables = default_tables();
   const std::vector<std::string> lines = drawing_lines(2 * ConversionBatch::kPartLines + 300);
   for (unsigned workers : {0u, 1u, 3u}) {
-    for (const std::int16_t mode : {std::int16_t{1}, std::int16_t{2}}) {
+    for (const Direction mode : kDirections) {
       BatchConverter converter(mode, tables, workers);
       ConversionBatch batch;
       fill(batch, lines);
@@ -89,7 +89,7 @@ TEST(BatchConverter, WritesWhatLineByLineConversionWrites) {
       const Written w = written_of(batch);
       EXPECT_EQ(w.error, 0);
       EXPECT_EQ(w.bytes, converted_one_by_one(lines, mode, tables))
-          << workers << " workers, mode " << mode;
+          << workers << " workers, mode " << direction_number(mode);
     }
   }
 }
@@ -113,7 +113,7 @@ TEST(BatchConverter, StopsAtTheFirstErrorInLineOrder) {
     // A later error, in a later part: never the one reported.
     lines[2 * ConversionBatch::kPartLines + 7] = "N 1 2 3 4 5 99999";
     for (unsigned workers : {0u, 3u}) {
-      BatchConverter converter(1, tables, workers);
+      BatchConverter converter(Direction::kColourToWidth, tables, workers);
       ConversionBatch batch;
       fill(batch, lines);
       converter.start(batch);
@@ -122,7 +122,7 @@ TEST(BatchConverter, StopsAtTheFirstErrorInLineOrder) {
       EXPECT_EQ(w.error, c.error) << c.text;
       EXPECT_EQ(w.error_line, c.line) << c.text;
       const std::vector<std::string> before(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(c.line));
-      EXPECT_EQ(w.bytes, converted_one_by_one(before, 1, tables)) << c.text;
+      EXPECT_EQ(w.bytes, converted_one_by_one(before, Direction::kColourToWidth, tables)) << c.text;
     }
   }
 }
@@ -133,7 +133,7 @@ TEST(BatchConverter, TwoBatchesInFlightAndReuse) {
   std::vector<std::string> b = drawing_lines(7);
   b[3] = "N 1 2 3 4 5 99999";
   std::array<ConversionBatch, 2> batches;
-  BatchConverter converter(1, tables, 2);
+  BatchConverter converter(Direction::kColourToWidth, tables, 2);
   for (int round = 0; round < 3; ++round) {
     fill(batches[0], a);
     fill(batches[1], b);
@@ -141,7 +141,8 @@ TEST(BatchConverter, TwoBatchesInFlightAndReuse) {
     converter.start(batches[1]);
     converter.wait(batches[1]);
     converter.wait(batches[0]);
-    EXPECT_EQ(written_of(batches[0]).bytes, converted_one_by_one(a, 1, tables));
+    EXPECT_EQ(written_of(batches[0]).bytes,
+              converted_one_by_one(a, Direction::kColourToWidth, tables));
     const Written wb = written_of(batches[1]);
     EXPECT_EQ(wb.error, err::kOverflow);
     EXPECT_EQ(wb.error_line, 3u);
@@ -153,7 +154,7 @@ TEST(BatchConverter, EndsWithABatchNotWaitedFor) {
   std::array<ConversionBatch, 1> batches;
   fill(batches[0], drawing_lines(4 * ConversionBatch::kPartLines));
   {
-    BatchConverter converter(1, tables, 3);
+    BatchConverter converter(Direction::kColourToWidth, tables, 3);
     converter.start(batches[0]);
   }
   SUCCEED();

@@ -1,6 +1,7 @@
 #include "conversion/line_converter.h"
 
 #include <bit>
+#include <span>
 
 #include "text/bytes.h"
 #include "text/strings.h"
@@ -8,20 +9,33 @@
 namespace penmap {
 namespace {
 
-// Replaces one of the numbers read by its counterpart when that is 0 or more.
-Attributes rewrite(Attributes a, std::int16_t direction, const PairTables& tables) {
-  if (direction == 1) {
-    const std::int16_t r = counterpart_of(a.colour, direction, tables);
-    if (r >= 0) a.width = r;
-  } else if (direction == 2) {
-    const std::int16_t r = counterpart_of(a.width, direction, tables);
-    if (r >= 0) a.colour = r;
+// The counterpart that the last pair whose Key is key gives: its Value, none when it is
+// negative or there is no such pair. The search goes from the last pair back.
+template <std::int16_t Pair::*Key, std::int16_t Pair::*Value>
+std::optional<std::int16_t> last_counterpart(std::int16_t key, std::span<const Pair> pairs) {
+  for (std::size_t i = pairs.size(); i-- > 0;) {
+    if (pairs[i].*Key != key) continue;
+    const std::int16_t value = pairs[i].*Value;
+    if (value < 0) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+// Replaces one of the numbers read by its counterpart, when it has one.
+Attributes rewrite(Attributes a, Direction direction, const PairTables& tables) {
+  if (direction == Direction::kColourToWidth) {
+    if (const std::optional<std::int16_t> r = counterpart_of(a.colour, direction, tables)) {
+      a.width = *r;
+    }
+  } else if (const std::optional<std::int16_t> r = counterpart_of(a.width, direction, tables)) {
+    a.colour = *r;
   }
   return a;
 }
 
 template <typename Fields>
-Attributes rewrite(const Fields& fields, const Layout& layout, std::int16_t direction,
+Attributes rewrite(const Fields& fields, const Layout& layout, Direction direction,
                    const PairTables& tables) {
   // Colour first, then width.
   Attributes a{};
@@ -60,8 +74,8 @@ std::size_t highest(std::uint64_t x) { return static_cast<std::size_t>(63 - std:
 // Returns the line to write (line itself when it passes through, else the form rebuilt in
 // buffer), or an empty view without data for the general way.
 template <const Layout& L>
-std::string_view convert_short(std::string_view line, std::int16_t direction,
-                               const PairTables& tables, std::string& buffer) {
+std::string_view convert_short(std::string_view line, Direction direction, const PairTables& tables,
+                               std::string& buffer) {
   static_assert(2 < L.colour_field && L.colour_field + 1 < L.width_field &&
                 L.width_field <= L.field_count);
   const text::FieldMap map = text::field_map(line);
@@ -117,7 +131,7 @@ std::string_view convert_short(std::string_view line, std::int16_t direction,
 }
 
 // The short way for a line of kind (see convert_short).
-std::string_view convert_short(std::string_view line, RecordKind kind, std::int16_t direction,
+std::string_view convert_short(std::string_view line, RecordKind kind, Direction direction,
                                const PairTables& tables, std::string& buffer) {
   switch (kind) {
     case RecordKind::kSlash:
@@ -139,7 +153,7 @@ std::string_view convert_short(std::string_view line, RecordKind kind, std::int1
 
 // The line itself, or the rebuilt form in the buffer.
 template <typename Fields>
-std::string_view convert(std::string_view line, Fields& fields, std::int16_t direction,
+std::string_view convert(std::string_view line, Fields& fields, Direction direction,
                          const PairTables& tables, std::string& buffer) {
   const RecordKind kind = record_kind(line);
   if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
@@ -164,27 +178,20 @@ std::string_view convert(std::string_view line, Fields& fields, std::int16_t dir
 
 }  // namespace
 
-std::int16_t counterpart_of(std::int16_t key, std::int16_t direction, const PairTables& tables) {
-  std::int16_t result = -1;
-  const int key_column = direction == 1 ? 1 : 2;
-  const int value_column = direction == 1 ? 2 : 1;
-  // No early exit: when several rows match, the last one gives the result.
-  for (int row = 1; row <= tables.row_count; ++row) {
-    const auto& pair = tables.rows[static_cast<std::size_t>(row)];
-    if (pair[static_cast<std::size_t>(key_column)] == key) {
-      result = pair[static_cast<std::size_t>(value_column)];
-    }
-  }
-  return result;
+std::optional<std::int16_t> counterpart_of(std::int16_t key, Direction direction,
+                                           const PairTables& tables) {
+  return direction == Direction::kColourToWidth
+             ? last_counterpart<&Pair::colour, &Pair::width>(key, tables.pairs())
+             : last_counterpart<&Pair::width, &Pair::colour>(key, tables.pairs());
 }
 
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
-                              std::int16_t direction, const PairTables& tables) {
+                              Direction direction, const PairTables& tables) {
   return rewrite(fields, layout, direction, tables);
 }
 
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
-                                std::int16_t direction, const PairTables& tables,
+                                Direction direction, const PairTables& tables,
                                 std::string& buffer) {
   return convert(line, fields, direction, tables, buffer);
 }

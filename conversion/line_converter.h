@@ -2,18 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "conversion/direction.h"
 #include "conversion/records.h"
 #include "definitions/pair_table.h"
 #include "text/field_split.h"
 
 namespace penmap {
 
-// The counterpart of key in the table: the width paired with colour key (direction 1) or
-// the colour paired with width key (direction 2); the last matching row wins; -1 for none.
-std::int16_t counterpart_of(std::int16_t key, std::int16_t direction, const PairTables& tables);
+// The counterpart of key in the table: the width paired with colour key (kColourToWidth)
+// or the colour paired with width key (kWidthToColour). The last row that holds key decides:
+// none when no row does, or when that row's counterpart is negative (whatever an earlier row
+// of key gives).
+std::optional<std::int16_t> counterpart_of(std::int16_t key, Direction direction,
+                                           const PairTables& tables);
 
 struct Attributes {
   std::int16_t colour;
@@ -21,16 +26,15 @@ struct Attributes {
 };
 
 // Reads colour and width from their fields (rounded half to even; out of range: error 6)
-// and replaces one of them by its counterpart when that is 0 or more.
+// and replaces one of them by its counterpart, when it has one.
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
-                              std::int16_t direction, const PairTables& tables);
+                              Direction direction, const PairTables& tables);
 
 // Converts one line of the drawing: a recognised record with its field count is rebuilt, any
 // other line passes through, with no copy. Returns the line to write, which is line itself
 // or the rebuilt form in buffer (whose size is then not the form's). The fields are views
 // into line; buffer keeps its storage from line to line.
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
-                                std::int16_t direction, const PairTables& tables,
-                                std::string& buffer);
+                                Direction direction, const PairTables& tables, std::string& buffer);
 
 }  // namespace penmap

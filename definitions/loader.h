@@ -8,19 +8,13 @@
 #include "definitions/definition_line.h"
 #include "definitions/file_names.h"
 #include "definitions/pair_table.h"
+#include "errors/steps.h"
 #include "text/text_file.h"
 
 namespace penmap {
 
-// The statements of load_table as its error report numbers them ("GETBJ [4行]"). The loader tells
-// kCount to kClose; load_table itself tells kOpen and kNoPair.
-enum class LoadStep {
-  kOpen = 2,    // the definition file is opened
-  kCount = 3,   // row_count starts again at 0
-  kLine = 4,    // one line is read and stored
-  kClose = 5,   // the file is closed
-  kNoPair = 6,  // the file gave no pair: the message, then the program's end
-};
+// The statements of load_table as its error report numbers them ("GETBJ [4行]").
+using LoadStep = steps::load_table::Step;
 
 // What a load tells as it goes, for the error report of the program that runs it. The
 // base tells nothing. Any call may end the load by an exception (the program's end at a

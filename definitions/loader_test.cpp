@@ -14,9 +14,9 @@
 namespace penmap {
 namespace {
 
-using Pair = std::optional<std::pair<std::int16_t, std::int16_t>>;
+using ReadPair = std::optional<std::pair<std::int16_t, std::int16_t>>;
 
-Pair pair_of(const LineReading& r) {
+ReadPair pair_of(const LineReading& r) {
   if (r.kind != LineKind::kPair) return std::nullopt;
   return std::pair<std::int16_t, std::int16_t>{r.colour, r.width};
 }
@@ -25,7 +25,7 @@ TEST(PairOfLine, Classification) {
   using K = LineKind;
   struct Case {
     std::string line;
-    Pair pair;
+    ReadPair pair;
     LineKind kind;
     int field_count;
   } cases[] = {
@@ -82,15 +82,6 @@ TEST(PairOfLine, Errors) {
             (std::pair<std::int16_t, std::int16_t>{32767, -32768}));
 }
 
-TEST(StorePair, NextRowThenTheLastRowOverAndOver) {
-  PairTables t;
-  t.row_count = 255;
-  EXPECT_EQ(store_pair(t, 1, 2), 256);
-  EXPECT_EQ(store_pair(t, 3, 4), 256);
-  EXPECT_EQ(t.row_count, 256);
-  EXPECT_EQ(t.rows[256], (std::array<std::int16_t, 3>{0, 3, 4}));
-}
-
 // What a load told, one entry a call: "step 3".
 class RecordedSteps final : public LoadSteps {
  public:
@@ -110,11 +101,12 @@ class LoaderTest : public ::testing::Test {
       read_pairs(tables_, in, steps_);
     });
   }
+  // Rows from .. to, numbered from 1 as the check numbers them.
   std::vector<std::pair<int, int>> rows(int from, int to) const {
     std::vector<std::pair<int, int>> out;
     for (int r = from; r <= to; ++r) {
-      out.emplace_back(tables_.rows[static_cast<std::size_t>(r)][1],
-                       tables_.rows[static_cast<std::size_t>(r)][2]);
+      const Pair& pair = tables_.rows[static_cast<std::size_t>(r - 1)];
+      out.emplace_back(pair.colour, pair.width);
     }
     return out;
   }

@@ -1,6 +1,7 @@
 #include "definitions/overview.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "messages/form.h"
@@ -16,20 +17,20 @@ constexpr std::string_view kFiller = "      ";
 
 std::string overview_header() {
   std::string header;
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < kOverviewPairsPerRow; ++i) {
     if (i > 0) header += "    ";
     header += messages::kOverviewLabel;
   }
   return header;
 }
 
-std::string overview_row(const PairTables& tables, int first) {
-  const int last = std::min(first + 3, static_cast<int>(tables.row_count));
+std::string overview_row(const PairTables& tables, std::size_t first) {
+  const std::span<const Pair> pairs = tables.pairs();
+  const std::size_t end = std::min(first + kOverviewPairsPerRow, pairs.size());
   std::string out;
-  for (int k = first; k <= last; ++k) {
-    const auto& row = tables.rows[static_cast<std::size_t>(k)];
-    out += util::format_using(kPairPicture, {row[1], row[2]});
-    if (k < last) out += kFiller;
+  for (std::size_t k = first; k < end; ++k) {
+    if (k > first) out += kFiller;
+    out += util::format_using(kPairPicture, {pairs[k].colour, pairs[k].width});
   }
   return out;
 }

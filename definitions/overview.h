@@ -2,18 +2,22 @@
 // four to a row, each under a label of the header.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "definitions/pair_table.h"
 
 namespace penmap {
 
-// Four labels "JW(色)--Ku(太)" with 4 blanks between them.
+// The pairs a row of the overview lists.
+inline constexpr std::size_t kOverviewPairsPerRow = 4;
+
+// One label "JW(色)--Ku(太)" for each pair of a row, with 4 blanks between them.
 std::string overview_header();
 
-// The row of the pairs in rows first .. first+3 of the tables (fewer at row_count), each
-// through the picture "  ### --### ", with 6 blanks between two of them.
-// REQUIRES: 1 <= first <= row_count.
-std::string overview_row(const PairTables& tables, int first);
+// The row of the pairs in effect from index first on, kOverviewPairsPerRow of them (fewer
+// at the end), each through the picture "  ### --### ", with 6 blanks between two of them.
+// REQUIRES: first < row_count.
+std::string overview_row(const PairTables& tables, std::size_t first);
 
 }  // namespace penmap

@@ -2,21 +2,33 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace penmap {
 
 inline constexpr int kMaxPairs = 256;
 
+// One row of the tables: a JW-Cad colour and the Kurvan width paired with it.
+struct Pair {
+  std::int16_t colour = 0;
+  std::int16_t width = 0;
+  friend bool operator==(const Pair&, const Pair&) = default;
+};
+
 struct PairTables {
-  // Rows 1..row_count: column 1 the JW-Cad colour, column 2 the Kurvan width. Row 0 and
-  // column 0 are never used. Rows above row_count keep what an earlier load left.
-  std::array<std::array<std::int16_t, 3>, kMaxPairs + 1> rows{};
+  // rows[0] .. rows[row_count - 1] are in effect. Rows from row_count on keep what an
+  // earlier load left.
+  std::array<Pair, kMaxPairs> rows{};
   std::int16_t row_count = 0;
+
+  // The rows in effect.
+  std::span<const Pair> pairs() const { return {rows.data(), static_cast<std::size_t>(row_count)}; }
 };
 
 // Stores a pair in the next row as a load does; once row_count is at the limit, every
-// further pair overwrites the last row. Returns the row.
-int store_pair(PairTables& tables, std::int16_t colour, std::int16_t width);
+// further pair overwrites the last row. Returns the row's index.
+std::size_t store_pair(PairTables& tables, std::int16_t colour, std::int16_t width);
 
 }  // namespace penmap

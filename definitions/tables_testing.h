@@ -2,21 +2,25 @@
 #pragma once
 
 #include <initializer_list>
+#include <ostream>
 #include <utility>
 
 #include "definitions/pair_table.h"
 
 namespace penmap {
 
-// Tables holding pairs (colour, width) in rows 1 onward, as a load of them would.
+// Tables holding pairs (colour, width) in file order, as a load of them would.
 inline PairTables table_of(std::initializer_list<std::pair<int, int>> pairs) {
   PairTables t;
   for (const auto& [colour, width] : pairs) {
-    ++t.row_count;
-    t.rows[static_cast<std::size_t>(t.row_count)] = {0, static_cast<std::int16_t>(colour),
-                                                     static_cast<std::int16_t>(width)};
+    store_pair(t, static_cast<std::int16_t>(colour), static_cast<std::int16_t>(width));
   }
   return t;
+}
+
+// How a test's failure shows a pair.
+inline void PrintTo(const Pair& pair, std::ostream* os) {
+  *os << "{" << pair.colour << ", " << pair.width << "}";
 }
 
 // The tables of the default definition file.

@@ -51,11 +51,11 @@ std::optional<RefLayout> layout_by_marker(std::string_view line) {
 }
 
 // The counterpart of key, the last matching row winning; -1 for none.
-std::int16_t lookup(const penmap::PairTables& t, std::int16_t key, int mode) {
+std::int16_t lookup(const penmap::PairTables& t, std::int16_t key, bool by_colour) {
   std::int16_t result = -1;
-  for (int r = 1; r <= t.row_count; ++r) {
-    const auto& row = t.rows[static_cast<std::size_t>(r)];
-    if (row[mode == 1 ? 1 : 2] == key) result = row[mode == 1 ? 2 : 1];
+  for (const penmap::Pair& pair : t.pairs()) {
+    if ((by_colour ? pair.colour : pair.width) == key)
+      result = by_colour ? pair.width : pair.colour;
   }
   return result;
 }
@@ -96,7 +96,7 @@ int error_of_number(std::string_view field, std::int16_t& v) {
   return 0;
 }
 
-void check_line(const std::string& line, std::int16_t mode, const penmap::PairTables& tables,
+void check_line(const std::string& line, penmap::Direction mode, const penmap::PairTables& tables,
                 std::string& buffer) {
   // A line that passes through is handed back itself; a rebuilt one is in the buffer.
   penmap::text::FieldViews views;
@@ -136,11 +136,11 @@ void check_line(const std::string& line, std::int16_t mode, const penmap::PairTa
   if (expected_error == 0) expected_error = error_of_number(runs[layout->width_field - 1], width);
   FUZZ_CHECK(error == expected_error);
   if (error != 0) return;
-  if (mode == 1) {
-    const std::int16_t r = lookup(tables, colour, 1);
+  if (mode == penmap::Direction::kColourToWidth) {
+    const std::int16_t r = lookup(tables, colour, true);
     if (r >= 0) width = r;
   } else {
-    const std::int16_t r = lookup(tables, width, 2);
+    const std::int16_t r = lookup(tables, width, false);
     if (r >= 0) colour = r;
   }
   FUZZ_CHECK(rebuilt);
@@ -188,13 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pairs = data[0] & 7u;
   std::size_t at = 1;
   for (std::size_t i = 0; i < pairs && at + 1 < size; ++i, at += 2) {
-    ++tables.row_count;
-    tables.rows[static_cast<std::size_t>(tables.row_count)] = {0, table_value(data[at]),
-                                                               table_value(data[at + 1])};
+    penmap::store_pair(tables, table_value(data[at]), table_value(data[at + 1]));
   }
   const std::string line = penmap::fuzz::grown_input(data + at, size - at);
   std::string buffer;
-  check_line(line, 1, tables, buffer);
-  check_line(line, 2, tables, buffer);
+  check_line(line, penmap::Direction::kColourToWidth, tables, buffer);
+  check_line(line, penmap::Direction::kWidthToColour, tables, buffer);
   return 0;
 }

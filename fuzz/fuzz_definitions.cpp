@@ -2,10 +2,10 @@
 // pair exactly when the line cut at its first "!" keeps 3 bytes or more in exactly two
 // fields. The loader: the rows of those pairs in file order (past 256 the last row is
 // overwritten), the first error of a line (about the file at that line), or row_count 0 when
-// there is no pair; rows above the count, row 0 and column 0 untouched; the file let go once
-// read; a missing file's open error, with nothing read and nothing left open; a byte-order
-// mark before the first line passed over. penmap-check's reading of the same content: the
-// same error, pairs and rows.
+// there is no pair; rows past the count untouched; the file let go once read; a missing
+// file's open error, with nothing read and nothing left open; a byte-order mark before the
+// first line passed over. penmap-check's reading of the same content: the same error, pairs
+// and rows.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -124,8 +124,8 @@ penmap::PairTables marked_tables() {
   penmap::PairTables t;
   for (std::size_t r = 0; r < t.rows.size(); ++r) {
     const auto v = static_cast<std::int16_t>(r);
-    t.rows[r] = {static_cast<std::int16_t>(kMarkA - v), static_cast<std::int16_t>(kMarkB + v),
-                 static_cast<std::int16_t>(v)};
+    t.rows[r] = {.colour = static_cast<std::int16_t>(kMarkA - v),
+                 .width = static_cast<std::int16_t>(kMarkB + v)};
   }
   t.row_count = 77;
   return t;
@@ -208,9 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(report.error == error);
   if (error == 0) {
     FUZZ_CHECK(report.tables.row_count == tables.row_count);
-    for (std::size_t r = 1; r <= static_cast<std::size_t>(report.tables.row_count); ++r) {
-      FUZZ_CHECK(report.tables.rows[r][1] == tables.rows[r][1]);
-      FUZZ_CHECK(report.tables.rows[r][2] == tables.rows[r][2]);
+    for (std::size_t i = 0; i < report.tables.pairs().size(); ++i) {
+      FUZZ_CHECK(report.tables.rows[i] == tables.rows[i]);
     }
     const int status = report.exit_status();
     FUZZ_CHECK(tables.row_count == 0 ? status == 1
@@ -223,15 +222,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::size_t count = pairs.size() < 256 ? pairs.size() : 256;
   FUZZ_CHECK(tables.row_count == static_cast<std::int16_t>(count));
-  for (std::size_t r = 1; r <= count; ++r) {
+  for (std::size_t i = 0; i < count; ++i) {
     // Past the limit every further pair lands in the last row.
-    const Pair& p = r < 256 ? pairs[r - 1] : pairs.back();
-    FUZZ_CHECK(tables.rows[r][1] == p.first);
-    FUZZ_CHECK(tables.rows[r][2] == p.second);
+    const Pair& p = i + 1 < 256 ? pairs[i] : pairs.back();
+    FUZZ_CHECK(tables.rows[i].colour == p.first);
+    FUZZ_CHECK(tables.rows[i].width == p.second);
   }
-  for (std::size_t r = 0; r < tables.rows.size(); ++r) {
-    FUZZ_CHECK(tables.rows[r][0] == before.rows[r][0]);
-    if (r == 0 || r > count) FUZZ_CHECK(tables.rows[r] == before.rows[r]);
+  for (std::size_t i = count; i < tables.rows.size(); ++i) {
+    FUZZ_CHECK(tables.rows[i] == before.rows[i]);
   }
   return 0;
 }

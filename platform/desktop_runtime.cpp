@@ -72,7 +72,8 @@ void DesktopRuntime::service_window() {
   pump();
 }
 
-std::string DesktopRuntime::accept_chosen_path(std::string_view title, std::string_view path_utf8) {
+std::optional<std::string> DesktopRuntime::accept_chosen_path(std::string_view title,
+                                                              std::string_view path_utf8) {
   std::optional<std::string> bytes = utf8_to_cp932(path_utf8);
   // The program holds names in code page 932: a path it cannot hold could not be handed
   // to it, and one its files can never be opened by would be a choice that is not taken.
@@ -92,7 +93,7 @@ std::string DesktopRuntime::accept_chosen_path(std::string_view title, std::stri
     }
   }
   show_refused_path(title, refusal, path_utf8);
-  return std::string(kDialogCancelled);
+  return std::nullopt;
 }
 
 }  // namespace penmap::platform

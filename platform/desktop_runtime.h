@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,10 +82,10 @@ class DesktopRuntime : public Runtime {
   std::size_t index_of(const Control& control) const {
     return static_cast<std::size_t>(&control - controls().data());
   }
-  // The chosen file's path (UTF-8, from the dialog) as the program holds it, or
-  // kDialogCancelled after telling the user why it cannot be taken: code page 932 cannot
-  // hold it, or the program's files could never be opened by it.
-  std::string accept_chosen_path(std::string_view title, std::string_view path_utf8);
+  // The chosen file's path (UTF-8, from the dialog) as the program holds it, or nullopt
+  // (the dialog cancelled) after telling the user why it cannot be taken: code page 932
+  // cannot hold it, or the program's files could never be opened by it.
+  std::optional<std::string> accept_chosen_path(std::string_view title, std::string_view path_utf8);
 
  private:
   void wait_for_user() final;

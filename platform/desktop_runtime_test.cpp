@@ -24,14 +24,16 @@ class FakeDesktop : public DesktopRuntime {
   std::vector<std::string> log;
   int pumps = 0;
 
-  std::string accept(std::string_view path_utf8) { return accept_chosen_path("TITLE", path_utf8); }
+  std::optional<std::string> accept(std::string_view path_utf8) {
+    return accept_chosen_path("TITLE", path_utf8);
+  }
   void click(std::size_t index, bool double_click = false) { clicked(index, double_click); }
 
  protected:
   void show_form(const FormDescription&) override {}
   void show_message(std::string_view, std::string_view) override {}
-  std::string show_file_dialog(const FileDialogRequest&) override {
-    return std::string(kDialogCancelled);
+  std::optional<std::string> show_file_dialog(const FileDialogRequest&) override {
+    return std::nullopt;
   }
   void show_error(const ErrorReport&) override {}
   void control_changed(const Control&, bool) override {}
@@ -146,7 +148,7 @@ TEST(ChosenPath, RefusedWithAMessageWhenTheFilesCouldNeverBeOpenedByIt) {
   };
   for (const Case& c : cases) {
     FakeDesktop rt;
-    EXPECT_EQ(rt.accept(c.path), kDialogCancelled) << c.path;
+    EXPECT_EQ(rt.accept(c.path), std::nullopt) << c.path;
     ASSERT_EQ(rt.log.size(), 1u) << c.path;
     EXPECT_EQ(rt.log[0], "refused TITLE|" + std::string(c.text) + "|" + c.path);
   }

@@ -90,7 +90,7 @@ void Runtime::message_box(std::string_view caption, std::string_view text) {
   show_message(caption, text);
 }
 
-std::string Runtime::file_open_dialog(const FileDialogRequest& request) {
+std::optional<std::string> Runtime::file_open_dialog(const FileDialogRequest& request) {
   flush_files();
   return show_file_dialog(request);
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +38,6 @@ struct FileDialogRequest {
   std::string_view filter_description;  // the one filter's description ("テキスト(*.txt)")
   std::string_view pattern;             // the one filter's pattern ("*.txt")
 };
-
-// What the file-open dialog returns when the user cancels it: one byte that no path holds.
-inline constexpr std::string_view kDialogCancelled = "\x1b";
 
 class Runtime {
  public:
@@ -74,8 +72,8 @@ class Runtime {
   void message_box(std::string_view caption, std::string_view text);
 
   // File-open dialog with the one filter "description|pattern". Returns the chosen file's
-  // full path (code page 932), or the one byte 0x1B when the user cancels.
-  std::string file_open_dialog(const FileDialogRequest& request);
+  // full path (code page 932); nullopt when the user cancels.
+  std::optional<std::string> file_open_dialog(const FileDialogRequest& request);
 
   // Named controls. An unknown name is error 5 (a fault of the program, not the user).
   int option_state(std::string_view name) const;
@@ -129,7 +127,7 @@ class Runtime {
   // Lets the window repaint and take input while a handler runs.
   virtual void service_window() {}
   virtual void show_message(std::string_view caption, std::string_view text) = 0;
-  virtual std::string show_file_dialog(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::string> show_file_dialog(const FileDialogRequest& request) = 0;
   virtual void show_error(const ErrorReport& report) = 0;
   virtual void control_changed(const Control& control, bool text_changed) = 0;
   virtual void text_area_changed() {}

@@ -55,9 +55,9 @@ class FakeRuntime : public Runtime {
   void show_message(std::string_view caption, std::string_view) override {
     log.push_back("message " + std::string(caption));
   }
-  std::string show_file_dialog(const FileDialogRequest& request) override {
+  std::optional<std::string> show_file_dialog(const FileDialogRequest& request) override {
     log.push_back("dialog " + std::string(request.title));
-    return std::string(kDialogCancelled);
+    return std::nullopt;
   }
   void show_error(const ErrorReport& report) override {
     log.push_back("error " + std::to_string(report.number) + " " + report.caption);
@@ -279,7 +279,7 @@ TEST(Runtime, FilesAreFlushedBeforeTheUserCanLook) {
                                  .default_name = "*.def",
                                  .filter_description = "files",
                                  .pattern = "*.def"}),
-            kDialogCancelled);
+            std::nullopt);
   rt.report_error(Error(63), "help");
   rt.finish(0);
   EXPECT_EQ(rt.log,

@@ -9,7 +9,7 @@
 
 #include "app/program.h"
 #include "check/drawing.h"
-#include "help/steps.h"
+#include "errors/steps.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -19,7 +19,7 @@
 namespace penmap {
 namespace {
 
-namespace run_step = help::run_step;
+namespace run_step = steps::on_convert;
 
 // The fake with the read-only mark Windows keeps on the files named.
 class MarkedFileService : public platform::FaultyFileService {
@@ -117,7 +117,7 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
     const auto before = memory.all_bytes();
 
     const check::DrawingReport report =
-        check::check_drawing(fs, kDrawingFile, 1, platform::this_system());
+        check::check_drawing(fs, kDrawingFile, Direction::kColourToWidth, platform::this_system());
     EXPECT_EQ(memory.all_bytes(), before);  // the check writes nothing
     if (c.status == 0) {
       EXPECT_TRUE(report.stops.empty());
@@ -160,7 +160,8 @@ TEST(CheckAgreement, TheHelpOfAStopTellsItsSystemsSteps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
-    const check::DrawingReport report = check::check_drawing(fs, kDrawingFile, 1, c.system);
+    const check::DrawingReport report =
+        check::check_drawing(fs, kDrawingFile, Direction::kColourToWidth, c.system);
     ASSERT_FALSE(report.stops.empty());
     EXPECT_EQ(report.stops.front().error, err::kLineEnds);
     const std::string help = check::stop_help(report, report.stops.front());

@@ -149,9 +149,9 @@ void HeadlessRuntime::show_message(std::string_view caption, std::string_view te
             .str());
 }
 
-std::string HeadlessRuntime::show_file_dialog(const FileDialogRequest& request) {
+std::optional<std::string> HeadlessRuntime::show_file_dialog(const FileDialogRequest& request) {
   write_screen();
-  std::string answer(kDialogCancelled);
+  std::optional<std::string> answer;
   std::string shown_answer = "cancel";
   std::vector<std::string> refused;
   // The dialog takes the following choose and cancel lines; anything else cancels it.

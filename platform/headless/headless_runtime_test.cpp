@@ -121,12 +121,12 @@ std::map<std::string, Handler> handlers(Runtime& rt, bool fail) {
        }},
       {"BUTTON2_ON",
        [&rt] {
-         const std::string answer =
+         const std::optional<std::string> answer =
              rt.file_open_dialog({.title = "open",
                                   .default_name = "*.def",
                                   .filter_description = messages::kDefinitionFilter,
                                   .pattern = "*.def"});
-         rt.set_text("TEXT1", answer == kDialogCancelled ? "cancelled" : answer);
+         rt.set_text("TEXT1", answer.value_or("cancelled"));
        }},
       {"RADIO1_ON",
        [&rt] {

@@ -103,7 +103,7 @@ void QtRuntime::show_help(QWidget& report, std::string_view help) {
   run_dialog(box);
 }
 
-std::string QtRuntime::show_file_dialog(const FileDialogRequest& request) {
+std::optional<std::string> QtRuntime::show_file_dialog(const FileDialogRequest& request) {
   QFileDialog dialog(window(), shown(request.title));
   // Qt's own dialog: the same everywhere, and a test can look into it.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -118,9 +118,9 @@ std::string QtRuntime::show_file_dialog(const FileDialogRequest& request) {
   dialog.setDirectory(name.folder.empty() ? QDir::currentPath()
                                           : QDir(shown(name.folder)).absolutePath());
   dialog.selectFile(shown(name.file));
-  if (run_dialog(dialog) != QDialog::Accepted) return std::string(kDialogCancelled);
+  if (run_dialog(dialog) != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return std::string(kDialogCancelled);
+  if (chosen.isEmpty()) return std::nullopt;
   const QString path = QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath());
   return accept_chosen_path(request.title, path.toStdString());
 }

@@ -130,8 +130,8 @@ void Win32Runtime::explain(HWND report, std::string_view help) {
   explaining_ = false;
 }
 
-std::string Win32Runtime::show_file_dialog(const FileDialogRequest& request) {
-  if (!window_) return std::string(kDialogCancelled);
+std::optional<std::string> Win32Runtime::show_file_dialog(const FileDialogRequest& request) {
+  if (!window_) return std::nullopt;
   refresh_text();
   // The folder of the default name (the current directory when it has none), its file
   // part in the name box.
@@ -142,7 +142,7 @@ std::string Win32Runtime::show_file_dialog(const FileDialogRequest& request) {
                               .folder = cp932_to_shown(name.folder),
                               .file = cp932_to_shown(name.file)};
   const std::optional<std::wstring> path = choose_file(window_->handle(), seam_.get(), setup);
-  if (!path) return std::string(kDialogCancelled);
+  if (!path) return std::nullopt;
   return accept_chosen_path(request.title, utf16_to_utf8(*path));
 }
 

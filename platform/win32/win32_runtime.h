@@ -37,7 +37,7 @@ class Win32Runtime : public DesktopRuntime {
  protected:
   void show_form(const FormDescription& form) override;
   void show_message(std::string_view caption, std::string_view text) override;
-  std::string show_file_dialog(const FileDialogRequest& request) override;
+  std::optional<std::string> show_file_dialog(const FileDialogRequest& request) override;
   void show_error(const ErrorReport& report) override;
   void control_changed(const Control& control, bool text_changed) override;
   void close_form(int exit_status) override;
