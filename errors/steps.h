@@ -22,10 +22,10 @@ inline constexpr int kSettingsRead = 5;       // its lines read, or an empty one
 namespace load_table {
 inline constexpr const char* kModule = "GETBJ";
 enum class Step {
-  kOpen = 2,    // the definition file is opened as file 1
+  kOpen = 2,    // the definition file is opened
   kCount = 3,   // row_count starts again at 0
   kLine = 4,    // one line is read and stored
-  kClose = 5,   // file 1 is closed
+  kClose = 5,   // the file is closed
   kNoPair = 6,  // the file gave no pair: the message, then the program's end
 };
 }  // namespace load_table
@@ -69,8 +69,8 @@ inline constexpr int kMessage = 4;  // the message box that tells the overview
 namespace on_convert {
 inline constexpr const char* kModule = kFormModule;
 
-// The steps in which an exchange file is rewritten: opened as file 1, its new file made
-// beside it as file 2, the new file closed to disk, then moved over it.
+// The steps in which an exchange file is rewritten: opened, its new file made
+// beside it, the new file closed to disk, then moved over it.
 struct Rewrite {
   int opened, new_file, written, replaced;
 };
