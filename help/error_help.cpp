@@ -1,7 +1,5 @@
 #include "help/error_help.h"
 
-#include <set>
-
 #include "errors/error.h"
 #include "errors/error_meaning.h"
 #include "messages/help.h"
@@ -194,16 +192,6 @@ void append_filled(std::string& out, std::string_view text, const Fields& fields
 }
 
 }  // namespace
-
-std::vector<int> explained_numbers() {
-  std::set<int> numbers;
-  for (const Advice& a : kAdvice) {
-    for (const int n : a.numbers) {
-      if (n != 0) numbers.insert(n);
-    }
-  }
-  return {numbers.begin(), numbers.end()};
-}
 
 std::string error_help(std::string_view module, int step, int number, const ErrorSubject& subject,
                        const ErrorContext& context) {

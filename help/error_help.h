@@ -39,10 +39,6 @@ struct ErrorContext {
   bool file_absent = false;  // nothing bears the subject's file: a folder that took no new file
 };
 
-// The error numbers the explanation has words of its own for, ascending: the read-mes'
-// tables of errors explain each of them.
-std::vector<int> explained_numbers();
-
 // The explanation of error number raised at step of module, about subject, in the run that
 // context tells. REQUIRES: module is the routine's name as the error report shows it.
 std::string error_help(std::string_view module, int step, int number, const ErrorSubject& subject,

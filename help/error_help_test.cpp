@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "errors/error.h"
+#include "help/explained_testing.h"
 #include "platform/cp932.h"
 
 namespace penmap::help {
@@ -256,22 +257,14 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
 // a number it never raises; those numbers are the ones the read-mes explain. 72 (a drive not
 // ready, a move to another device) has no words of its own yet and takes the general ones.
 TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
-  const ErrorSubject subject = subject_of(FileRole::kDrawing, "kuv_temp.pt");
-  const auto advice = [&](int number) {
-    const std::string help = error_help("MAINFORM", 4, number, subject, ErrorContext{});
-    return help.substr(help.rfind("\r\n") + 2);
-  };
-  const std::string general = advice(1234);
-  std::vector<int> own;
+  const std::string general = advice_of(1234);
   for (const int number : err::kEveryNumber) {
     if (number == err::kDeviceError) {
-      EXPECT_EQ(advice(number), general);
-      continue;
+      EXPECT_EQ(advice_of(number), general);
+    } else {
+      EXPECT_NE(advice_of(number), general) << number;
     }
-    EXPECT_NE(advice(number), general) << number;
-    own.push_back(number);
   }
-  EXPECT_EQ(explained_numbers(), own);
 }
 
 // A name is put in as it is: a '%' in the user's file name is not taken for a field.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "help/error_help.h"
+#include "help/explained_testing.h"
 
 namespace penmap::help {
 namespace {
