@@ -33,8 +33,7 @@ void check_no_working_copy(text::TextFiles& files, std::string_view copy, std::s
 void check_no_live_run(platform::FileService& fs, std::string_view name) {
   std::string live = text::remove_dead_new_files(fs, name);
   if (live.empty()) return;
-  throw Error(err::kFileExists,
-              subject_of(FileRole::kNewFile, live, name));
+  throw Error(err::kFileExists, subject_of(FileRole::kNewFile, live, name));
 }
 
 // The table of the user's definition file, never another, also when the start fell back on
@@ -214,8 +213,7 @@ void on_convert(Program& p) {
 
   Rewrite drawing;
   start_rewrite(p, kDrawingExchange, drawing);
-  convert_records(*drawing.in, drawing.out->writer(), p.rt, p.settings.direction,
-                  p.table.tables);
+  convert_records(*drawing.in, drawing.out->writer(), p.rt, p.settings.direction, p.table.tables);
   finish_writing(p, kDrawingExchange, drawing);
   // The settings name the table and the direction of the drawing before it changes: from
   // its replace on, the next start shows them and the next conversion uses them.

@@ -51,7 +51,7 @@ struct Ended {
   help::ExchangeFiles told;
   std::string error_file;
   int step = 0;
-  std::vector<std::string> calls;               // from the first that touches an exchange file on
+  std::vector<std::string> calls;   // from the first that touches an exchange file on
   FileRole role = FileRole::kNone;  // of the file the report names
   std::string transcript;
 };
@@ -77,12 +77,9 @@ Ended convert_on(FaultyFolder& fs, const std::string& scenario = "click BUTTON1\
   std::smatch step;
   const std::string report = transcript.str();
   const ErrorSubject subject = p.failure ? p.failure->subject() : ErrorSubject{};
-  return {status,
-          p.report.exchange,
-          subject.file,
-          std::regex_search(report, step, kStep) ? std::stoi(step[1]) : 0,
-          calls,
-          subject.role,
+  return {status,       p.report.exchange,
+          subject.file, std::regex_search(report, step, kStep) ? std::stoi(step[1]) : 0,
+          calls,        subject.role,
           report};
 }
 
@@ -194,8 +191,7 @@ TEST(ConversionRunFiles, WhatStandsInTheFolderBeforeTheRun) {
 
 // A fault that puts another file with bytes under file's name (another program's new
 // export, a delete when bytes is nullopt) as the run opens the file opened.
-std::function<void(FaultyFolder&)> replaced_when(const std::string& opened,
-                                                 const std::string& file,
+std::function<void(FaultyFolder&)> replaced_when(const std::string& opened, const std::string& file,
                                                  const std::optional<std::string>& bytes) {
   return [=](FaultyFolder& fs) {
     fs.before_open = [=, &fs](std::string_view name, platform::OpenKind) {

@@ -30,7 +30,8 @@ class Counting : public platform::MemoryFileService {
  private:
   class Counted : public platform::File {
    public:
-    Counted(std::unique_ptr<platform::File> inner, int& count) : inner_(std::move(inner)), count_(count) {
+    Counted(std::unique_ptr<platform::File> inner, int& count)
+        : inner_(std::move(inner)), count_(count) {
       ++count_;
     }
     ~Counted() override { --count_; }

@@ -91,9 +91,7 @@ TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
   for (const auto& [name, error] : {std::pair<std::string, int>{"missing.def", err::kFileNotFound},
                                     {"locked.def", err::kAccessDenied}}) {
     std::string def = name;
-    EXPECT_EQ(
-        error_of([&] { load_table(def, tables_, files_, rt_, Unreadable::kRaise); }),
-        error);
+    EXPECT_EQ(error_of([&] { load_table(def, tables_, files_, rt_, Unreadable::kRaise); }), error);
     EXPECT_EQ(def, name);
   }
   EXPECT_EQ(rows(), (std::vector<std::pair<int, int>>{{1, 2}}));

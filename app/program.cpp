@@ -51,8 +51,8 @@ int run_penmap(Program& p) {
     // The Help names penmap-check by a path that runs from the working folder.
     const std::optional<std::string> check = platform::companion_program("penmap-check");
     context.check = check ? "\"" + *check + "\"" : std::string();
-    rt.report_error(*failure, help::error_help(rt.module(), rt.line(), failure->number(),
-                                               subject, context));
+    rt.report_error(*failure,
+                    help::error_help(rt.module(), rt.line(), failure->number(), subject, context));
     status = failure->number();
     p.failure = failure;
   }

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/load_table.h"
+#include "conversion/direction.h"
 #include "definitions/file_names.h"
 #include "definitions/pair_table.h"
 #include "errors/error.h"
-#include "conversion/direction.h"
 #include "help/error_help.h"
 #include "platform/file_service.h"
 #include "platform/runtime.h"

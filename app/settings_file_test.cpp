@@ -12,8 +12,8 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
-#include "testing/error_of.h"
 #include "testing/crash_states.h"
+#include "testing/error_of.h"
 #include "testing/faulty_file_service.h"
 
 namespace penmap {

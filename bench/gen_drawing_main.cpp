@@ -1,7 +1,7 @@
 // penmap_gen_drawing RECORDS [SEED]: writes a synthetic drawing to standard output, for the
 // benchmark script on a machine without the shared drawing generator.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   constexpr std::size_t kSlice = 100000;
   for (std::size_t done = 0; done < records; done += kSlice) {
     const std::size_t n = std::min(kSlice, records - done);
-    const std::string part = penmap::bench::make_drawing(n, seed + static_cast<unsigned>(done / kSlice));
+    const std::string part =
+        penmap::bench::make_drawing(n, seed + static_cast<unsigned>(done / kSlice));
     if (std::fwrite(part.data(), 1, part.size(), stdout) != part.size()) return 1;
   }
   return 0;

@@ -267,7 +267,7 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
   Line line;
   Told told;
   read_lines(*in, [&](int number, std::string_view text, const LineReading& reading,
-                        const text::FieldArray& fields) {
+                      const text::FieldArray& fields) {
     report.line_count = number;
     if (unreadable && reading.kind != LineKind::kError) return;
     line.number = number;

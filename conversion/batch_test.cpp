@@ -121,7 +121,8 @@ TEST(BatchConverter, StopsAtTheFirstErrorInLineOrder) {
       const Written w = written_of(batch);
       EXPECT_EQ(w.error, c.error) << c.text;
       EXPECT_EQ(w.error_line, c.line) << c.text;
-      const std::vector<std::string> before(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(c.line));
+      const std::vector<std::string> before(lines.begin(),
+                                            lines.begin() + static_cast<std::ptrdiff_t>(c.line));
       EXPECT_EQ(w.bytes, converted_one_by_one(before, Direction::kColourToWidth, tables)) << c.text;
     }
   }

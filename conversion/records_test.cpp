@@ -18,7 +18,8 @@ struct Converted {
 Converted convert(std::string_view line, const PairTables& tables) {
   text::FieldViews fields;
   std::string buffer;
-  const std::string_view written = converted_line(line, fields, Direction::kColourToWidth, tables, buffer);
+  const std::string_view written =
+      converted_line(line, fields, Direction::kColourToWidth, tables, buffer);
   return {std::string(written), written.data() != line.data()};
 }
 

@@ -23,9 +23,9 @@ enum class FileRole {
 // Names are code page 932, as the program holds them.
 struct ErrorSubject {
   FileRole role = FileRole::kNone;
-  std::string file;      // empty for kNone
-  std::string original;  // for a working copy or a new file: the file it stands for
-  int line = 0;          // the line of file the call stopped on; 0 when none
+  std::string file;        // empty for kNone
+  std::string original;    // for a working copy or a new file: the file it stands for
+  int line = 0;            // the line of file the call stopped on; 0 when none
   bool read_only = false;  // the program found file's read-only mark itself
 };
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "errors/error.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference.h"
-#include "errors/error.h"
 #include "text/strings.h"
 
 namespace {

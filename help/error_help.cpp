@@ -89,9 +89,7 @@ const Advice kAdvice[] = {
     {.numbers = {err::kBadFileName}, .any_role = true, .what = m::kWhat55, .next = m::kNext55},
     {.numbers = {err::kOutOfMemory}, .any_role = true, .next = m::kNext7},
     {.numbers = {err::kTooManyFiles}, .any_role = true, .next = m::kNext66},
-    {.numbers = {err::kInvalidCall, err::kInternal},
-     .any_role = true,
-     .next = m::kNextInternal},
+    {.numbers = {err::kInvalidCall, err::kInternal}, .any_role = true, .next = m::kNextInternal},
     // A number out of range or a line too long in no file that has its own words.
     {.numbers = {err::kOverflow, err::kSubscript, err::kStringTooLong},
      .any_role = true,

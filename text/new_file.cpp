@@ -71,8 +71,7 @@ std::string remove_dead_new_files(platform::FileService& fs, std::string_view na
   return live;
 }
 
-NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject,
-                 Refusal refusal)
+NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject, Refusal refusal)
     : files_(files), target_(target), subject_(std::move(subject)), name_(new_file_name(target)) {
   try {
     writer_.emplace(files.write(name_, WriteMode::kNew, subject_));

@@ -16,7 +16,6 @@
 
 namespace penmap::text {
 
-
 constexpr char kEndOfFile = '\x1a';
 // Reads are taken from the file in blocks of this size; written bytes are held back up to
 // this size (and never across an error, a flush_all() or a close).
@@ -111,6 +110,5 @@ struct OpenFile {
     flush();
   }
 };
-
 
 }  // namespace penmap::text

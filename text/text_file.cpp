@@ -117,8 +117,7 @@ void TextFiles::sync_folder_of(std::string_view name) {
 Writer::Writer(TextFiles& files, std::unique_ptr<OpenFile> file)
     : files_(&files), file_(std::move(file)) {}
 
-Writer::Writer(Writer&& other) noexcept
-    : files_(other.files_), file_(std::move(other.file_)) {}
+Writer::Writer(Writer&& other) noexcept : files_(other.files_), file_(std::move(other.file_)) {}
 
 Writer::~Writer() {
   if (!file_) return;

@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <exception>
 #include <vector>
 
 #include "errors/error_subject.h"

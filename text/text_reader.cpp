@@ -48,8 +48,7 @@ void OpenFile::read_line(std::string& out) {
   }
 }
 
-std::size_t OpenFile::read_lines(LineBuffer& lines, std::size_t max_lines,
-                                 std::size_t max_bytes) {
+std::size_t OpenFile::read_lines(LineBuffer& lines, std::size_t max_lines, std::size_t max_bytes) {
   std::size_t read = 0;
   while (lines.size() < max_lines && lines.bytes() < max_bytes) {
     if (at_end()) break;
