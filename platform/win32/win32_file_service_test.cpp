@@ -140,18 +140,16 @@ TEST_F(Win32FileServiceTest, IdentityIgnoresLetterCase) {
   EXPECT_EQ(files_.identity("a"), files_.identity(*files_.full_path("a")));
 }
 
-// The text layer on these services: a file a reader holds is neither deleted nor moved,
-// whatever the letter case of the name it is given by, until the reader lets it go.
-TEST_F(Win32FileServiceTest, FileOfAReaderIsNotDeletedOrMovedWhateverTheCase) {
+// A file open for reading is neither deleted nor moved, whatever the letter case of the name
+// it is given by, until it is let go.
+TEST_F(Win32FileServiceTest, FileOpenForReadingIsNotDeletedOrMovedWhateverTheCase) {
   put("kuv_temp.pt", "data");
-  text::TextFiles text_files(files_);
-  text::Reader in = text_files.read("kuv_temp.pt", FileRole::kDrawing);
+  auto in = files_.open("kuv_temp.pt", OpenKind::kRead);
   for (const char* name : {"kuv_temp.pt", "KUV_TEMP.PT", "Kuv_Temp.pt", ".\\KUV_temp.pt"}) {
     EXPECT_EQ(error_of([&] { files_.remove(name); }), 75) << name;
     EXPECT_EQ(error_of([&] { files_.replace(name, "x"); }), 75) << name;
   }
-  EXPECT_EQ(in.read_line(), "data");
-  in.close();
+  in.reset();
   files_.replace("KUV_TEMP.PT", "x");
   EXPECT_EQ(get("x"), "data");
 }
