@@ -312,6 +312,9 @@ TEST(ConversionRunFiles, ReadOnlyExchangeFileIsRefusedFirst) {
     const Ended end = convert_on(fs);
     EXPECT_EQ(end.status, 75);
     EXPECT_EQ(end.error_file, file);
+    // The Help tells how to clear the mark.
+    EXPECT_NE(end.transcript.find("に読み取り専用の属性が付いています"), std::string::npos)
+        << end.transcript;
     EXPECT_EQ(end.calls, std::vector<std::string>{});
     EXPECT_EQ(after(fs), before_run());
   }

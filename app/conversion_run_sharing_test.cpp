@@ -1,0 +1,81 @@
+// The conversion run on files in memory that share as Windows shares them: a file open here
+// is neither replaced nor removed. Every file the run has read is let go before a new file
+// is moved over it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/program.h"
+#include "platform/headless/headless_runtime.h"
+#include "platform/headless/scenario.h"
+#include "platform/memory/memory_file_service.h"
+
+namespace penmap {
+namespace {
+
+// Files in memory that refuse, with 75, to replace or remove a file that is open, as Windows
+// does for a file opened without delete sharing.
+class SharingFolder : public platform::MemoryFileService {
+ public:
+  std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
+    return std::make_unique<Tracked>(MemoryFileService::open(name, kind), open_[std::string(name)]);
+  }
+  void replace(std::string_view from, std::string_view to) override {
+    refuse_if_open(from);
+    refuse_if_open(to);
+    MemoryFileService::replace(from, to);
+  }
+  void remove(std::string_view name) override {
+    refuse_if_open(name);
+    MemoryFileService::remove(name);
+  }
+
+ private:
+  class Tracked : public platform::File {
+   public:
+    Tracked(std::unique_ptr<platform::File> inner, int& count)
+        : inner_(std::move(inner)), count_(count) {
+      ++count_;
+    }
+    ~Tracked() override { --count_; }
+    std::uint64_t size() override { return inner_->size(); }
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+      return inner_->read_at(offset, buffer, n);
+    }
+    void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
+      inner_->write_at(offset, data, n);
+    }
+    void sync() override { inner_->sync(); }
+
+   private:
+    std::unique_ptr<platform::File> inner_;
+    int& count_;
+  };
+
+  void refuse_if_open(std::string_view name) {
+    const auto it = open_.find(std::string(name));
+    if (it != open_.end() && it->second > 0) throw Error(err::kAccessDenied);
+  }
+
+  std::map<std::string, int> open_;
+};
+
+TEST(ConversionRunSharing, EveryFileReadIsLetGoBeforeItIsReplaced) {
+  SharingFolder fs;
+  fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
+  fs.set_bytes("kuv_temp.txt", "h\r\nscale\r\n");
+  fs.set_bytes("mine.def", "7 1\r\n");
+  fs.set_bytes("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
+  std::ostringstream transcript;
+  platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, fs);
+  EXPECT_EQ(run_penmap(rt, fs), 0) << transcript.str();
+  EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
+  EXPECT_EQ(fs.bytes("kuv_temp.txt"), "hd\r\nscale\r\n\x1a");
+  EXPECT_EQ(fs.bytes("Penmap.cfg"), "mine.def\r\n 1 \r\n\x1a");
+}
+
+}  // namespace
+}  // namespace penmap
