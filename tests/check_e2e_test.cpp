@@ -129,6 +129,10 @@ TEST(CheckE2e, HelpAndUsage) {
     SCOPED_TRACE(c.args);
     const CheckRun wrong = run_shell(dir, "'" PENMAP_CHECK_PATH "' " + c.args + " 2>&1 >/dev/null");
     EXPECT_EQ(wrong.status, 2);
+    // Each line ends with its line feed, the last one too.
+    EXPECT_EQ(
+        run_shell(dir, "'" PENMAP_CHECK_PATH "' " + c.args + " 2>&1 >/dev/null | wc -l").lines,
+        std::vector<std::string>{"2"});
     EXPECT_EQ(wrong.lines,
               (std::vector<std::string>{c.said,
                                         "penmap-check --help で使い方を出します (penmap-check "
