@@ -17,9 +17,9 @@
 namespace penmap {
 namespace {
 
-class GetbjTest : public ::testing::Test {
+class LoadTableTest : public ::testing::Test {
  protected:
-  GetbjTest() : rt_({}, transcript_, fs_), files_(faulty_) {}
+  LoadTableTest() : rt_({}, transcript_, fs_), files_(faulty_) {}
 
   // Loads name; returns the exit status when the load ended the program, else -1.
   int load(std::string name) {
@@ -49,7 +49,7 @@ class GetbjTest : public ::testing::Test {
 
 // A file that cannot be read falls back on the default file's pairs, and a message box says which
 // file could not be read and why.
-TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
+TEST_F(LoadTableTest, FallbackToTheDefaultFileIsShown) {
   fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
   fs_.set_bytes("locked.def", "1 2\r\n");
   faulty_.deny("locked.def");
@@ -81,7 +81,7 @@ TEST_F(GetbjTest, FallbackToTheDefaultFileIsShown) {
 
 // At a conversion no other table stands in: the open's error is raised, nothing is shown
 // and the tables and definition_file stay as they were.
-TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
+TEST_F(LoadTableTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
   fs_.set_bytes(std::string(kDefaultDefFile), "5 6\r\n");
   fs_.set_bytes("mine.def", "1 2\r\n");
   EXPECT_EQ(load("mine.def"), -1);
@@ -98,7 +98,7 @@ TEST_F(GetbjTest, UnreadableFileRaisesWhereNoFallbackIsWanted) {
   EXPECT_EQ(transcript_.str(), "");
 }
 
-TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
+TEST_F(LoadTableTest, DefaultFileUnreadableIsTheOpensError) {
   for (bool present : {false, true}) {
     platform::MemoryFileService fs;
     platform::FaultyFileService faulty(fs);
@@ -126,7 +126,7 @@ TEST_F(GetbjTest, DefaultFileUnreadableIsTheOpensError) {
   }
 }
 
-TEST_F(GetbjTest, NoPairShowsTheMessageAndEndsWithStatus1) {
+TEST_F(LoadTableTest, NoPairShowsTheMessageAndEndsWithStatus1) {
   for (std::string content : {"", "\x1a", "! only a comment\r\n", "4 4 4 4\r\n8,2\r\n"}) {
     fs_.set_bytes("bad.def", content);
     transcript_.str("");
@@ -142,7 +142,7 @@ TEST_F(GetbjTest, NoPairShowsTheMessageAndEndsWithStatus1) {
 }
 
 // The error report of a line's error: GETBJ's step 4, the file and the line it stopped on.
-TEST_F(GetbjTest, ALinesErrorIsReportedAtStep4WithItsLine) {
+TEST_F(LoadTableTest, ALinesErrorIsReportedAtStep4WithItsLine) {
   fs_.set_bytes("bad.def", "7 1\r\n! note\r\n1 99999\r\n3 2\r\n");
   def_file_ = "bad.def";
   const auto load = [&] { load_table(def_file_, tables_, files_, rt_); };

@@ -15,7 +15,7 @@ std::vector<std::string> fields_of(const FieldArray& fields, std::int16_t count)
   return {fields.begin() + 1, fields.begin() + 1 + count};
 }
 
-TEST(DatGet, FieldsAreTheRunsOfBytesAboveBlank) {
+TEST(SplitFields, FieldsAreTheRunsOfBytesAboveBlank) {
   const std::string kHyouBlankJun(messages::kSampleHyouBlankJun);
   struct Case {
     std::string line;
@@ -46,7 +46,7 @@ TEST(DatGet, FieldsAreTheRunsOfBytesAboveBlank) {
   }
 }
 
-TEST(DatGet, SlotsAboveTheCountKeepEarlierFields) {
+TEST(SplitFields, SlotsAboveTheCountKeepEarlierFields) {
   FieldArray fields;
   std::int16_t count = 0;
   split_fields("1 2 3 4 5", fields, count);
@@ -55,7 +55,7 @@ TEST(DatGet, SlotsAboveTheCountKeepEarlierFields) {
   EXPECT_EQ(fields_of(fields, 5), (std::vector<std::string>{"x", "y", "3", "4", "5"}));
 }
 
-TEST(DatGet, HundredFieldsFitAndTheHundredAndFirstIsASubscriptError) {
+TEST(SplitFields, HundredFieldsFitAndTheHundredAndFirstIsASubscriptError) {
   std::string line;
   for (int i = 1; i <= 100; ++i) line += std::to_string(i) + " ";
   FieldArray fields;
@@ -76,7 +76,7 @@ TEST(DatGet, HundredFieldsFitAndTheHundredAndFirstIsASubscriptError) {
   EXPECT_EQ(fields[100], "100");
 }
 
-TEST(DatGet, LineOver32767BytesIsOverflowBeforeAnyField) {
+TEST(SplitFields, LineOver32767BytesIsOverflowBeforeAnyField) {
   FieldArray fields;
   fields.fill("old");
   std::int16_t count = 7;
