@@ -149,7 +149,7 @@ void BM_ReadLines_File(benchmark::State& state) {
 BENCHMARK(BM_ReadLines_File)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 template <typename Fields>
-void BM_DatGet(benchmark::State& state) {
+void BM_SplitFields(benchmark::State& state) {
   const auto& lines = drawing().lines;
   Fields fields;
   std::int16_t count = 0;
@@ -164,8 +164,12 @@ void BM_DatGet(benchmark::State& state) {
   report(state, drawing().bytes.size(), lines.size(), allocations() - before);
 }
 // The record loop's form, and the copying form the definition file loader uses.
-BENCHMARK(BM_DatGet<text::FieldViews>)->Name("BM_DatGet_Views")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DatGet<text::FieldArray>)->Name("BM_DatGet_Strings")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitFields<text::FieldViews>)
+    ->Name("BM_SplitFields_Views")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitFields<text::FieldArray>)
+    ->Name("BM_SplitFields_Strings")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ConvertLine(benchmark::State& state) {
   const auto& lines = drawing().lines;
