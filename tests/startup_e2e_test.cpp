@@ -223,5 +223,33 @@ TEST(Overview, RowsForChosenTables) {
   }
 }
 
+// A definition file chosen after the overview clears the overview from the output window:
+// the list no longer tells the pairs in effect.
+TEST(Overview, ChoosingAnotherFileClearsIt) {
+  Folder dir;
+  dir.write("t.def", "7 1\r\n");
+  const auto run = run_headless(dir, "click BUTTON3\nclick BUTTON2\nchoose t.def\nclose\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.last_screen(), empty_screen());
+}
+
+// Shown again, the overview is the same list: the window is cleared before it is printed.
+TEST(Overview, ShownAgainIsTheSameList) {
+  Folder dir;
+  const auto run = run_headless(dir, "click BUTTON3\nclick BUTTON3\n");
+  const auto screens = run.events("screen");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[1], screens[0]);
+}
+
+// The scenario may be a file named as the argument, as well as standard input.
+TEST(Startup, TheScenarioFromAFile) {
+  Folder dir;
+  dir.write("scenario.txt", "click BUTTON3\n");
+  const auto run = run_headless(dir, "", {"scenario.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.events("message").size(), 1u);
+}
+
 }  // namespace
 }  // namespace penmap::e2e
