@@ -13,7 +13,6 @@ constexpr const char* kModule = main_step::kModule;
 
 void start_program(Program& p) {
   Settings& settings = p.settings;
-  settings = Settings{};
 
   // The default definition file is written at every start, whatever it held.
   p.rt.step(kModule, main_step::kDefaultDefinition);

@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "app/run_states_testing.h"
+#include "definitions/default_file.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -268,6 +269,17 @@ TEST(SettingsFile, DefaultDefinitionFileIsNotWrittenThroughALink) {
     EXPECT_EQ(error, linked ? err::kAccessDenied : 0);
     EXPECT_EQ(fs.exists(kDef), !linked);
   }
+  // The disk fills as the file's last byte is written: the write stops with it, and nothing
+  // is left for the end path to raise later.
+  std::size_t lines = 0;  // the bytes before the end-of-file byte
+  for (const std::string& line : default_definition_lines(kDef)) lines += line.size() + 2;
+  NoNewFiles memory;
+  platform::FaultyFileService fs(memory);
+  fs.fail_writes_after(lines, err::kDiskFull);
+  text::TextFiles files(fs);
+  EXPECT_EQ(error_of([&] { write_default_definition_file(std::string(kDefaultDefFile), files); }),
+            err::kDiskFull);
+  EXPECT_EQ(error_of([&] { files.close_all(); }), 0);
 }
 
 // At the start the settings file is made if missing, then opened and read: an open that

@@ -43,10 +43,16 @@ TEST(SettingsFileOnDisk, LinkIsWrittenThrough) {
     } else {
       fs::create_hard_link(kept, cfg);
     }
+    struct stat before {};
+    ASSERT_EQ(::stat(kept.c_str(), &before), 0);
     const auto run = run_headless(dir, "select RADIO2\nclick BUTTON1\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(dir.read("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 0\r\n\x1a");
     EXPECT_EQ(elsewhere.read("kept.cfg"), settings(kMine, " 2 "));
+    struct stat after {};
+    ASSERT_EQ(::stat(kept.c_str(), &after), 0);
+    // A file of its own, moved over the old one in one step; in place, the same file.
+    EXPECT_EQ(after.st_ino != before.st_ino, symbolic);
     if (symbolic) {
       EXPECT_TRUE(fs::is_symlink(cfg));
     } else {
