@@ -197,9 +197,7 @@ void convert_records(text::Reader& in, text::Writer& out, platform::Runtime& rt,
 }
 
 void on_convert(Program& p) {
-  p.rt.step(kModule, run_step::kDirection);
   p.settings.direction = chosen_direction(p.rt, p.settings.direction);
-  p.rt.step(kModule, run_step::kTable);
   load_chosen_table(p);
 
   // Before anything is written: nothing in the folder may keep the run from its end.
@@ -221,7 +219,6 @@ void on_convert(Program& p) {
   store_settings(p.settings, p.files, p.report.settings_left);
   replace_file(p, kDrawingExchange, drawing);
 
-  p.rt.step(kModule, run_step::kHeaderBegins);
   Rewrite header;
   start_rewrite(p, kHeaderExchange, header);
   text::Reader& in = *header.in;
@@ -239,8 +236,6 @@ void on_convert(Program& p) {
   replace_file(p, kHeaderExchange, header);
 
   // The settings were stored before the drawing changed: the files are done.
-  p.rt.step(kModule, run_step::kFilesDone);
-  p.rt.step(kModule, run_step::kEnd);
   p.rt.end_program(0);
 }
 

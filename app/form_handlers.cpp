@@ -30,59 +30,45 @@ Direction chosen_direction(platform::Runtime& rt, Direction current) {
   return current;
 }
 
+// Nothing here can fail but the load, which reports as its own module: no step is told.
 void on_form_start(Program& p) {
-  namespace step = steps::on_form_start;
-  p.rt.step(step::kModule, step::kOutputWindow);
   p.rt.set_output_window(kWindowFirstRow, kWindowRows);
-  p.rt.step(step::kModule, step::kClear);
   p.rt.clear_text();
-  p.rt.step(step::kModule, step::kTable);
   p.table.file = load_table(p.settings.definition_file, p.table.tables, p.files, p.rt);
-  p.rt.step(step::kModule, step::kLabel);
   p.rt.set_text("TEXT1", p.table.file);
-  p.rt.step(step::kModule, step::kDirection);
   p.rt.set_option_state(radio_name(p.settings.direction), 1);
 }
 
+// Only the store of the settings tells its step: nothing else here can fail but the load,
+// which reports as its own module.
 void on_choose_definition_file(Program& p) {
   namespace step = steps::on_choose_definition_file;
-  p.rt.step(step::kModule, step::kDialog);
   const std::optional<std::string> answer =
       p.rt.file_open_dialog({.title = messages::kDialogTitle,
                              .default_name = kFilterPattern,
                              .filter_description = messages::kFilterDescription,
                              .pattern = kFilterPattern});
-  p.rt.step(step::kModule, step::kAnswer);
   if (!answer) return;
-  p.rt.step(step::kModule, step::kChoice);
   p.settings.definition_file = *answer;
-  p.rt.step(step::kModule, step::kDirection);
   p.settings.direction = chosen_direction(p.rt, p.settings.direction);
   // The choice is stored before it is loaded: a file without pairs is still remembered.
   p.rt.step(step::kModule, step::kSettings);
   store_settings(p.settings, p.files, p.report.settings_left);
-  p.rt.step(step::kModule, step::kLabel);
   p.rt.set_text("TEXT1", p.settings.definition_file);
-  p.rt.step(step::kModule, step::kTable);
   p.table.file = load_table(p.settings.definition_file, p.table.tables, p.files, p.rt);
   // A choice that could not be read fell back on the default file: the label shows the file
   // in effect; the settings keep the choice, and the conversion loads it.
   if (p.table.file != p.settings.definition_file) p.rt.set_text("TEXT1", p.table.file);
-  p.rt.step(step::kModule, step::kClear);
   p.rt.clear_text();
 }
 
+// Nothing here can fail: no step is told.
 void on_show_pairs(Program& p) {
-  namespace step = steps::on_show_pairs;
-  p.rt.step(step::kModule, step::kClear);
   p.rt.clear_text();
-  p.rt.step(step::kModule, step::kHeader);
   p.rt.print(overview_header());
   for (std::size_t i = 0; i < p.table.tables.pairs().size(); i += kOverviewPairsPerRow) {
-    p.rt.step(step::kModule, step::kRow);
     p.rt.print(overview_row(p.table.tables, i));
   }
-  p.rt.step(step::kModule, step::kMessage);
   p.rt.message_box(messages::kOverviewCaption, messages::kOverviewText);
 }
 

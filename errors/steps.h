@@ -33,37 +33,14 @@ enum class Step {
 // The form's module, which every handler of the form reports under.
 inline constexpr const char* kFormModule = "MAINFORM";
 
-// on_form_start, the form's start event.
-namespace on_form_start {
-inline constexpr const char* kModule = kFormModule;
-inline constexpr int kOutputWindow = 1;  // the output window's rows set
-inline constexpr int kClear = 2;         // the text area cleared
-inline constexpr int kTable = 3;         // the settings' definition file's table loaded
-inline constexpr int kLabel = 4;         // TEXT1 shows the file in effect
-inline constexpr int kDirection = 5;     // the settings' direction's option button selected
-}  // namespace on_form_start
-
-// on_choose_definition_file, BUTTON2's handler.
+// on_choose_definition_file, BUTTON2's handler. Only the step that can fail is told: the
+// dialog (1), its answer (2), the choice (3), the direction (4), the label (6), the load (7,
+// told as GETBJ's own) and the clearing of the text area (8) cannot. The form's start and
+// the overview (BUTTON3) tell none: nothing in them can fail but the load.
 namespace on_choose_definition_file {
 inline constexpr const char* kModule = kFormModule;
-inline constexpr int kDialog = 1;     // the file-open dialog
-inline constexpr int kAnswer = 2;     // a cancelled dialog ends the handler
-inline constexpr int kChoice = 3;     // the chosen file becomes the definition file
-inline constexpr int kDirection = 4;  // the direction taken from the option buttons
-inline constexpr int kSettings = 5;   // the settings stored
-inline constexpr int kLabel = 6;      // TEXT1 shows the chosen file
-inline constexpr int kTable = 7;      // its table loaded (TEXT1 shows a fallback's file)
-inline constexpr int kClear = 8;      // the text area cleared
+inline constexpr int kSettings = 5;  // the settings stored
 }  // namespace on_choose_definition_file
-
-// on_show_pairs, BUTTON3's handler: the overview of the pairs in effect.
-namespace on_show_pairs {
-inline constexpr const char* kModule = kFormModule;
-inline constexpr int kClear = 1;    // the text area cleared
-inline constexpr int kHeader = 2;   // the overview's header printed
-inline constexpr int kRow = 3;      // one row of pairs printed, once a row
-inline constexpr int kMessage = 4;  // the message box that tells the overview
-}  // namespace on_show_pairs
 
 // on_convert, BUTTON1's handler: the conversion run.
 namespace on_convert {
@@ -75,20 +52,17 @@ struct Rewrite {
   int opened, new_file, written, replaced;
 };
 
-// In the order the run goes through them.
-inline constexpr int kDirection = 1;  // the direction taken from the option buttons
-inline constexpr int kTable = 2;      // the chosen definition file's table loaded
+// In the order the run goes through them. Only the steps that can fail are told: taking the
+// direction (1), the load of the chosen table (2, told as GETBJ's own), the header's part
+// beginning (9), the files done (16) and the end (17) cannot.
 // Read-only files, working copies, a live run, line ends that would be lost.
 inline constexpr int kRefusals = 3;
 inline constexpr Rewrite kDrawing{.opened = 4, .new_file = 5, .written = 7, .replaced = 8};
-inline constexpr int kRecords = 6;       // the record loop, between the drawing's 5 and 7
-inline constexpr int kSettings = 18;     // the settings stored, before the drawing's move
-inline constexpr int kHeaderBegins = 9;  // the header's part begins
+inline constexpr int kRecords = 6;    // the record loop, between the drawing's 5 and 7
+inline constexpr int kSettings = 18;  // the settings stored, before the drawing's move
 inline constexpr Rewrite kHeader{.opened = 10, .new_file = 11, .written = 14, .replaced = 15};
 inline constexpr int kHeaderFirstLine = 12;  // its first line read, "hd" written
 inline constexpr int kHeaderLines = 13;      // its other lines copied
-inline constexpr int kFilesDone = 16;        // no file is worked on any more
-inline constexpr int kEnd = 17;              // the program ends
 }  // namespace on_convert
 
 }  // namespace penmap::steps
