@@ -175,6 +175,7 @@ bool DrawingReport::definitions_usable() const {
 }
 
 bool DrawingReport::drawing_converted() const {
+  if (!definitions_usable()) return false;
   return stops.empty() || stops.front().exchange != help::ExchangeFiles::kUnchanged;
 }
 
@@ -193,7 +194,8 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
                             std::optional<Direction> direction, platform::System system) {
   DrawingReport report;
   report.drawing = drawing;
-  report.definitions = check_current(fs);
+  // The table as the conversion loads it: the chosen file's, with no fallback.
+  report.definitions = check_current(fs, {}, run::Unreadable::kRaise);
   if (direction) {
     report.direction = *direction;
     report.direction_source = DirectionSource::kOption;
@@ -204,7 +206,10 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
   }
   report.windows = system == platform::System::kWindows;
   report.folder = working_folder(fs);
-  if (!report.definitions_usable()) return report;
+  if (!report.definitions_usable()) {
+    if (std::optional<Stop> s = definition_stop(report.definitions)) report.stops.push_back(*s);
+    return report;
+  }
   // What the run meets before it reads a record.
   check_before_records(fs, report);
   text::TextFiles files(fs);

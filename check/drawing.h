@@ -14,6 +14,7 @@
 
 #include "check/check.h"
 #include "conversion/direction.h"
+#include "errors/steps.h"
 #include "help/error_help.h"
 #include "platform/file_service.h"
 #include "platform/system.h"
@@ -26,7 +27,8 @@ enum class DirectionSource { kOption, kSettings, kDefault };
 // A reason the conversion would stop: the error it stops with, where, and on which file.
 struct Stop {
   int error = 0;
-  int step = 0;  // the step of the conversion run
+  const char* module = steps::on_convert::kModule;  // the routine it stops in
+  int step = 0;                                     // the step of that routine
   FileRole role = FileRole::kNone;
   std::string file;        // code page 932
   std::string original;    // a working copy: the file it stands for

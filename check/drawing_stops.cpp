@@ -125,6 +125,30 @@ void check_after_records(platform::FileService& fs, DrawingReport& report) {
   if (const Stop s = read_header(fs); s.error != 0) report.stops.push_back(s);
 }
 
+std::optional<Stop> definition_stop(const Report& definitions) {
+  Stop s;
+  s.file = definitions.file;
+  if (definitions.start_step != 0) {
+    s.error = definitions.open_error;
+    s.module = steps::start_program::kModule;
+    s.step = definitions.start_step;
+    s.role = definitions.file == kSettingsFile ? FileRole::kSettings : FileRole::kDefaultDefinition;
+    return s;
+  }
+  s.module = steps::load_table::kModule;
+  s.role = FileRole::kDefinition;
+  if (definitions.open_error != 0) {
+    s.error = definitions.open_error;
+    s.step = static_cast<int>(steps::load_table::Step::kOpen);
+    return s;
+  }
+  if (definitions.error == 0) return std::nullopt;
+  s.error = definitions.error;
+  s.step = static_cast<int>(steps::load_table::Step::kLine);
+  s.line = static_cast<std::uint64_t>(definitions.stop_line);
+  return s;
+}
+
 Stop record_stop(const DrawingReport& report, Stop stop) {
   stop.step = run_step::kRecords;
   stop.role = FileRole::kDrawing;
@@ -157,7 +181,7 @@ std::string stop_help(const DrawingReport& report, const Stop& stop) {
   context.folder = report.folder;
   context.exchange = stop.exchange;
   context.windows = report.windows;
-  return help::error_help(run_step::kModule, stop.step, stop.error, subject, context);
+  return help::error_help(stop.module, stop.step, stop.error, subject, context);
 }
 
 }  // namespace penmap::check
