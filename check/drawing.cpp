@@ -9,6 +9,7 @@
 #include "conversion/line_converter.h"
 #include "conversion/records.h"
 #include "errors/error.h"
+#include "run/refusals.h"
 #include "text/field_split.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -205,6 +206,7 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
         report.definitions.direction_told ? DirectionSource::kSettings : DirectionSource::kDefault;
   }
   report.windows = system == platform::System::kWindows;
+  report.the_runs = run::is_the_runs_drawing(fs, drawing, system);
   report.folder = working_folder(fs);
   if (!report.definitions_usable()) {
     if (std::optional<Stop> s = definition_stop(report.definitions)) report.stops.push_back(*s);

@@ -35,13 +35,16 @@ struct Stop {
   std::uint64_t line = 0;  // the line of file it stops on; 0 for none
   int field = 0;           // a record's number: 1 the colour, 2 the width; 0 the line
   std::string text;        // that field (code page 932)
+  bool read_only = false;  // the run found file's read-only mark itself
   // What the run leaves of the drawing and its header when it stops here.
   help::ExchangeFiles exchange = help::ExchangeFiles::kUnchanged;
 };
 
 struct DrawingReport {
   std::string drawing;  // code page 932
-  Report definitions;   // the definition file in effect, checked without its lines
+  // The drawing is the run's own kuv_temp.pt: its header and working copies are the run's.
+  bool the_runs = false;
+  Report definitions;  // the definition file in effect, checked without its lines
   Direction direction = Direction::kColourToWidth;
   DirectionSource direction_source = DirectionSource::kDefault;
   int open_error = 0;    // the drawing could not be opened

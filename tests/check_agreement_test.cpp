@@ -39,12 +39,13 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
   struct Case {
     std::string name;
     std::map<std::string, std::string> files;
-    std::vector<std::string> denied, marked;
+    std::vector<std::string> denied = {}, marked = {};
     int status;  // the run's
     FileRole role;
     int step;
     std::string module = run_step::kModule;  // the routine the run stops in
     std::vector<std::string> folders = {};
+    std::string drawing = std::string(kDrawingFile);  // as penmap-check is given it
   } cases[] = {
       {"clean",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
@@ -111,6 +112,12 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
        err::kStringTooLong,
        FileRole::kHeader,
        run_step::kHeaderLines},
+      {.name = "the run's drawing by another name, and no header",
+       .files = {{"kuv_temp.pt", record}},
+       .status = err::kFileNotFound,
+       .role = FileRole::kHeader,
+       .step = run_step::kHeader.opened,
+       .drawing = "./kuv_temp.pt"},
       // The start and the conversion's load of the table come before the conversion.
       {"the settings name a definition file that is missing",
        {{"Penmap.cfg", "missing.def\r\n1\r\n"}, {"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
@@ -191,7 +198,7 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
     const auto before = memory.all_bytes();
 
     const check::DrawingReport report =
-        check::check_drawing(fs, kDrawingFile, Direction::kColourToWidth, platform::this_system());
+        check::check_drawing(fs, c.drawing, Direction::kColourToWidth, platform::this_system());
     EXPECT_EQ(memory.all_bytes(), before);  // the check writes nothing
     if (c.step == 0) {
       EXPECT_TRUE(report.stops.empty());

@@ -46,6 +46,7 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
     int status = 0;
     std::string said = {};  // a line of the text report
     std::vector<std::string> folders = {};
+    std::string drawing_arg = {};  // the drawing as penmap-check is given it
   } cases[] = {
       {"every colour paired", record + "/\t 1 2 3 4 1 3 0 0 2\r\n", {}},
       {"a colour without a pair",
@@ -124,6 +125,11 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
        " 1 ",
        6,
        "変換は止まります: 止まる理由が 2 個あります（変換は 1 番目の理由で止まります）"},
+      {.name = "the run's drawing by another name, and no header",
+       .drawing = record,
+       .header = std::nullopt,
+       .status = 63,
+       .drawing_arg = " ./kuv_temp.pt"},
       // What stops the start or the load of the table comes first.
       {.name = "the settings name a definition file that is missing",
        .drawing = record,
@@ -160,8 +166,8 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
     };
     Folder checked;
     fill(checked);
-    const CheckRun json = run_check(checked, "--drawing --json");
-    const CheckRun text = run_check(checked, "--drawing");
+    const CheckRun json = run_check(checked, "--drawing --json" + c.drawing_arg);
+    const CheckRun text = run_check(checked, "--drawing" + c.drawing_arg);
     EXPECT_EQ(json.status, c.status);
     EXPECT_EQ(text.status, c.status);
     if (!c.said.empty()) {
