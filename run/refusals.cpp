@@ -63,8 +63,8 @@ bool is_the_runs_drawing(platform::FileService& fs, std::string_view name,
   }
 }
 
-void look_at_refusals(platform::FileService& fs, const Exchange& exchange, const NewFiles& new_files,
-                      const std::function<void(const Error&)>& refused) {
+void look_at_refusals(platform::FileService& fs, const Exchange& exchange,
+                      const NewFiles& new_files, const std::function<void(const Error&)>& refused) {
   const auto look = [&](auto&& body) {
     try {
       body();
@@ -73,8 +73,8 @@ void look_at_refusals(platform::FileService& fs, const Exchange& exchange, const
     }
   };
   const std::string_view drawing = exchange.drawing;
-  const std::pair<std::string_view, std::string_view> files[] = {
-      {drawing, kDrawingCopy}, {kHeaderFile, kHeaderCopy}};
+  const std::pair<std::string_view, std::string_view> files[] = {{drawing, kDrawingCopy},
+                                                                 {kHeaderFile, kHeaderCopy}};
   const std::size_t count = exchange.the_runs ? 2 : 1;
   for (std::size_t i = 0; i < count; ++i) {
     look([&] {
@@ -82,8 +82,10 @@ void look_at_refusals(platform::FileService& fs, const Exchange& exchange, const
     });
   }
   if (exchange.the_runs) {
-    for (const auto& [name, copy] : files) look([&] { refuse_working_copy(fs, copy, name); });
-    for (const auto& [name, copy] : files) look([&] { refuse_live_run(fs, name, new_files); });
+    for (const auto& file : files) {
+      look([&] { refuse_working_copy(fs, file.second, file.first); });
+    }
+    for (const auto& file : files) look([&] { refuse_live_run(fs, file.first, new_files); });
   }
   look([&] { refuse_lost_drawing_ends(fs, drawing); });
   if (exchange.the_runs) look([&] { refuse_lost_header_ends(fs); });

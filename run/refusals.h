@@ -24,8 +24,7 @@ struct Exchange {
 // True when name is the run's own drawing: kuv_temp.pt of the working folder, by name or by
 // its full path (on Windows compared without regard to case). Another name of the same file
 // (a hard link) is not.
-bool is_the_runs_drawing(platform::FileService& fs, std::string_view name,
-                         platform::System system);
+bool is_the_runs_drawing(platform::FileService& fs, std::string_view name, platform::System system);
 
 // The new files that dead runs left beside name: the run's act removes them and returns the
 // name of one that a live run holds (text::remove_dead_new_files); a look removes nothing and
@@ -35,7 +34,7 @@ using NewFiles = std::function<std::string(platform::FileService& fs, std::strin
 // Each refusal in the run's order is handed to refused, as its error about its file: the run
 // raises it, a look tells it and goes on. A look at a name that cannot be looked at is left
 // to the step that opens it.
-void look_at_refusals(platform::FileService& fs, const Exchange& exchange, const NewFiles& new_files,
-                      const std::function<void(const Error&)>& refused);
+void look_at_refusals(platform::FileService& fs, const Exchange& exchange,
+                      const NewFiles& new_files, const std::function<void(const Error&)>& refused);
 
 }  // namespace penmap::run

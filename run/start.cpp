@@ -48,7 +48,7 @@ StartSettings start_settings(platform::FileService& folder, text::TextFiles& fil
   acts.step(main_step::kSettingsOpened);
   text::Reader in = files.read(kSettingsFile, FileRole::kSettings);
   acts.step(main_step::kSettingsRead);
-  const StartSettings settings = read_settings(in);
+  StartSettings settings = read_settings(in);
   in.close();
   if (settings.empty) acts.store_settings(settings);
   return settings;
