@@ -52,6 +52,16 @@ int overflowing_field(const text::FieldViews& fields, const Layout& layout) {
   return 2;
 }
 
+// True when a line feed without CR in line starts a record after it: the record loop reads
+// the records on both sides of it as one line.
+bool joins_records(std::string_view line) {
+  for (std::size_t at = line.find('\n'); at != std::string_view::npos;
+       at = line.find('\n', at + 1)) {
+    if (record_kind(line.substr(at + 1)) != RecordKind::kPassThrough) return true;
+  }
+  return false;
+}
+
 // Reads the drawing's lines as the record loop takes them, and counts what the conversion
 // makes of them.
 class RecordReader {
@@ -89,13 +99,23 @@ class RecordReader {
     static const PairTables kNoPairs{};
     const RecordKind kind = record_kind(line);
     // The conversion splits every line that starts with a record marker, and every "<" line.
-    if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) return;
+    if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
+      if (joins_records(line)) report_.lf_joined.add(number);
+      return;
+    }
     std::int16_t count = 0;
     text::split_fields(line, fields_, count);
-    if (kind == RecordKind::kPassThrough) return;
+    if (kind == RecordKind::kPassThrough) {
+      if (joins_records(line)) report_.lf_joined.add(number);
+      return;
+    }
     const Layout& layout = layout_of(kind);
     if (count != layout.field_count) {
-      report_.wrong_count.add(number);
+      if (joins_records(line)) {
+        report_.lf_joined.add(number);
+      } else {
+        report_.wrong_count.add(number);
+      }
       return;
     }
     Attributes a{};
@@ -181,8 +201,9 @@ bool DrawingReport::drawing_converted() const {
 }
 
 bool DrawingReport::has_findings() const {
-  return unpaired > 0 || wrong_count.count > 0 || not_a_number[1].count > 0 ||
-         not_a_number[2].count > 0 || rounded[1].count > 0 || rounded[2].count > 0;
+  return unpaired > 0 || wrong_count.count > 0 || lf_joined.count > 0 ||
+         not_a_number[1].count > 0 || not_a_number[2].count > 0 || rounded[1].count > 0 ||
+         rounded[2].count > 0;
 }
 
 int DrawingReport::exit_status() const {

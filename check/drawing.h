@@ -69,7 +69,10 @@ struct DrawingReport {
   std::uint64_t rewritten = 0;  // lines that the conversion writes otherwise than they stand
   // The records of each key (the colour, or the width in kWidthToColour), by key + 32768.
   std::vector<std::uint64_t> key_records = std::vector<std::uint64_t>(65536);
-  LineSample wrong_count;      // record markers with another field count: copied as read
+  LineSample wrong_count;  // record markers with another field count: copied as read
+  // Lines in which a line feed without CR joins records into one line, which is copied as
+  // read.
+  LineSample lf_joined;
   LineSample not_a_number[3];  // [1] colour, [2] width: fields read as 0
   LineSample rounded[3];       // [1] colour, [2] width: fractions, written rounded
 

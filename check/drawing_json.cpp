@@ -76,6 +76,7 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   };
   sample_json("later_stops", report.later_stops, 0);
   sample_json("wrong_field_count", report.wrong_count, 0);
+  sample_json("line_feed_joins", report.lf_joined, 0);
   sample_json("not_a_number", report.not_a_number[1], 1);
   sample_json("not_a_number", report.not_a_number[2], 2);
   sample_json("rounded", report.rounded[1], 1);

@@ -103,6 +103,10 @@ void write_drawing_text(const DrawingReport& report, Output& out) {
                  ? format(messages::kDrawingKeyUnpairedUtf8[d - 1], {key, count(records)})
                  : format(messages::kDrawingKeyUtf8[d - 1], {key, count(records), *counterpart}));
   });
+  if (report.lf_joined.count > 0) {
+    out.line(format(messages::kDrawingLineFeedJoinsUtf8,
+                    {count(report.lf_joined.count), sample_lines(report.lf_joined)}));
+  }
   if (report.wrong_count.count > 0) {
     out.line(format(messages::kDrawingWrongCountUtf8,
                     {count(report.wrong_count.count), sample_lines(report.wrong_count)}));

@@ -130,6 +130,12 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
        .header = std::nullopt,
        .status = 63,
        .drawing_arg = " ./kuv_temp.pt"},
+      {.name = "a line feed without CR joining two records",
+       .drawing = record + "/\t 1 2 3 4 1 3 0 0 5\n/\t 1 2 3 4 1 3 0 0 5\r\n",
+       .status = 3,
+       .said = "CR のない LF（改行）がレコードをつないで 1 行にしている行: 1（2 行目）: "
+               "その行のレコードは変換されず、そのまま写されます。LF の前で行を分けて CR LF "
+               "で終えてください"},
       // What stops the start or the load of the table comes first.
       {.name = "the settings name a definition file that is missing",
        .drawing = record,
