@@ -96,7 +96,6 @@ class RecordReader {
   }
 
   void take_line(std::string_view line, std::uint64_t number) {
-    static const PairTables kNoPairs{};
     const RecordKind kind = record_kind(line);
     // The conversion splits every line that starts with a record marker, and every "<" line.
     if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
@@ -120,8 +119,8 @@ class RecordReader {
     }
     Attributes a{};
     try {
-      // The numbers as the conversion reads them; with no pairs nothing is replaced.
-      a = rewrite_attributes(fields_, layout, Direction::kColourToWidth, kNoPairs);
+      // The numbers as the conversion reads them.
+      a = read_attributes(fields_, layout);
     } catch (const Error& e) {
       stop_.field = e.number() == err::kOverflow ? overflowing_field(fields_, layout) : 0;
       if (stop_.field > 0) {
@@ -142,19 +141,17 @@ class RecordReader {
         report_.rounded[field].add(number);
       }
     }
-    const bool by_colour = report_.direction == Direction::kColourToWidth;
-    const std::int16_t key = by_colour ? a.colour : a.width;
-    const std::int16_t kept = by_colour ? a.width : a.colour;
+    const std::int16_t key = key_of(a, report_.direction);
     ++report_.key_records[static_cast<std::size_t>(key + 32768)];
     const std::optional<std::int16_t> counterpart = counterparts_.of(key);
+    const Attributes written =
+        counterpart ? with_counterpart(a, report_.direction, *counterpart) : a;
     if (!counterpart) {
       ++report_.unpaired;
-    } else if (*counterpart != kept) {
+    } else if (written.colour != a.colour || written.width != a.width) {
       ++report_.changed;
     }
     // The line as the conversion writes it, against the line as it stands.
-    Attributes written = a;
-    if (counterpart) (by_colour ? written.width : written.colour) = *counterpart;
     buffer_.clear();
     append_record(layout, fields_, written.colour, written.width, buffer_);
     if (buffer_ != line) ++report_.rewritten;
