@@ -90,7 +90,7 @@ std::optional<int> parse(const std::vector<std::optional<std::string>>& args, Op
   return std::nullopt;
 }
 
-int run(const Options& o, check::Output& out) {
+int check_run(const Options& o, check::Output& out) {
   const auto fs = platform::make_system_file_service();
   // A name code page 932 cannot hold is one the tool cannot be given: "?" makes it the
   // tool's error 55.
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   // Windows; JSON is always UTF-8.
   check::Output out(options.json ? platform::write_console : platform::write_console_text);
   try {
-    return run(options, out);
+    return check_run(options, out);
   } catch (const check::OutputError&) {
     platform::write_error_text(std::string(messages::kOutputFailedUtf8) + "\n");
     return check::kOutputStatus;

@@ -5,9 +5,11 @@
 #include <exception>
 #include <optional>
 
-#include "app/line_end_refusal.h"
 #include "conversion/batch.h"
 #include "errors/steps.h"
+#include "run/header.h"
+#include "run/line_end_refusal.h"
+#include "run/refusals.h"
 #include "text/new_file.h"
 
 namespace penmap {
@@ -16,25 +18,6 @@ namespace {
 using help::ExchangeFiles;
 namespace run_step = steps::on_convert;
 constexpr const char* kModule = run_step::kModule;
-
-// A working copy is never made by this program; one in the folder is what a killed run of
-// an earlier version left (maybe the only whole copy of the file), or not ours. It is never
-// touched: the run stops before it changes anything. A link of that name counts, whatever
-// it points to.
-void check_no_working_copy(text::TextFiles& files, std::string_view copy, std::string_view name) {
-  const ErrorSubject subject = subject_of(FileRole::kWorkingCopy, copy, name);
-  about(subject, [&] {
-    if (files.exists(copy)) throw Error(err::kFileExists);
-  });
-}
-
-// The new files a killed run left beside name go; one that a live run in this folder holds
-// stops this run before it changes anything.
-void check_no_live_run(platform::FileService& fs, std::string_view name) {
-  std::string live = text::remove_dead_new_files(fs, name);
-  if (live.empty()) return;
-  throw Error(err::kFileExists, subject_of(FileRole::kNewFile, live, name));
-}
 
 // The table of the user's definition file, never another, also when the start fell back on
 // the default file: a file that cannot be read stops the run before any exchange file is
@@ -48,38 +31,23 @@ void load_chosen_table(Program& p) {
   }
 }
 
-// An exchange file, its left-over working copy of earlier versions, and the steps in which
+// An exchange file and the steps in which
 // the new file of this run's own takes its place.
 struct ExchangeFile {
-  std::string_view name, copy;
+  std::string_view name;
   FileRole role;
   run_step::Rewrite steps;
   ExchangeFiles converted;  // what the report tells once it is moved in place
   ErrorSubject subject() const { return subject_of(role, name); }
 };
 constexpr ExchangeFile kDrawingExchange{.name = kDrawingFile,
-                                        .copy = kDrawingCopy,
                                         .role = FileRole::kDrawing,
                                         .steps = run_step::kDrawing,
                                         .converted = ExchangeFiles::kDrawingConverted};
 constexpr ExchangeFile kHeaderExchange{.name = kHeaderFile,
-                                       .copy = kHeaderCopy,
                                        .role = FileRole::kHeader,
                                        .steps = run_step::kHeader,
                                        .converted = ExchangeFiles::kBothConverted};
-
-// Windows deletes and replaces no read-only file: one would stop the run only after the
-// whole conversion, at its replace. It is refused before anything is written; the Help
-// tells how to clear the mark.
-void refuse_read_only(text::TextFiles& files, const ExchangeFile& f) {
-  about(f.subject(), [&] {
-    if (files.is_read_only(f.name)) {
-      ErrorSubject subject = f.subject();
-      subject.read_only = true;
-      throw Error(err::kAccessDenied, std::move(subject));
-    }
-  });
-}
 
 // An exchange file while the run rewrites it: the file as it stood when opened, and this
 // run's new file beside it, which goes unless it is moved over the file.
@@ -202,12 +170,9 @@ void on_convert(Program& p) {
 
   // Before anything is written: nothing in the folder may keep the run from its end.
   p.rt.step(kModule, run_step::kRefusals);
-  for (const ExchangeFile& f : {kDrawingExchange, kHeaderExchange}) refuse_read_only(p.files, f);
-  for (const ExchangeFile& f : {kDrawingExchange, kHeaderExchange})
-    check_no_working_copy(p.files, f.copy, f.name);
-  for (const ExchangeFile& f : {kDrawingExchange, kHeaderExchange})
-    check_no_live_run(p.files.service(), f.name);
-  refuse_lost_line_ends(p.files.service());
+  // The new files a killed run left beside them go; the first refusal stops the run.
+  run::look_at_refusals(p.files.service(), run::Exchange{}, text::remove_dead_new_files,
+                        [](const Error& e) { throw e; });
 
   Rewrite drawing;
   start_rewrite(p, kDrawingExchange, drawing);
@@ -221,17 +186,7 @@ void on_convert(Program& p) {
 
   Rewrite header;
   start_rewrite(p, kHeaderExchange, header);
-  text::Reader& in = *header.in;
-  text::Writer& out = header.out->writer();
-  p.rt.step(kModule, run_step::kHeaderFirstLine);
-  std::string line;
-  in.read_line(line);
-  out.write_line("hd");
-  while (!in.at_end()) {
-    p.rt.step(kModule, run_step::kHeaderLines);
-    in.read_line(line);
-    out.write_line(line);
-  }
+  run::copy_header(*header.in, &header.out->writer(), [&](int step) { p.rt.step(kModule, step); });
   finish_writing(p, kHeaderExchange, header);
   replace_file(p, kHeaderExchange, header);
 

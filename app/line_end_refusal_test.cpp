@@ -1,5 +1,5 @@
 // The look at the exchange files' line ends before a conversion: what it reads of them.
-#include "app/line_end_refusal.h"
+#include "run/line_end_refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ class CountingFolder : public platform::MemoryFileService {
 // The error number refuse_lost_line_ends raises over fs, 0 when none.
 int refusal_over(platform::FileService& fs) {
   try {
-    refuse_lost_line_ends(fs);
+    run::refuse_lost_line_ends(fs);
   } catch (const Error& e) {
     return e.number();
   }

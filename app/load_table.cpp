@@ -50,12 +50,13 @@ std::string_view load_table(const std::string& definition_file, PairTables& tabl
   try {
     in.emplace(open_definition_file(definition_file, files));
   } catch (const Error& e) {
-    // The default itself is not retried: its failure is the error.
-    if (on_unreadable == Unreadable::kRaise || definition_file == kDefaultDefFile) throw;
+    const std::optional<std::string_view> fallback =
+        run::fallback_of(definition_file, on_unreadable);
+    if (!fallback) throw;
     // Shown before the default is read, so that the user learns it even when the default
     // then ends the program.
     show_fallback(rt, definition_file, e.number());
-    loaded = kDefaultDefFile;
+    loaded = *fallback;
   }
   // In the same step: the fallback is part of the open.
   if (!in) in.emplace(open_definition_file(loaded, files));

@@ -8,19 +8,12 @@
 
 #include "definitions/loader.h"
 #include "platform/runtime.h"
+#include "run/table_choice.h"
 #include "text/text_file.h"
 
 namespace penmap {
 
-// What load_table does when the file definition_file names cannot be opened.
-enum class Unreadable {
-  // The default file's pairs are loaded instead, after a message box that names the file and
-  // says why it could not be read (so that the form still starts). definition_file stays: it is the
-  // user's choice, which only the dialog changes, and the conversion loads it again.
-  kFallBack,
-  // The open's error is raised and nothing is loaded (a conversion uses no other table).
-  kRaise,
-};
+using run::Unreadable;
 
 // Rebuilds the tables from the file named definition_file; returns the name of the file
 // whose pairs the tables now hold (definition_file, or the default file's after a

@@ -1,45 +1,38 @@
 #include "app/program.h"
 
 #include "errors/steps.h"
-#include "text/strings.h"
+#include "run/start.h"
 
 namespace penmap {
 namespace {
 
-namespace main_step = steps::start_program;
-constexpr const char* kModule = main_step::kModule;
+// The start's acts, each at its step.
+class StartActs final : public run::StartActs {
+ public:
+  explicit StartActs(Program& p) : p_(p) {}
+  void step(int step) override { p_.rt.step(steps::start_program::kModule, step); }
+  void write_default_file() override {
+    write_default_definition_file(p_.settings.definition_file, p_.files);
+  }
+  void make_settings_file() override {
+    const std::string& name = p_.settings.settings_file;
+    p_.files.write(name, text::WriteMode::kAppend, subject_of(FileRole::kSettings, name)).close();
+  }
+  void store_settings(const run::StartSettings&) override {
+    penmap::store_settings(p_.settings, p_.files, p_.report.settings_left);
+  }
+
+ private:
+  Program& p_;
+};
 
 }  // namespace
 
 void start_program(Program& p) {
-  Settings& settings = p.settings;
-
-  // The default definition file is written at every start, whatever it held.
-  p.rt.step(kModule, main_step::kDefaultDefinition);
-  write_default_definition_file(settings.definition_file, p.files);
-
-  // Opening for append creates a missing settings file (as the single byte 0x1A).
-  p.rt.step(kModule, main_step::kSettingsMade);
-  const ErrorSubject settings_file = subject_of(FileRole::kSettings, settings.settings_file);
-  p.files.write(settings.settings_file, text::WriteMode::kAppend, settings_file).close();
-
-  p.rt.step(kModule, main_step::kSettingsOpened);
-  text::Reader in = p.files.read(settings.settings_file, FileRole::kSettings);
-  p.rt.step(kModule, main_step::kSettingsRead);
-  if (in.at_end()) {
-    in.close();
-    store_settings(settings, p.files, p.report.settings_left);
-  } else {
-    settings.definition_file = in.read_line();
-    if (!in.at_end()) {
-      const std::string line = in.read_line();
-      // The number is read from the line it stands on.
-      settings.direction = about(in.subject(2), [&] {
-        return direction_from_number(text::to_integer(text::numeric_value(line)));
-      });
-    }
-  }
-  in.close();
+  StartActs acts(p);
+  const run::StartSettings read = run::start_settings(p.files.service(), p.files, acts);
+  p.settings.definition_file = read.definition_file;
+  p.settings.direction = read.direction;
 
   for (;;) p.rt.wait_event();
 }

@@ -7,8 +7,9 @@
 #include <span>
 
 #include "check/line_notes.h"
-#include "check/started_folder.h"
 #include "errors/error.h"
+#include "run/start.h"
+#include "run/started_folder.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 
@@ -308,7 +309,7 @@ bool holds(platform::FileService& fs, std::string_view name, std::string_view co
 // The default file as the tool reads it: its start has just written it anew, whatever the
 // folder held.
 Report check_default(platform::FileService& fs, Report header, const LineSink& sink) {
-  StartedFolder started(fs);
+  run::StartedFolder started(fs);
   header.file = kDefaultDefFile;
   std::optional<bool> same;
   try {
@@ -361,59 +362,54 @@ Report check_file(platform::FileService& fs, std::string_view name, Source sourc
   return check_into(fs, std::move(header), sink);
 }
 
-Report check_current(platform::FileService& fs, const LineSink& sink) {
-  std::string name(kDefaultDefFile);
-  Source source = Source::kNoSettings;
-  Direction direction = Direction::kColourToWidth;
-  bool direction_told = false;
-  {
-    text::TextFiles files(fs);
-    try {
-      text::Reader in = files.read(kSettingsFile);
-      if (!in.at_end()) {
-        name = in.read_line();
-        source = Source::kSettings;
-        // Line 2 as the start reads it: only a 2 chooses direction 2.
-        if (!in.at_end()) {
-          direction = direction_from_number(text::to_integer(text::numeric_value(in.read_line())));
-          direction_told = true;
-        }
-      }
-    } catch (const Error& e) {
-      // A missing settings file is made at the start; any other failure ends the tool there.
-      if (e.number() != err::kFileNotFound) {
-        Report report;
-        report.file = kSettingsFile;
-        report.open_error = e.number();
-        return report;
-      }
-    }
+Report check_current(platform::FileService& fs, const LineSink& sink,
+                     run::Unreadable on_unreadable) {
+  run::StartedFolder started(fs);
+  text::TextFiles started_files(started);
+  run::LookActs acts;
+  run::StartSettings settings;
+  try {
+    settings = run::start_settings(fs, started_files, acts);
+  } catch (const Error& e) {
+    Report report;
+    report.file = e.subject().file;
+    report.open_error = e.number();
+    report.source = Source::kNone;
+    report.start_step = acts.step();
+    return report;
   }
+  const std::string& name = settings.definition_file;
+  const Source source = settings.empty ? Source::kNoSettings : Source::kSettings;
   Report report;
   // The settings may name the default file by another name, such as its full path.
   const std::string default_identity = fs.identity(kDefaultDefFile);
   const bool is_default = name == kDefaultDefFile ||
                           (!default_identity.empty() && fs.identity(name) == default_identity);
   if (source == Source::kSettings && !is_default) {
-    // The loader's fallback: any file that cannot be opened gives way to the default file.
     text::TextFiles files(fs);
     try {
       files.read(name).close();
       report = check_file(fs, name, source, sink);
     } catch (const Error& e) {
-      Report header;
-      header.source = Source::kFallback;
-      header.named = name;
-      header.named_error = e.number();
-      report = check_default(fs, std::move(header), sink);
+      if (!run::fallback_of(name, on_unreadable)) {
+        report.file = name;
+        report.source = source;
+        report.open_error = e.number();
+      } else {
+        Report header;
+        header.source = Source::kFallback;
+        header.named = name;
+        header.named_error = e.number();
+        report = check_default(fs, std::move(header), sink);
+      }
     }
   } else {
     Report header;
     header.source = source;
     report = check_default(fs, std::move(header), sink);
   }
-  report.direction = direction;
-  report.direction_told = direction_told;
+  report.direction = settings.direction;
+  report.direction_told = settings.direction_told;
   return report;
 }
 

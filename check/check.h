@@ -19,6 +19,7 @@
 #include "definitions/file_names.h"
 #include "definitions/pair_table.h"
 #include "platform/file_service.h"
+#include "run/table_choice.h"
 
 namespace penmap::check {
 
@@ -100,6 +101,7 @@ enum class Source {
   kSettings,    // line 1 of the settings file
   kNoSettings,  // no settings file, or an empty one: the default file
   kFallback,    // the settings name a file that cannot be opened: the default file
+  kNone,        // the start stops before any definition file is read
 };
 
 struct Report {
@@ -108,6 +110,9 @@ struct Report {
   std::string named;    // kFallback: the name the settings file gives
   int named_error = 0;  // kFallback: why it could not be opened
   int open_error = 0;   // the file itself could not be opened (or the settings file read)
+  // The start's step (module "MAIN") that stops with open_error, about file; 0 when the start
+  // goes through.
+  int start_step = 0;
   int line_count = 0;   // the lines read
   int lines_found = 0;  // the lines that call for the writer's attention
   // Shown lines the report passes over: each reading and each note is told for its first
@@ -144,10 +149,12 @@ using LineSink = std::function<void(const Report& report, const Line& line)>;
 Report check_file(platform::FileService& fs, std::string_view name,
                   Source source = Source::kArgument, const LineSink& sink = {});
 
-// Checks the definition file the tool would load in the current folder: the one the
-// settings file names, or the default file when there is none or it cannot be opened. The
-// default file is checked as the start writes it, not as the folder holds it.
-Report check_current(platform::FileService& fs, const LineSink& sink = {});
+// Checks the definition file the tool would load in the current folder, after the start's
+// steps: the one the settings file names, or the default file when there is none (or it
+// cannot be opened and on_unreadable falls back, as the form's start does). The default file
+// is checked as the start writes it, not as the folder holds it.
+Report check_current(platform::FileService& fs, const LineSink& sink = {},
+                     run::Unreadable on_unreadable = run::Unreadable::kFallBack);
 
 bool is_finding(FileNote note);
 // False for the lines the report passes over: empty, blank, wholly a comment.

@@ -177,6 +177,33 @@ TEST(CheckCurrent, AnUnreadableSettingsFileStopsTheTool) {
   EXPECT_EQ(check_current(faulty).exit_status(), err::kAccessDenied);
 }
 
+// What stops the start stops the tool before it reads a definition file: the report names
+// the file and the start's step.
+TEST(CheckCurrent, WhatStopsTheStart) {
+  const struct {
+    const char* name;
+    std::string settings;  // empty: none
+    std::string folder;    // a folder of this name
+    int status, step;
+    std::string_view file;
+  } cases[] = {
+      {"a default file that is a folder", "", std::string(kDefaultDefFile), 75, 2, kDefaultDefFile},
+      {"a settings file that is a folder", "", std::string(kSettingsFile), 75, 3, kSettingsFile},
+      {"a direction out of range", "mine.def\r\n99999\r\n", "", 6, 5, kSettingsFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileService fs;
+    if (!c.settings.empty()) fs.set_bytes(kSettingsFile, c.settings);
+    if (!c.folder.empty()) fs.add_folder(c.folder);
+    const Report report = check_current(fs);
+    EXPECT_EQ(report.exit_status(), c.status);
+    EXPECT_EQ(report.start_step, c.step);
+    EXPECT_EQ(report.file, c.file);
+    EXPECT_EQ(report.source, Source::kNone);
+  }
+}
+
 TEST(CheckFile, AFileThatCannotBeOpened) {
   platform::MemoryFileService fs;
   fs.set_bytes("locked.def", "1 2\r\n");

@@ -9,6 +9,7 @@
 #include "conversion/line_converter.h"
 #include "conversion/records.h"
 #include "errors/error.h"
+#include "run/refusals.h"
 #include "text/field_split.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -51,6 +52,16 @@ int overflowing_field(const text::FieldViews& fields, const Layout& layout) {
   return 2;
 }
 
+// True when a line feed without CR in line starts a record after it: the record loop reads
+// the records on both sides of it as one line.
+bool joins_records(std::string_view line) {
+  for (std::size_t at = line.find('\n'); at != std::string_view::npos;
+       at = line.find('\n', at + 1)) {
+    if (record_kind(line.substr(at + 1)) != RecordKind::kPassThrough) return true;
+  }
+  return false;
+}
+
 // Reads the drawing's lines as the record loop takes them, and counts what the conversion
 // makes of them.
 class RecordReader {
@@ -85,22 +96,31 @@ class RecordReader {
   }
 
   void take_line(std::string_view line, std::uint64_t number) {
-    static const PairTables kNoPairs{};
     const RecordKind kind = record_kind(line);
     // The conversion splits every line that starts with a record marker, and every "<" line.
-    if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) return;
+    if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
+      if (joins_records(line)) report_.lf_joined.add(number);
+      return;
+    }
     std::int16_t count = 0;
     text::split_fields(line, fields_, count);
-    if (kind == RecordKind::kPassThrough) return;
+    if (kind == RecordKind::kPassThrough) {
+      if (joins_records(line)) report_.lf_joined.add(number);
+      return;
+    }
     const Layout& layout = layout_of(kind);
     if (count != layout.field_count) {
-      report_.wrong_count.add(number);
+      if (joins_records(line)) {
+        report_.lf_joined.add(number);
+      } else {
+        report_.wrong_count.add(number);
+      }
       return;
     }
     Attributes a{};
     try {
-      // The numbers as the conversion reads them; with no pairs nothing is replaced.
-      a = rewrite_attributes(fields_, layout, Direction::kColourToWidth, kNoPairs);
+      // The numbers as the conversion reads them.
+      a = read_attributes(fields_, layout);
     } catch (const Error& e) {
       stop_.field = e.number() == err::kOverflow ? overflowing_field(fields_, layout) : 0;
       if (stop_.field > 0) {
@@ -121,19 +141,17 @@ class RecordReader {
         report_.rounded[field].add(number);
       }
     }
-    const bool by_colour = report_.direction == Direction::kColourToWidth;
-    const std::int16_t key = by_colour ? a.colour : a.width;
-    const std::int16_t kept = by_colour ? a.width : a.colour;
+    const std::int16_t key = key_of(a, report_.direction);
     ++report_.key_records[static_cast<std::size_t>(key + 32768)];
     const std::optional<std::int16_t> counterpart = counterparts_.of(key);
+    const Attributes written =
+        counterpart ? with_counterpart(a, report_.direction, *counterpart) : a;
     if (!counterpart) {
       ++report_.unpaired;
-    } else if (*counterpart != kept) {
+    } else if (written.colour != a.colour || written.width != a.width) {
       ++report_.changed;
     }
     // The line as the conversion writes it, against the line as it stands.
-    Attributes written = a;
-    if (counterpart) (by_colour ? written.width : written.colour) = *counterpart;
     buffer_.clear();
     append_record(layout, fields_, written.colour, written.width, buffer_);
     if (buffer_ != line) ++report_.rewritten;
@@ -175,12 +193,14 @@ bool DrawingReport::definitions_usable() const {
 }
 
 bool DrawingReport::drawing_converted() const {
+  if (!definitions_usable()) return false;
   return stops.empty() || stops.front().exchange != help::ExchangeFiles::kUnchanged;
 }
 
 bool DrawingReport::has_findings() const {
-  return unpaired > 0 || wrong_count.count > 0 || not_a_number[1].count > 0 ||
-         not_a_number[2].count > 0 || rounded[1].count > 0 || rounded[2].count > 0;
+  return unpaired > 0 || wrong_count.count > 0 || lf_joined.count > 0 ||
+         not_a_number[1].count > 0 || not_a_number[2].count > 0 || rounded[1].count > 0 ||
+         rounded[2].count > 0;
 }
 
 int DrawingReport::exit_status() const {
@@ -193,7 +213,8 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
                             std::optional<Direction> direction, platform::System system) {
   DrawingReport report;
   report.drawing = drawing;
-  report.definitions = check_current(fs);
+  // The table as the conversion loads it: the chosen file's, with no fallback.
+  report.definitions = check_current(fs, {}, run::Unreadable::kRaise);
   if (direction) {
     report.direction = *direction;
     report.direction_source = DirectionSource::kOption;
@@ -203,8 +224,12 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
         report.definitions.direction_told ? DirectionSource::kSettings : DirectionSource::kDefault;
   }
   report.windows = system == platform::System::kWindows;
+  report.the_runs = run::is_the_runs_drawing(fs, drawing, system);
   report.folder = working_folder(fs);
-  if (!report.definitions_usable()) return report;
+  if (!report.definitions_usable()) {
+    if (std::optional<Stop> s = definition_stop(report.definitions)) report.stops.push_back(*s);
+    return report;
+  }
   // What the run meets before it reads a record.
   check_before_records(fs, report);
   text::TextFiles files(fs);

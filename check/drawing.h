@@ -14,6 +14,7 @@
 
 #include "check/check.h"
 #include "conversion/direction.h"
+#include "errors/steps.h"
 #include "help/error_help.h"
 #include "platform/file_service.h"
 #include "platform/system.h"
@@ -26,20 +27,24 @@ enum class DirectionSource { kOption, kSettings, kDefault };
 // A reason the conversion would stop: the error it stops with, where, and on which file.
 struct Stop {
   int error = 0;
-  int step = 0;  // the step of the conversion run
+  const char* module = steps::on_convert::kModule;  // the routine it stops in
+  int step = 0;                                     // the step of that routine
   FileRole role = FileRole::kNone;
   std::string file;        // code page 932
   std::string original;    // a working copy: the file it stands for
   std::uint64_t line = 0;  // the line of file it stops on; 0 for none
   int field = 0;           // a record's number: 1 the colour, 2 the width; 0 the line
   std::string text;        // that field (code page 932)
+  bool read_only = false;  // the run found file's read-only mark itself
   // What the run leaves of the drawing and its header when it stops here.
   help::ExchangeFiles exchange = help::ExchangeFiles::kUnchanged;
 };
 
 struct DrawingReport {
   std::string drawing;  // code page 932
-  Report definitions;   // the definition file in effect, checked without its lines
+  // The drawing is the run's own kuv_temp.pt: its header and working copies are the run's.
+  bool the_runs = false;
+  Report definitions;  // the definition file in effect, checked without its lines
   Direction direction = Direction::kColourToWidth;
   DirectionSource direction_source = DirectionSource::kDefault;
   int open_error = 0;    // the drawing could not be opened
@@ -64,7 +69,10 @@ struct DrawingReport {
   std::uint64_t rewritten = 0;  // lines that the conversion writes otherwise than they stand
   // The records of each key (the colour, or the width in kWidthToColour), by key + 32768.
   std::vector<std::uint64_t> key_records = std::vector<std::uint64_t>(65536);
-  LineSample wrong_count;      // record markers with another field count: copied as read
+  LineSample wrong_count;  // record markers with another field count: copied as read
+  // Lines in which a line feed without CR joins records into one line, which is copied as
+  // read.
+  LineSample lf_joined;
   LineSample not_a_number[3];  // [1] colour, [2] width: fields read as 0
   LineSample rounded[3];       // [1] colour, [2] width: fractions, written rounded
 

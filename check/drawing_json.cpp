@@ -20,7 +20,8 @@ std::string lines_json(const LineSample& sample) {
 
 void stop_json(const DrawingReport& report, const Stop& s, Output& out) {
   Object o;
-  o.string("kind", "stop").number("error", s.error).number("step", s.step);
+  o.string("kind", "stop").number("error", s.error).string("module", s.module);
+  o.number("step", s.step);
   o.string("file", shown(s.file));
   if (s.line > 0) o.number("line", count(s.line));
   if (s.field > 0) {
@@ -41,7 +42,9 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   Object head;
   head.string("kind", "drawing").number("version", kJsonVersion);
   head.string("name", shown(report.drawing));
-  head.string("definition", shown(report.definitions.file));
+  // A start that stops reads no definition file.
+  const bool read = report.definitions.source != Source::kNone;
+  head.string("definition", read ? shown(report.definitions.file) : std::string());
   head.string("source", key(report.definitions.source));
   head.number("direction", direction_number(report.direction));
   constexpr std::string_view kSources[] = {"option", "settings", "default"};
@@ -73,6 +76,7 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   };
   sample_json("later_stops", report.later_stops, 0);
   sample_json("wrong_field_count", report.wrong_count, 0);
+  sample_json("line_feed_joins", report.lf_joined, 0);
   sample_json("not_a_number", report.not_a_number[1], 1);
   sample_json("not_a_number", report.not_a_number[2], 2);
   sample_json("rounded", report.rounded[1], 1);

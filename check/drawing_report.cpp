@@ -44,19 +44,8 @@ std::vector<std::string> stop_help_lines(const DrawingReport& report, const Stop
   }
 }
 
-void write_drawing_text(const DrawingReport& report, Output& out) {
-  const int d = direction_number(report.direction);
-  out.line(format(messages::kDrawingHeadUtf8, {shown_name(report.drawing)}));
-  out.line(source_text(report.definitions));
-  out.line(format(messages::kDrawingDirectionSourceUtf8[static_cast<int>(report.direction_source)],
-                  {d, messages::kDrawingDirectionUtf8[d - 1]}));
-  const int status = report.exit_status();
-  if (!report.definitions_usable()) {
-    out.line(format(messages::kDrawingDefinitionUnusableUtf8, {status}));
-    return;
-  }
-  // Every reason the run would stop comes first: none of the counts below holds before
-  // they are mended.
+// Every reason the run would stop, each with the Help's explanation.
+void write_stops(const DrawingReport& report, Output& out) {
   if (!report.stops.empty()) {
     out.line(format(messages::kDrawingStopsHeadUtf8, {static_cast<int>(report.stops.size())}));
     for (std::size_t i = 0; i < report.stops.size(); ++i) {
@@ -72,6 +61,25 @@ void write_drawing_text(const DrawingReport& report, Output& out) {
       out.line(format(messages::kDrawingLaterStopsUtf8,
                       {count(report.later_stops.count), sample_lines(report.later_stops)}));
     }
+  }
+}
+
+void write_drawing_text(const DrawingReport& report, Output& out) {
+  const int d = direction_number(report.direction);
+  out.line(format(messages::kDrawingHeadUtf8, {shown_name(report.drawing)}));
+  out.line(source_text(report.definitions));
+  out.line(format(messages::kDrawingDirectionSourceUtf8[static_cast<int>(report.direction_source)],
+                  {d, messages::kDrawingDirectionUtf8[d - 1]}));
+  const int status = report.exit_status();
+  // Every reason the run would stop comes first: none of the counts below holds before
+  // they are mended.
+  write_stops(report, out);
+  if (!report.definitions_usable()) {
+    // A start that stops reads no definition file: it is the stop to mend.
+    out.line(report.definitions.start_step != 0
+                 ? format(messages::kDrawingStopsUtf8, {status})
+                 : format(messages::kDrawingDefinitionUnusableUtf8, {status}));
+    return;
   }
   if (report.open_error != 0) {
     out.line(format(messages::kDrawingStopsUtf8, {status}));
@@ -95,6 +103,10 @@ void write_drawing_text(const DrawingReport& report, Output& out) {
                  ? format(messages::kDrawingKeyUnpairedUtf8[d - 1], {key, count(records)})
                  : format(messages::kDrawingKeyUtf8[d - 1], {key, count(records), *counterpart}));
   });
+  if (report.lf_joined.count > 0) {
+    out.line(format(messages::kDrawingLineFeedJoinsUtf8,
+                    {count(report.lf_joined.count), sample_lines(report.lf_joined)}));
+  }
   if (report.wrong_count.count > 0) {
     out.line(format(messages::kDrawingWrongCountUtf8,
                     {count(report.wrong_count.count), sample_lines(report.wrong_count)}));

@@ -3,9 +3,10 @@
 #include <memory>
 #include <optional>
 
-#include "conversion/line_ends.h"
 #include "errors/error.h"
 #include "errors/steps.h"
+#include "run/header.h"
+#include "run/refusals.h"
 #include "text/text_file.h"
 
 namespace penmap::check {
@@ -28,42 +29,13 @@ Stop stop_at(int error, int step, FileRole role, std::string_view file,
   return s;
 }
 
-// The line ends of name (of role) as the run refuses them: what stops it, error 0 for none.
-Stop line_ends_stop(platform::FileService& fs, std::string_view name, FileRole role) {
-  LineEndScan scan;
-  try {
-    if (!scan_file(fs, name, scan)) return {};  // the run's own steps meet it
-  } catch (const Error& e) {
-    return stop_at(e.number(), run_step::kRefusals, role, name);
-  }
-  const bool lost = role == FileRole::kDrawing ? scan.lf_only() : scan.lf_in_first_line();
-  return stop_at(lost ? err::kLineEnds : 0, run_step::kRefusals, role, name);
-}
-
-// True when the file name bears the system's read-only mark.
-bool read_only(platform::FileService& fs, std::string_view name) {
-  try {
-    return fs.is_read_only(name);
-  } catch (const Error&) {
-    return false;
-  }
-}
-
-bool exists(platform::FileService& fs, std::string_view name) {
-  try {
-    return fs.exists(name);
-  } catch (const Error&) {
-    return false;
-  }
-}
-
 // The header as the run reads it: its first line, then the others. Returns the stop it
 // meets, error 0 for none.
 Stop read_header(platform::FileService& fs) {
   text::TextFiles files(fs);
   std::optional<text::Reader> in;
   try {
-    in.emplace(files.read(kHeaderFile));
+    in.emplace(files.read(kHeaderFile, FileRole::kHeader));
   } catch (const Error& e) {
     // The run opens it after the drawing's move: a missing header stops it there.
     return stop_at(e.number(), run_step::kHeader.opened, FileRole::kHeader, kHeaderFile,
@@ -72,22 +44,10 @@ Stop read_header(platform::FileService& fs) {
   Stop s = stop_at(0, run_step::kHeaderFirstLine, FileRole::kHeader, kHeaderFile,
                    ExchangeFiles::kDrawingConverted);
   try {
-    s.line = 1;
-    in->read_line();
-    text::LineBuffer batch;
-    s.step = run_step::kHeaderLines;
-    while (!in->at_end()) {
-      batch.clear();
-      try {
-        in->read_lines(batch, 4096, 256 * 1024);
-      } catch (const Error&) {
-        s.line += batch.size() + 1;
-        throw;
-      }
-      s.line += batch.size();
-    }
+    run::copy_header(*in, nullptr, [&](int step) { s.step = step; });
   } catch (const Error& e) {
     s.error = e.number();
+    s.line = static_cast<std::uint64_t>(e.subject().line);
   }
   return s;
 }
@@ -95,34 +55,47 @@ Stop read_header(platform::FileService& fs) {
 }  // namespace
 
 void check_before_records(platform::FileService& fs, DrawingReport& report) {
-  // Only the run's own drawing has the run's header and working copies beside it.
-  const bool the_runs = report.drawing == kDrawingFile;
-  if (read_only(fs, report.drawing)) {
-    report.stops.push_back(
-        stop_at(err::kAccessDenied, run_step::kRefusals, FileRole::kDrawing, report.drawing));
-  }
-  if (the_runs && read_only(fs, kHeaderFile)) {
-    report.stops.push_back(
-        stop_at(err::kAccessDenied, run_step::kRefusals, FileRole::kHeader, kHeaderFile));
-  }
-  if (the_runs) {
-    for (const auto& [copy, original] :
-         {std::pair{kDrawingCopy, kDrawingFile}, std::pair{kHeaderCopy, kHeaderFile}}) {
-      if (!exists(fs, copy)) continue;
-      report.stops.push_back(stop_at(err::kFileExists, run_step::kRefusals, FileRole::kWorkingCopy,
-                                     copy, ExchangeFiles::kUnchanged, original));
-    }
-  }
-  for (const auto& [file, role] : {std::pair{std::string_view(report.drawing), FileRole::kDrawing},
-                                   std::pair{kHeaderFile, FileRole::kHeader}}) {
-    if (role == FileRole::kHeader && !the_runs) continue;
-    if (Stop s = line_ends_stop(fs, file, role); s.error != 0) report.stops.push_back(std::move(s));
-  }
+  const run::Exchange exchange{.drawing = report.drawing, .the_runs = report.the_runs};
+  // A look leaves the new files that dead runs left: the run removes them.
+  const run::NewFiles leave = [](platform::FileService&, std::string_view) {
+    return std::string();
+  };
+  run::look_at_refusals(fs, exchange, leave, [&](const Error& e) {
+    const ErrorSubject& subject = e.subject();
+    Stop s = stop_at(e.number(), run_step::kRefusals, subject.role, subject.file,
+                     ExchangeFiles::kUnchanged, subject.original);
+    s.read_only = subject.read_only;
+    report.stops.push_back(std::move(s));
+  });
 }
 
 void check_after_records(platform::FileService& fs, DrawingReport& report) {
-  if (report.drawing != kDrawingFile) return;
+  if (!report.the_runs) return;
   if (const Stop s = read_header(fs); s.error != 0) report.stops.push_back(s);
+}
+
+std::optional<Stop> definition_stop(const Report& definitions) {
+  Stop s;
+  s.file = definitions.file;
+  if (definitions.start_step != 0) {
+    s.error = definitions.open_error;
+    s.module = steps::start_program::kModule;
+    s.step = definitions.start_step;
+    s.role = definitions.file == kSettingsFile ? FileRole::kSettings : FileRole::kDefaultDefinition;
+    return s;
+  }
+  s.module = steps::load_table::kModule;
+  s.role = FileRole::kDefinition;
+  if (definitions.open_error != 0) {
+    s.error = definitions.open_error;
+    s.step = static_cast<int>(steps::load_table::Step::kOpen);
+    return s;
+  }
+  if (definitions.error == 0) return std::nullopt;
+  s.error = definitions.error;
+  s.step = static_cast<int>(steps::load_table::Step::kLine);
+  s.line = static_cast<std::uint64_t>(definitions.stop_line);
+  return s;
 }
 
 Stop record_stop(const DrawingReport& report, Stop stop) {
@@ -153,11 +126,12 @@ std::string working_folder(platform::FileService& fs) {
 std::string stop_help(const DrawingReport& report, const Stop& stop) {
   ErrorSubject subject = subject_of(stop.role, stop.file, stop.original);
   subject.line = static_cast<int>(stop.line);
+  subject.read_only = stop.read_only;
   help::ErrorContext context;
   context.folder = report.folder;
   context.exchange = stop.exchange;
   context.windows = report.windows;
-  return help::error_help(run_step::kModule, stop.step, stop.error, subject, context);
+  return help::error_help(stop.module, stop.step, stop.error, subject, context);
 }
 
 }  // namespace penmap::check

@@ -4,6 +4,7 @@
 // missing, empty or unreadable.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ namespace penmap::check {
 void check_before_records(platform::FileService& fs, DrawingReport& report);
 // What it meets once the drawing is converted, on the header: added to report.stops.
 void check_after_records(platform::FileService& fs, DrawingReport& report);
+
+// Where the start or the load of the table stops with the definitions report: none when the
+// file merely gives no pair.
+std::optional<Stop> definition_stop(const Report& definitions);
 
 // A stop at line stop.line of the drawing (a record, or a line that cannot be read).
 Stop record_stop(const DrawingReport& report, Stop stop);

@@ -31,12 +31,13 @@ constexpr std::string_view kFileNoteKeys[] = {
 constexpr std::string_view kKindKeys[] = {
     "pair", "short", "no_field", "one_field", "many_fields", "error",
 };
-constexpr std::string_view kSourceKeys[] = {"argument", "settings", "no_settings", "fallback"};
+constexpr std::string_view kSourceKeys[] = {"argument", "settings", "no_settings", "fallback",
+                                            "none"};
 
 static_assert(std::size(kNoteKeys) == static_cast<std::size_t>(Note::kReadError) + 1);
 static_assert(std::size(kFileNoteKeys) == static_cast<std::size_t>(FileNote::kWrittenAtStart) + 1);
 static_assert(std::size(kKindKeys) == static_cast<std::size_t>(LineKind::kError) + 1);
-static_assert(std::size(kSourceKeys) == static_cast<std::size_t>(Source::kFallback) + 1);
+static_assert(std::size(kSourceKeys) == static_cast<std::size_t>(Source::kNone) + 1);
 
 }  // namespace
 

@@ -141,6 +141,8 @@ std::string source_text(const Report& report) {
     case Source::kFallback:
       return format(messages::kSourceFallbackUtf8,
                     {file, shown_name(report.named), error_text(report.named_error)});
+    case Source::kNone:
+      return format(messages::kSourceNoneUtf8, {file});
   }
   return {};
 }

@@ -38,6 +38,11 @@ class TextReport : public ReportWriter {
       out_.line(format(messages::kSettingsErrorUtf8, {report.file, error_text(report.open_error)}));
       return;
     }
+    if (report.start_step != 0) {
+      out_.line(format(messages::kDefaultFileErrorUtf8,
+                       {shown_name(report.file), error_text(report.open_error)}));
+      return;
+    }
     begin(report);
     if (report.open_error != 0) {
       out_.line(open_error_text(report.file, report.open_error));

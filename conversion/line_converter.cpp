@@ -24,24 +24,26 @@ std::optional<std::int16_t> last_counterpart(std::int16_t key, std::span<const P
 
 // Replaces one of the numbers read by its counterpart, when it has one.
 Attributes rewrite(Attributes a, Direction direction, const PairTables& tables) {
-  if (direction == Direction::kColourToWidth) {
-    if (const std::optional<std::int16_t> r = counterpart_of(a.colour, direction, tables)) {
-      a.width = *r;
-    }
-  } else if (const std::optional<std::int16_t> r = counterpart_of(a.width, direction, tables)) {
-    a.colour = *r;
+  if (const std::optional<std::int16_t> r =
+          counterpart_of(key_of(a, direction), direction, tables)) {
+    return with_counterpart(a, direction, *r);
   }
+  return a;
+}
+
+template <typename Fields>
+Attributes read(const Fields& fields, const Layout& layout) {
+  // Colour first, then width.
+  Attributes a{};
+  a.colour = text::integer_value(fields[static_cast<std::size_t>(layout.colour_field)]);
+  a.width = text::integer_value(fields[static_cast<std::size_t>(layout.width_field)]);
   return a;
 }
 
 template <typename Fields>
 Attributes rewrite(const Fields& fields, const Layout& layout, Direction direction,
                    const PairTables& tables) {
-  // Colour first, then width.
-  Attributes a{};
-  a.colour = text::integer_value(fields[static_cast<std::size_t>(layout.colour_field)]);
-  a.width = text::integer_value(fields[static_cast<std::size_t>(layout.width_field)]);
-  return rewrite(a, direction, tables);
+  return rewrite(read(fields, layout), direction, tables);
 }
 
 // A number field as the record's number: the text of a single digit, the usual field,
@@ -183,6 +185,10 @@ std::optional<std::int16_t> counterpart_of(std::int16_t key, Direction direction
   return direction == Direction::kColourToWidth
              ? last_counterpart<&Pair::colour, &Pair::width>(key, tables.pairs())
              : last_counterpart<&Pair::width, &Pair::colour>(key, tables.pairs());
+}
+
+Attributes read_attributes(const text::FieldViews& fields, const Layout& layout) {
+  return read(fields, layout);
 }
 
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,

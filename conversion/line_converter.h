@@ -25,8 +25,24 @@ struct Attributes {
   std::int16_t width;
 };
 
-// Reads colour and width from their fields (rounded half to even; out of range: error 6)
-// and replaces one of them by its counterpart, when it has one.
+// The number of a that direction looks up in the table: the colour (kColourToWidth) or the
+// width.
+constexpr std::int16_t key_of(Attributes a, Direction direction) {
+  return direction == Direction::kColourToWidth ? a.colour : a.width;
+}
+
+// a with the number that direction replaces (the width, or the colour) set to counterpart.
+constexpr Attributes with_counterpart(Attributes a, Direction direction, std::int16_t counterpart) {
+  (direction == Direction::kColourToWidth ? a.width : a.colour) = counterpart;
+  return a;
+}
+
+// Reads colour and width from their fields, colour first (rounded half to even; out of
+// range: error 6).
+Attributes read_attributes(const text::FieldViews& fields, const Layout& layout);
+
+// Reads colour and width from their fields as read_attributes does and replaces one of them
+// by its counterpart, when it has one.
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
                               Direction direction, const PairTables& tables);
 

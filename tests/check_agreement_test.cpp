@@ -20,6 +20,9 @@ namespace penmap {
 namespace {
 
 namespace run_step = steps::on_convert;
+namespace main_step = steps::start_program;
+using load_step = steps::load_table::Step;
+constexpr const char* load_module = steps::load_table::kModule;
 
 // The fake with the read-only mark Windows keeps on the files named.
 class MarkedFileService : public platform::FaultyFileService {
@@ -36,10 +39,13 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
   struct Case {
     std::string name;
     std::map<std::string, std::string> files;
-    std::vector<std::string> denied, marked;
+    std::vector<std::string> denied = {}, marked = {};
     int status;  // the run's
     FileRole role;
     int step;
+    std::string module = run_step::kModule;  // the routine the run stops in
+    std::vector<std::string> folders = {};
+    std::string drawing = std::string(kDrawingFile);  // as penmap-check is given it
   } cases[] = {
       {"clean",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
@@ -106,34 +112,113 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
        err::kStringTooLong,
        FileRole::kHeader,
        run_step::kHeaderLines},
+      {.name = "the run's drawing by another name, and no header",
+       .files = {{"kuv_temp.pt", record}},
+       .status = err::kFileNotFound,
+       .role = FileRole::kHeader,
+       .step = run_step::kHeader.opened,
+       .drawing = "./kuv_temp.pt"},
+      // The start and the conversion's load of the table come before the conversion.
+      {"the settings name a definition file that is missing",
+       {{"Penmap.cfg", "missing.def\r\n1\r\n"}, {"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kFileNotFound,
+       FileRole::kDefinition,
+       static_cast<int>(load_step::kOpen),
+       load_module},
+      {"the settings name a folder",
+       {{"Penmap.cfg", "sub\r\n1\r\n"}, {"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kAccessDenied,
+       FileRole::kDefinition,
+       static_cast<int>(load_step::kOpen),
+       load_module,
+       {"sub"}},
+      {"a direction out of range stops every start",
+       {{"Penmap.cfg", "mine.def\r\n99999\r\n"},
+        {"kuv_temp.pt", record},
+        {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kOverflow,
+       FileRole::kSettings,
+       main_step::kSettingsRead,
+       main_step::kModule},
+      {"a settings file that is a folder",
+       {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kAccessDenied,
+       FileRole::kSettings,
+       main_step::kSettingsMade,
+       main_step::kModule,
+       {"Penmap.cfg"}},
+      {"a default file that is a folder",
+       {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kAccessDenied,
+       FileRole::kDefaultDefinition,
+       main_step::kDefaultDefinition,
+       main_step::kModule,
+       {std::string(kDefaultDefFile)}},
+      {"a definition file whose number overflows",
+       {{"Penmap.cfg", "mine.def\r\n1\r\n"},
+        {"mine.def", "7 1\r\n99999 2\r\n"},
+        {"kuv_temp.pt", record},
+        {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kOverflow,
+       FileRole::kDefinition,
+       static_cast<int>(load_step::kLine),
+       load_module},
+      // The program ends with the message of a file without a pair: no error report.
+      {"a definition file without a pair",
+       {{"Penmap.cfg", "mine.def\r\n1\r\n"},
+        {"mine.def", "! none\r\n"},
+        {"kuv_temp.pt", record},
+        {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       1,
+       FileRole::kNone,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::MemoryFileService memory;
     for (const auto& [name, bytes] : c.files) memory.set_bytes(name, bytes);
+    for (const std::string& folder : c.folders) memory.add_folder(folder);
     MarkedFileService fs(memory);
     for (const std::string& name : c.denied) fs.deny(name);
     fs.marked.insert(c.marked.begin(), c.marked.end());
     const auto before = memory.all_bytes();
 
     const check::DrawingReport report =
-        check::check_drawing(fs, kDrawingFile, Direction::kColourToWidth, platform::this_system());
+        check::check_drawing(fs, c.drawing, Direction::kColourToWidth, platform::this_system());
     EXPECT_EQ(memory.all_bytes(), before);  // the check writes nothing
-    if (c.status == 0) {
+    if (c.step == 0) {
       EXPECT_TRUE(report.stops.empty());
+      EXPECT_EQ(report.exit_status() == 3 ? 0 : report.exit_status(), c.status);
     } else {
       ASSERT_FALSE(report.stops.empty());
       EXPECT_EQ(report.stops.front().error, c.status);
       EXPECT_EQ(report.stops.front().role, c.role);
+      EXPECT_EQ(report.stops.front().module, c.module);
       EXPECT_EQ(report.stops.front().step, c.step);
+      EXPECT_EQ(report.exit_status(), c.status);
+      EXPECT_FALSE(report.stops.front().file.empty());
     }
 
     std::ostringstream transcript;
     platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, fs);
     EXPECT_EQ(run_penmap(rt, fs), c.status) << transcript.str();
     // The error report names the same step.
-    if (c.status != 0) {
-      EXPECT_NE(transcript.str().find("MAINFORM [" + std::to_string(c.step) + "行]"),
+    if (c.step != 0) {
+      EXPECT_NE(transcript.str().find(c.module + " [" + std::to_string(c.step) + "行]"),
                 std::string::npos)
           << transcript.str();
     }

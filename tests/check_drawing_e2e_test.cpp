@@ -40,11 +40,13 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
   struct Case {
     std::string name;
     std::string drawing;
-    std::map<std::string, std::string> others;  // further files of the folder
+    std::map<std::string, std::string> others = {};  // further files of the folder
     std::optional<std::string> header = std::string(kHeader);
     std::string settings_direction = " 1 ";
     int status = 0;
     std::string said = {};  // a line of the text report
+    std::vector<std::string> folders = {};
+    std::string drawing_arg = {};  // the drawing as penmap-check is given it
   } cases[] = {
       {"every colour paired", record + "/\t 1 2 3 4 1 3 0 0 2\r\n", {}},
       {"a colour without a pair",
@@ -123,6 +125,40 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
        " 1 ",
        6,
        "変換は止まります: 止まる理由が 2 個あります（変換は 1 番目の理由で止まります）"},
+      {.name = "the run's drawing by another name, and no header",
+       .drawing = record,
+       .header = std::nullopt,
+       .status = 63,
+       .drawing_arg = " ./kuv_temp.pt"},
+      {.name = "a line feed without CR joining two records",
+       .drawing = record + "/\t 1 2 3 4 1 3 0 0 5\n/\t 1 2 3 4 1 3 0 0 5\r\n",
+       .status = 3,
+       .said = "CR のない LF（改行）がレコードをつないで 1 行にしている行: 1（2 行目）: "
+               "その行のレコードは変換されず、そのまま写されます。LF の前で行を分けて CR LF "
+               "で終えてください"},
+      // What stops the start or the load of the table comes first.
+      {.name = "the settings name a definition file that is missing",
+       .drawing = record,
+       .others = {{"Penmap.cfg", "missing.def\r\n1\r\n"}},
+       .status = 63},
+      {.name = "a direction out of range stops every start",
+       .drawing = record,
+       .settings_direction = "99999",
+       .status = 6,
+       .said = "定義ファイル: なし（Penmap は起動のとき Penmap.cfg "
+               "で止まるので、定義ファイルを読みません）"},
+      {.name = "a default file that cannot be written",
+       .drawing = record,
+       .status = 75,
+       .folders = {"標準色太.def"}},
+      {.name = "a definition file without a pair",
+       .drawing = record,
+       .others = {{"mine.def", "! none\r\n"}},
+       .status = 1},
+      {.name = "a definition file whose number overflows",
+       .drawing = record,
+       .others = {{"mine.def", "7 1\r\n99999 2\r\n"}},
+       .status = 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,11 +168,12 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
       dir.write("kuv_temp.pt", c.drawing);
       if (c.header) dir.write("kuv_temp.txt", *c.header);
       for (const auto& [name, bytes] : c.others) dir.write(name, bytes);
+      for (const std::string& folder : c.folders) dir.make_folder(folder);
     };
     Folder checked;
     fill(checked);
-    const CheckRun json = run_check(checked, "--drawing --json");
-    const CheckRun text = run_check(checked, "--drawing");
+    const CheckRun json = run_check(checked, "--drawing --json" + c.drawing_arg);
+    const CheckRun text = run_check(checked, "--drawing" + c.drawing_arg);
     EXPECT_EQ(json.status, c.status);
     EXPECT_EQ(text.status, c.status);
     if (!c.said.empty()) {
@@ -155,7 +192,8 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
       }
       EXPECT_NE(line.find("\"help\":\"【何が起きたか】"), std::string::npos) << line;
     }
-    EXPECT_EQ(stops > 0, c.status != 0 && c.status != 3);
+    // A file without a pair ends the program with its message, not with an error.
+    EXPECT_EQ(stops > 0, c.status != 0 && c.status != 3 && c.status != 1);
 
     Folder converted;
     fill(converted);

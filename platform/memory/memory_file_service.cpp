@@ -201,7 +201,7 @@ bool MemoryFileService::is_read_only(std::string_view) { return false; }
 
 std::optional<std::string> MemoryFileService::full_path(std::string_view name) {
   if (unusable(name)) return std::nullopt;
-  return "/mem/" + std::string(name);
+  return "/mem/" + normal_name(name);
 }
 
 std::string MemoryFileService::identity(std::string_view name) {

@@ -1,4 +1,4 @@
-#include "check/started_folder.h"
+#include "run/started_folder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,10 +7,10 @@
 #include "definitions/file_names.h"
 #include "errors/error.h"
 
-namespace penmap::check {
+namespace penmap::run {
 namespace {
 
-// A file that only reads bytes the check holds.
+// A file that only reads bytes the look holds.
 class HeldBytes : public platform::File {
  public:
   explicit HeldBytes(const std::string& bytes) : bytes_(bytes) {}
@@ -35,19 +35,26 @@ class HeldBytes : public platform::File {
 StartedFolder::StartedFolder(platform::FileService& folder)
     : FileServiceWrapper(folder), bytes_(default_definition_bytes(kDefaultDefFile)) {}
 
+const std::string* StartedFolder::started_bytes(std::string_view name) {
+  if (name == kDefaultDefFile) return &bytes_;
+  if (name == kSettingsFile && !target().exists(name)) return &settings_bytes_;
+  return nullptr;
+}
+
 std::unique_ptr<platform::File> StartedFolder::open(std::string_view name,
                                                     platform::OpenKind kind) {
-  if (name != kDefaultDefFile) return target().open(name, kind);
+  const std::string* bytes = started_bytes(name);
+  if (bytes == nullptr) return target().open(name, kind);
   if (kind != platform::OpenKind::kRead) throw Error(err::kAccessDenied);
-  return std::make_unique<HeldBytes>(bytes_);
+  return std::make_unique<HeldBytes>(*bytes);
 }
 
 bool StartedFolder::is_file(std::string_view name) {
-  return name == kDefaultDefFile || target().is_file(name);
+  return started_bytes(name) != nullptr || target().is_file(name);
 }
 
 bool StartedFolder::exists(std::string_view name) {
-  return name == kDefaultDefFile || target().exists(name);
+  return started_bytes(name) != nullptr || target().exists(name);
 }
 
-}  // namespace penmap::check
+}  // namespace penmap::run

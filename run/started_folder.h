@@ -1,7 +1,8 @@
 // The folder as the tool's start leaves it: the default definition file holds the bytes
-// every start writes, whatever the folder holds under its name now; every other name is the
-// folder's own. The check of the default file reads it through this, with the loader's own
-// reading, and changes nothing on disk.
+// every start writes, whatever the folder holds under its name now, and a missing settings
+// file is the single byte 0x1A its start makes of it; every other name is the folder's own.
+// A look at what the start and the conversion meet reads through this, and changes nothing
+// on disk.
 #pragma once
 
 #include <memory>
@@ -10,15 +11,15 @@
 
 #include "platform/file_service_wrapper.h"
 
-namespace penmap::check {
+namespace penmap::run {
 
 class StartedFolder : public platform::FileServiceWrapper {
  public:
   // REQUIRES: folder outlives this service and every file opened through it.
   explicit StartedFolder(platform::FileService& folder);
 
-  // The default file opens for reading with the start's bytes; any other open of it is
-  // refused (75), as nothing here writes.
+  // The default file, and a settings file the folder lacks, open for reading with the
+  // start's bytes; any other open of them is refused (75), as nothing here writes.
   std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override;
   bool is_file(std::string_view name) override;
   bool exists(std::string_view name) override;
@@ -27,7 +28,11 @@ class StartedFolder : public platform::FileServiceWrapper {
   const std::string& default_bytes() const { return bytes_; }
 
  private:
+  // The bytes the start leaves under name, or nullptr when it leaves the folder's own.
+  const std::string* started_bytes(std::string_view name);
+
   std::string bytes_;  // the default file's, as the start writes them
+  std::string settings_bytes_{"\x1a"};
 };
 
-}  // namespace penmap::check
+}  // namespace penmap::run

@@ -1,0 +1,57 @@
+#include "run/start.h"
+
+#include "errors/error.h"
+#include "errors/steps.h"
+#include "text/strings.h"
+
+namespace penmap::run {
+
+namespace main_step = steps::start_program;
+
+void refuse_unusual_file(platform::FileService& folder, std::string_view name) {
+  if (folder.exists(name) && !folder.is_file(name) && !folder.is_linked(name)) {
+    throw Error(err::kAccessDenied);
+  }
+}
+
+StartSettings read_settings(text::Reader& in) {
+  StartSettings settings;
+  if (in.at_end()) {
+    settings.empty = true;
+    return settings;
+  }
+  settings.definition_file = in.read_line();
+  if (in.at_end()) return settings;
+  const std::string line = in.read_line();
+  // The number is read from the line it stands on.
+  settings.direction = about(in.subject(2), [&] {
+    return direction_from_number(text::to_integer(text::numeric_value(line)));
+  });
+  settings.direction_told = true;
+  return settings;
+}
+
+StartSettings start_settings(platform::FileService& folder, text::TextFiles& files,
+                             StartActs& acts) {
+  // The default definition file is written at every start, whatever it held.
+  acts.step(main_step::kDefaultDefinition);
+  about(subject_of(FileRole::kDefaultDefinition, kDefaultDefFile),
+        [&] { refuse_unusual_file(folder, kDefaultDefFile); });
+  acts.write_default_file();
+
+  // Opening for append makes a missing settings file (as the single byte 0x1A).
+  acts.step(main_step::kSettingsMade);
+  about(subject_of(FileRole::kSettings, kSettingsFile),
+        [&] { refuse_unusual_file(folder, kSettingsFile); });
+  acts.make_settings_file();
+
+  acts.step(main_step::kSettingsOpened);
+  text::Reader in = files.read(kSettingsFile, FileRole::kSettings);
+  acts.step(main_step::kSettingsRead);
+  StartSettings settings = read_settings(in);
+  in.close();
+  if (settings.empty) acts.store_settings(settings);
+  return settings;
+}
+
+}  // namespace penmap::run
