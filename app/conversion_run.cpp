@@ -9,6 +9,7 @@
 #include "errors/steps.h"
 #include "run/header.h"
 #include "run/line_end_refusal.h"
+#include "run/records.h"
 #include "run/refusals.h"
 #include "text/new_file.h"
 
@@ -60,7 +61,8 @@ struct Rewrite {
 // f is opened as it stands; then this run's new file is made beside it.
 void start_rewrite(Program& p, const ExchangeFile& f, Rewrite& r) {
   p.rt.step(kModule, f.steps.opened);
-  r.in.emplace(p.files.read(f.name, f.role));
+  r.in.emplace(f.role == FileRole::kHeader ? run::open_header(p.files)
+                                           : run::open_drawing(p.files, f.name));
   r.read_as = about(f.subject(), [&] { return p.files.service().version(f.name); });
   p.rt.step(kModule, f.steps.new_file);  // on the same file
   r.out.emplace(p.files, f.name, f.subject());
@@ -103,9 +105,8 @@ void write_batch(platform::Runtime& rt, const text::Reader& in, text::Writer& ou
       throw;
     }
     if (part.error) {
-      const int line = static_cast<int>(lines_before + part.error_line + 1);
       print_lines(rt, batch, part.error_line + 1);
-      about(in.subject(line), [&] { std::rethrow_exception(part.error); });
+      run::raise_at_line(in, lines_before + part.error_line + 1, part.error);
     }
   }
   print_lines(rt, batch, batch.size());

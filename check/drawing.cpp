@@ -6,9 +6,11 @@
 
 #include "check/drawing_stops.h"
 #include "check/line_notes.h"
+#include "conversion/batch.h"
 #include "conversion/line_converter.h"
 #include "conversion/records.h"
 #include "errors/error.h"
+#include "run/records.h"
 #include "run/refusals.h"
 #include "text/field_split.h"
 #include "text/strings.h"
@@ -16,10 +18,6 @@
 
 namespace penmap::check {
 namespace {
-
-// Read as the record loop reads: a batch of lines at a time.
-constexpr std::size_t kBatchLines = 8192;
-constexpr std::size_t kBatchBytes = 512 * 1024;
 
 // The counterpart of each key, looked up once with counterpart_of.
 class Counterparts {
@@ -62,40 +60,60 @@ bool joins_records(std::string_view line) {
   return false;
 }
 
-// Reads the drawing's lines as the record loop takes them, and counts what the conversion
+// Takes the drawing's lines as the record loop takes them, and counts what the conversion
 // makes of them.
 class RecordReader {
  public:
-  explicit RecordReader(DrawingReport& report)
-      : report_(report), counterparts_(report.direction, report.definitions.tables) {}
+  RecordReader(DrawingReport& report, const text::Reader& in)
+      : report_(report), in_(in), counterparts_(report.direction, report.definitions.tables) {}
 
-  // One line. A record the conversion stops at is told as a stop and counted no further.
+  // Line number: a line that stops the run is told as a stop and counted no further.
   void take(std::string_view line, std::uint64_t number) {
+    std::string_view written;
     try {
-      take_line(line, number);
+      written = run::convert_line(in_, number, line, scratch_, report_.direction,
+                                  report_.definitions.tables);
     } catch (const Error& e) {
-      stop(e.number(), number);
+      stop(e, line);
+      return;
     }
+    count(line, written, number);
   }
 
-  // The line number could not be read.
-  void unreadable(int error, std::uint64_t number) {
+  // A line the record loop cannot read: it reads on past none.
+  void unreadable(const Error& e) {
     report_.all_lines = false;
-    stop(error, number);
+    stop(e, {});
   }
 
  private:
-  void stop(int error, std::uint64_t number) {
-    if (stop_.error != 0) {
+  void stop(const Error& e, std::string_view line) {
+    const auto number = static_cast<std::uint64_t>(e.subject().line);
+    if (stopped_) {
       report_.later_stops.add(number);
       return;
     }
-    stop_.error = error;
-    stop_.line = number;
-    report_.stops.push_back(record_stop(report_, stop_));
+    stopped_ = true;
+    Stop s = record_stop(e);
+    tell_field(s, line);
+    report_.stops.push_back(std::move(s));
   }
 
-  void take_line(std::string_view line, std::uint64_t number) {
+  // The record's field whose number is out of range, for the report: the colour is read
+  // first.
+  void tell_field(Stop& s, std::string_view line) {
+    const RecordKind kind = record_kind(line);
+    if (s.error != err::kOverflow || kind == RecordKind::kPassThrough) return;
+    std::int16_t count = 0;
+    text::split_fields(line, fields_, count);
+    const Layout& layout = layout_of(kind);
+    s.field = overflowing_field(fields_, layout);
+    s.text =
+        fields_[static_cast<std::size_t>(s.field == 1 ? layout.colour_field : layout.width_field)];
+  }
+
+  // A line the conversion takes through, written as written.
+  void count(std::string_view line, std::string_view written, std::uint64_t number) {
     const RecordKind kind = record_kind(line);
     // The conversion splits every line that starts with a record marker, and every "<" line.
     if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
@@ -117,18 +135,8 @@ class RecordReader {
       }
       return;
     }
-    Attributes a{};
-    try {
-      // The numbers as the conversion reads them.
-      a = read_attributes(fields_, layout);
-    } catch (const Error& e) {
-      stop_.field = e.number() == err::kOverflow ? overflowing_field(fields_, layout) : 0;
-      if (stop_.field > 0) {
-        stop_.text = fields_[static_cast<std::size_t>(stop_.field == 1 ? layout.colour_field
-                                                                       : layout.width_field)];
-      }
-      throw;
-    }
+    // The numbers as the conversion read them.
+    const Attributes a = read_attributes(fields_, layout);
     ++report_.records;
     const std::int16_t numbers[3] = {0, a.colour, a.width};
     for (int field = 1; field <= 2; ++field) {
@@ -144,41 +152,40 @@ class RecordReader {
     const std::int16_t key = key_of(a, report_.direction);
     ++report_.key_records[static_cast<std::size_t>(key + 32768)];
     const std::optional<std::int16_t> counterpart = counterparts_.of(key);
-    const Attributes written =
-        counterpart ? with_counterpart(a, report_.direction, *counterpart) : a;
+    const Attributes after = counterpart ? with_counterpart(a, report_.direction, *counterpart) : a;
     if (!counterpart) {
       ++report_.unpaired;
-    } else if (written.colour != a.colour || written.width != a.width) {
+    } else if (after.colour != a.colour || after.width != a.width) {
       ++report_.changed;
     }
     // The line as the conversion writes it, against the line as it stands.
-    buffer_.clear();
-    append_record(layout, fields_, written.colour, written.width, buffer_);
-    if (buffer_ != line) ++report_.rewritten;
+    if (written != line) ++report_.rewritten;
   }
 
   DrawingReport& report_;
+  const text::Reader& in_;
   Counterparts counterparts_;
+  run::LineScratch scratch_;
   text::FieldViews fields_;
-  std::string buffer_;
-  Stop stop_;  // the first record that stops the run, once there is one
+  bool stopped_ = false;  // a line stopped the run already
 };
 
+// The drawing's lines, read a batch at a time as the record loop reads them.
 void read_drawing(DrawingReport& report, text::Reader& in) {
-  RecordReader reader(report);
+  RecordReader reader(report, in);
   text::LineBuffer batch;
   for (;;) {
     batch.clear();
     std::optional<Error> read_error;
     try {
-      in.read_lines(batch, kBatchLines, kBatchBytes);
+      in.read_lines(batch, ConversionBatch::kMaxLines, ConversionBatch::kMaxBytes);
     } catch (const Error& e) {
       read_error = e;
     }
     for (std::size_t i = 0; i < batch.size(); ++i) reader.take(batch.line(i), ++report.lines);
     if (read_error) {
-      // The record loop cannot read on past this line.
-      reader.unreadable(read_error->number(), ++report.lines);
+      ++report.lines;
+      reader.unreadable(*read_error);
       return;
     }
     if (batch.empty()) return;
@@ -235,10 +242,10 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
   text::TextFiles files(fs);
   std::optional<text::Reader> in;
   try {
-    in.emplace(files.read(drawing));
+    in.emplace(run::open_drawing(files, drawing));
   } catch (const Error& e) {
     report.open_error = e.number();
-    drawing_open_stop(report, e.number());
+    drawing_open_stop(report, e);
     return report;
   }
   report.one_line = std::any_of(report.stops.begin(), report.stops.end(), [](const Stop& s) {

@@ -1,5 +1,6 @@
 #include "check/drawing_stops.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -29,13 +30,23 @@ Stop stop_at(int error, int step, FileRole role, std::string_view file,
   return s;
 }
 
+// The stop the run meets at step with error, about the file the error is about.
+Stop stop_of(const Error& error, int step) {
+  const ErrorSubject& subject = error.subject();
+  Stop s = stop_at(error.number(), step, subject.role, subject.file, ExchangeFiles::kUnchanged,
+                   subject.original);
+  s.line = static_cast<std::uint64_t>(std::max(subject.line, 0));
+  s.read_only = subject.read_only;
+  return s;
+}
+
 // The header as the run reads it: its first line, then the others. Returns the stop it
 // meets, error 0 for none.
 Stop read_header(platform::FileService& fs) {
   text::TextFiles files(fs);
   std::optional<text::Reader> in;
   try {
-    in.emplace(files.read(kHeaderFile, FileRole::kHeader));
+    in.emplace(run::open_header(files));
   } catch (const Error& e) {
     // The run opens it after the drawing's move: a missing header stops it there.
     return stop_at(e.number(), run_step::kHeader.opened, FileRole::kHeader, kHeaderFile,
@@ -61,11 +72,7 @@ void check_before_records(platform::FileService& fs, DrawingReport& report) {
     return std::string();
   };
   run::look_at_refusals(fs, exchange, leave, [&](const Error& e) {
-    const ErrorSubject& subject = e.subject();
-    Stop s = stop_at(e.number(), run_step::kRefusals, subject.role, subject.file,
-                     ExchangeFiles::kUnchanged, subject.original);
-    s.read_only = subject.read_only;
-    report.stops.push_back(std::move(s));
+    report.stops.push_back(stop_of(e, run_step::kRefusals));
   });
 }
 
@@ -98,21 +105,14 @@ std::optional<Stop> definition_stop(const Report& definitions) {
   return s;
 }
 
-Stop record_stop(const DrawingReport& report, Stop stop) {
-  stop.step = run_step::kRecords;
-  stop.role = FileRole::kDrawing;
-  stop.file = report.drawing;
-  stop.exchange = ExchangeFiles::kUnchanged;
-  return stop;
-}
+Stop record_stop(const Error& error) { return stop_of(error, run_step::kRecords); }
 
-void drawing_open_stop(DrawingReport& report, int error) {
+void drawing_open_stop(DrawingReport& report, const Error& error) {
   // Met already where the run looks at its line ends.
   for (const Stop& s : report.stops) {
-    if (s.role == FileRole::kDrawing && s.error == error) return;
+    if (s.role == FileRole::kDrawing && s.error == error.number()) return;
   }
-  report.stops.push_back(
-      stop_at(error, run_step::kDrawing.opened, FileRole::kDrawing, report.drawing));
+  report.stops.push_back(stop_of(error, run_step::kDrawing.opened));
 }
 
 std::string working_folder(platform::FileService& fs) {

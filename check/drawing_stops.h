@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "check/drawing.h"
+#include "errors/error.h"
 #include "platform/file_service.h"
 
 namespace penmap::check {
@@ -22,11 +23,12 @@ void check_after_records(platform::FileService& fs, DrawingReport& report);
 // file merely gives no pair.
 std::optional<Stop> definition_stop(const Report& definitions);
 
-// A stop at line stop.line of the drawing (a record, or a line that cannot be read).
-Stop record_stop(const DrawingReport& report, Stop stop);
-// The drawing cannot be opened: the run stops at its rename, unless the look at its line
-// ends met the same error before.
-void drawing_open_stop(DrawingReport& report, int error);
+// The record loop stops with error, about its line of the drawing (a record, or a line that
+// cannot be read).
+Stop record_stop(const Error& error);
+// The drawing cannot be opened for the record loop: the run stops there with error, unless
+// the look at its line ends met the same error before.
+void drawing_open_stop(DrawingReport& report, const Error& error);
 
 // The full path of the folder penmap-check works in, as the error report names the run's;
 // empty when it has none in code page 932. The Help's commands name the files from there.

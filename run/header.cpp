@@ -2,11 +2,16 @@
 
 #include <string>
 
+#include "definitions/file_names.h"
 #include "errors/steps.h"
 
 namespace penmap::run {
 
 namespace run_step = steps::on_convert;
+
+text::Reader open_header(text::TextFiles& files) {
+  return files.read(kHeaderFile, FileRole::kHeader);
+}
 
 void copy_header(text::Reader& in, text::Writer* out, const std::function<void(int)>& step) {
   step(run_step::kHeaderFirstLine);

@@ -105,6 +105,13 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
        err::kOverflow,
        FileRole::kDrawing,
        run_step::kRecords},
+      {"a drawing line too long, after a record",
+       {{"kuv_temp.pt", record + std::string(40000, 'x') + "\r\n"}, {"kuv_temp.txt", "h\r\n"}},
+       {},
+       {},
+       err::kStringTooLong,
+       FileRole::kDrawing,
+       run_step::kRecords},
       {"a header line too long",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n" + std::string(40000, 'x') + "\r\n"}},
        {},
@@ -221,6 +228,11 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
       EXPECT_NE(transcript.str().find(c.module + " [" + std::to_string(c.step) + "行]"),
                 std::string::npos)
           << transcript.str();
+      // And the same line of its file.
+      if (const std::uint64_t line = report.stops.front().line; line != 0) {
+        EXPECT_NE(transcript.str().find("（" + std::to_string(line) + " 行目）"), std::string::npos)
+            << transcript.str();
+      }
     }
     if (!report.drawing_converted()) {
       EXPECT_EQ(memory.bytes("kuv_temp.pt"), before.count("kuv_temp.pt")
