@@ -8,6 +8,7 @@
 #include "errors/steps.h"
 #include "run/header.h"
 #include "run/refusals.h"
+#include "text/new_file.h"
 #include "text/text_file.h"
 
 namespace penmap::check {
@@ -67,11 +68,9 @@ Stop read_header(platform::FileService& fs) {
 
 void check_before_records(platform::FileService& fs, DrawingReport& report) {
   const run::Exchange exchange{.drawing = report.drawing, .the_runs = report.the_runs};
-  // A look leaves the new files that dead runs left: the run removes them.
-  const run::NewFiles leave = [](platform::FileService&, std::string_view) {
-    return std::string();
-  };
-  run::look_at_refusals(fs, exchange, leave, [&](const Error& e) {
+  // A look leaves the new files that dead runs left, which the run removes; a live run's
+  // stops both.
+  run::look_at_refusals(fs, exchange, text::held_new_file, [&](const Error& e) {
     report.stops.push_back(stop_of(e, run_step::kRefusals));
   });
 }

@@ -107,6 +107,10 @@ class FileService {
   // system drops that hold when the process ends): true when removed, false when held and
   // left as it is. A missing name is 63; a folder or a link is never removed (75).
   virtual bool remove_unless_held(std::string_view name) = 0;
+  // True when a live process holds the plain file name open for writing, as
+  // remove_unless_held tells it; nothing is removed. A missing name is 63; a folder or a
+  // link is 75.
+  virtual bool is_held(std::string_view name) = 0;
   // The file name bears as it is now: its identity, size and time of last change, so that a
   // file deleted, replaced or written meanwhile gives another value. Empty when name bears
   // no file.

@@ -42,6 +42,7 @@ class FileServiceWrapper : public FileService {
   bool remove_unless_held(std::string_view name) override {
     return target_.remove_unless_held(name);
   }
+  bool is_held(std::string_view name) override { return target_.is_held(name); }
   std::string version(std::string_view name) override { return target_.version(name); }
   std::optional<std::string> link_target(std::string_view name) override {
     return target_.link_target(name);

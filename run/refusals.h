@@ -26,9 +26,9 @@ struct Exchange {
 // (a hard link) is not.
 bool is_the_runs_drawing(platform::FileService& fs, std::string_view name, platform::System system);
 
-// The new files that dead runs left beside name: the run's act removes them and returns the
-// name of one that a live run holds (text::remove_dead_new_files); a look removes nothing and
-// returns an empty string.
+// The name of a new file beside name that a live run holds, or an empty string. The run's
+// act also removes the new files that dead runs left (text::remove_dead_new_files); a look
+// removes nothing (text::held_new_file).
 using NewFiles = std::function<std::string(platform::FileService& fs, std::string_view name)>;
 
 // Each refusal in the run's order is handed to refused, as its error about its file: the run

@@ -194,6 +194,8 @@ bool FaultyFileService::remove_unless_held(std::string_view name) {
   return removed;
 }
 
+bool FaultyFileService::is_held(std::string_view name) { return inner_.is_held(name); }
+
 std::vector<std::string> FaultyFileService::names_starting_with(std::string_view prefix) {
   return inner_.names_starting_with(prefix);
 }

@@ -74,6 +74,8 @@ class FaultyFileService : public FileService {
   std::vector<std::string> names_starting_with(std::string_view prefix) override;
   // Logged as a remove (refused, with 75, when the file is held).
   bool remove_unless_held(std::string_view name) override;
+  // A look: passed on, not logged.
+  bool is_held(std::string_view name) override;
   std::string version(std::string_view name) override;
   std::optional<std::string> link_target(std::string_view name) override;
 

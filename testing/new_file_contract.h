@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,21 +43,32 @@ TYPED_TEST_P(NewFileContract, NamesStartingWith) {
   EXPECT_TRUE(files.names_starting_with(std::string("missing") + files.separator() + "a").empty());
 }
 
-// A file its writer holds is left; let go, it is removed; a folder is never removed.
+// A file its writer holds is told held and left; let go, it is not held and is removed; a
+// folder is never removed. Asking whether a file is held changes nothing, not even for its
+// writer.
 TYPED_TEST_P(NewFileContract, RemoveUnlessHeld) {
   auto& files = this->files_;
   {
     const auto writer = files.open("n", OpenKind::kWriteNew);
     writer->write_at(0, "x", 1);
+    EXPECT_TRUE(files.is_held("n"));
     EXPECT_FALSE(files.remove_unless_held("n"));
-    EXPECT_EQ(this->get("n"), "x");
+    EXPECT_TRUE(files.is_held("n"));
+    writer->write_at(1, "y", 1);
+    EXPECT_EQ(this->get("n"), "xy");
   }
+  EXPECT_FALSE(files.is_held("n"));
+  EXPECT_EQ(this->get("n"), "xy");
   EXPECT_TRUE(files.remove_unless_held("n"));
   EXPECT_FALSE(files.exists("n"));
   std::filesystem::create_directory("d");
-  EXPECT_EQ(error_of([&] { files.remove_unless_held("d"); }), 75);
+  for (const auto& ask : {std::function<void()>([&] { files.remove_unless_held("d"); }),
+                          std::function<void()>([&] { files.is_held("d"); })}) {
+    EXPECT_EQ(error_of(ask), 75);
+  }
   EXPECT_TRUE(std::filesystem::is_directory("d"));
   EXPECT_EQ(error_of([&] { files.remove_unless_held("missing"); }), 63);
+  EXPECT_EQ(error_of([&] { files.is_held("missing"); }), 63);
 }
 
 // A file's version stays while it stays, and changes when it is written or replaced.

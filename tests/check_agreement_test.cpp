@@ -46,6 +46,7 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
     std::string module = run_step::kModule;  // the routine the run stops in
     std::vector<std::string> folders = {};
     std::string drawing = std::string(kDrawingFile);  // as penmap-check is given it
+    std::vector<std::string> held = {};               // files a live run holds open for writing
   } cases[] = {
       {"clean",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
@@ -125,6 +126,20 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
        .role = FileRole::kHeader,
        .step = run_step::kHeader.opened,
        .drawing = "./kuv_temp.pt"},
+      {.name = "a live run's new file beside the drawing",
+       .files = {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       .status = err::kFileExists,
+       .role = FileRole::kNewFile,
+       .step = run_step::kRefusals,
+       .held = {"kuv_temp.pt.penmap-0123456789abcdef.new"}},
+      // The run removes it; the check leaves it.
+      {.name = "a dead run's new file beside the header",
+       .files = {{"kuv_temp.pt", record},
+                 {"kuv_temp.txt", "h\r\n"},
+                 {"kuv_temp.txt.penmap-0123456789abcdef.new", "half"}},
+       .status = 0,
+       .role = FileRole::kNone,
+       .step = 0},
       // The start and the conversion's load of the table come before the conversion.
       {"the settings name a definition file that is missing",
        {{"Penmap.cfg", "missing.def\r\n1\r\n"}, {"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
@@ -199,6 +214,10 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
     platform::MemoryFileService memory;
     for (const auto& [name, bytes] : c.files) memory.set_bytes(name, bytes);
     for (const std::string& folder : c.folders) memory.add_folder(folder);
+    std::vector<std::unique_ptr<platform::File>> held;
+    for (const std::string& name : c.held) {
+      held.push_back(memory.open(name, platform::OpenKind::kWriteNew));
+    }
     MarkedFileService fs(memory);
     for (const std::string& name : c.denied) fs.deny(name);
     fs.marked.insert(c.marked.begin(), c.marked.end());

@@ -1,9 +1,14 @@
 // penmap-check --drawing held against the real conversion, one case for each kind of
 // drawing and folder: what the report claims (the status, whether the drawing is converted,
 // how many lines change) is what penmap-headless then does in a copy of the folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "tests/check_run.h"
@@ -35,6 +40,33 @@ std::vector<std::string> crlf_lines(std::string bytes) {
   return out;
 }
 
+// The folder's files with their bytes, and its folders.
+std::map<std::string, std::string> contents(const Folder& dir) {
+  std::map<std::string, std::string> out;
+  for (const std::string& name : dir.names()) {
+    out[name] = std::filesystem::is_directory(dir.full(name)) ? "(folder)" : dir.read(name);
+  }
+  return out;
+}
+
+// A file held open for writing by a live run of the program: its writer's lock taken.
+class HeldFile {
+ public:
+  HeldFile(const Folder& dir, const std::string& name)
+      : fd_(::open(dir.full(name).c_str(), O_RDWR | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~HeldFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  int fd_;
+};
+
 TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
   const std::string record = "/\t 1 2 3 4 1 7 0 0 5\r\n";
   struct Case {
@@ -46,7 +78,8 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
     int status = 0;
     std::string said = {};  // a line of the text report
     std::vector<std::string> folders = {};
-    std::string drawing_arg = {};  // the drawing as penmap-check is given it
+    std::string drawing_arg = {};        // the drawing as penmap-check is given it
+    std::vector<std::string> held = {};  // files of others held by a live run
   } cases[] = {
       {"every colour paired", record + "/\t 1 2 3 4 1 3 0 0 2\r\n", {}},
       {"a colour without a pair",
@@ -142,6 +175,20 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
        .said = "CR のない LF（改行）がレコードをつないで 1 行にしている行: 1（2 行目）: "
                "その行のレコードは変換されず、そのまま写されます。LF の前で行を分けて CR LF "
                "で終えてください"},
+      {.name = "a live run's new file beside the drawing",
+       .drawing = record,
+       .others = {{"kuv_temp.pt.penmap-0123456789abcdef.new", "half"}},
+       .status = 64,
+       .held = {"kuv_temp.pt.penmap-0123456789abcdef.new"}},
+      {.name = "a live run's new file beside the header",
+       .drawing = record,
+       .others = {{"kuv_temp.txt.penmap-0123456789abcdef.new", "half"}},
+       .status = 64,
+       .held = {"kuv_temp.txt.penmap-0123456789abcdef.new"}},
+      // The run removes it; the check leaves it.
+      {.name = "a dead run's new file beside the drawing",
+       .drawing = record,
+       .others = {{"kuv_temp.pt.penmap-0123456789abcdef.new", "half"}}},
       // What stops the start or the load of the table comes first.
       {.name = "the settings name a definition file that is missing",
        .drawing = record,
@@ -176,10 +223,18 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
       for (const auto& [name, bytes] : c.others) dir.write(name, bytes);
       for (const std::string& folder : c.folders) dir.make_folder(folder);
     };
+    const auto hold = [&](const Folder& dir) {
+      std::vector<std::unique_ptr<HeldFile>> held;
+      for (const std::string& name : c.held) held.push_back(std::make_unique<HeldFile>(dir, name));
+      return held;
+    };
     Folder checked;
     fill(checked);
+    const auto checked_held = hold(checked);
+    const auto before_check = contents(checked);
     const CheckRun json = run_check(checked, "--drawing --json" + c.drawing_arg);
     const CheckRun text = run_check(checked, "--drawing" + c.drawing_arg);
+    EXPECT_EQ(contents(checked), before_check);  // the check writes and removes nothing
     EXPECT_EQ(json.status, c.status);
     EXPECT_EQ(text.status, c.status);
     if (!c.said.empty()) {
@@ -203,6 +258,7 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
 
     Folder converted;
     fill(converted);
+    const auto converted_held = hold(converted);
     const e2e::Run run = run_headless(converted, "click BUTTON1\n");
     EXPECT_EQ(run.status, c.status == 3 ? 0 : c.status) << run.err;
     const std::vector<std::string> before = crlf_lines(c.drawing);

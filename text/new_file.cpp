@@ -57,18 +57,35 @@ bool is_new_file_name(std::string_view name, std::string_view candidate) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::string remove_dead_new_files(platform::FileService& fs, std::string_view name) {
+namespace {
+
+// Takes each plain file of name's new-file names to held (true: a live run holds it), and
+// returns the first it was told is held, or an empty string.
+template <typename Held>
+std::string first_held_new_file(platform::FileService& fs, std::string_view name, Held&& held) {
   std::string live;
   for (const std::string& candidate : fs.names_starting_with(std::string(name) + ".")) {
     if (!is_new_file_name(name, candidate)) continue;
     if (!fs.is_file(candidate) || fs.is_linked(candidate)) continue;
     try {
-      if (!fs.remove_unless_held(candidate) && live.empty()) live = candidate;
+      if (held(candidate) && live.empty()) live = candidate;
     } catch (const Error&) {
       // Gone meanwhile, or turned into something that is not ours to remove.
     }
   }
   return live;
+}
+
+}  // namespace
+
+std::string remove_dead_new_files(platform::FileService& fs, std::string_view name) {
+  return first_held_new_file(
+      fs, name, [&](const std::string& candidate) { return !fs.remove_unless_held(candidate); });
+}
+
+std::string held_new_file(platform::FileService& fs, std::string_view name) {
+  return first_held_new_file(fs, name,
+                             [&](const std::string& candidate) { return fs.is_held(candidate); });
 }
 
 NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject, Refusal refusal)

@@ -225,6 +225,12 @@ bool MemoryFileService::remove_unless_held(std::string_view name) {
   return true;
 }
 
+bool MemoryFileService::is_held(std::string_view name) {
+  const auto it = files_.find(normal_name(name));
+  if (it == files_.end()) throw Error(err::kFileNotFound);
+  return it->second->writers > 0;
+}
+
 std::string MemoryFileService::version(std::string_view name) {
   const auto it = files_.find(normal_name(name));
   if (it == files_.end()) return {};

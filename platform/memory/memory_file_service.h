@@ -46,6 +46,7 @@ class MemoryFileService : public FileService {
   char separator() const override { return '/'; }
   std::vector<std::string> names_starting_with(std::string_view prefix) override;
   bool remove_unless_held(std::string_view name) override;
+  bool is_held(std::string_view name) override;
   std::string version(std::string_view name) override;
   std::optional<std::string> link_target(std::string_view name) override;
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "errors/error.h"
@@ -52,6 +53,7 @@ class Descriptor {
   ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
@@ -319,18 +321,8 @@ class PosixFileService : public FileService {
 
   bool remove_unless_held(std::string_view name) override {
     const std::string path = os_name(name);
-    int raw = -1;
-    do {
-      raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0) {
-      if (errno == ELOOP) throw Error(err::kAccessDenied);  // a link
-      raise_errno(errno);
-    }
-    const Descriptor fd(raw);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
-    if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
+    const Descriptor fd = open_plain_file(path, st);
     if (!try_lock(fd.get())) return false;
     // Only the file the lock was taken on: another may have taken the name meanwhile.
     struct stat now {};
@@ -338,6 +330,12 @@ class PosixFileService : public FileService {
     if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) return false;
     if (::unlink(path.c_str()) != 0) raise_errno(errno);
     return true;
+  }
+
+  bool is_held(std::string_view name) override {
+    struct stat st {};
+    // The writer's lock, taken for a moment, is let go with the descriptor.
+    return !try_lock(open_plain_file(os_name(name), st).get());
   }
 
   std::string version(std::string_view name) override {
@@ -371,6 +369,23 @@ class PosixFileService : public FileService {
   static bool names_file(const std::string& path, const struct stat& st) {
     struct stat now {};
     return ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+  }
+
+  // path opened for reading, to ask for its writer's lock: a plain file, whose status is
+  // put in st; a link or anything else is 75.
+  static Descriptor open_plain_file(const std::string& path, struct stat& st) {
+    int raw = -1;
+    do {
+      raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) {
+      if (errno == ELOOP) throw Error(err::kAccessDenied);  // a link
+      raise_errno(errno);
+    }
+    Descriptor fd(raw);
+    if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
+    if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
+    return fd;
   }
 
   // Takes the writer's lock of fd at once: false when another process holds it.

@@ -408,6 +408,23 @@ class Win32FileService : public FileService {
     raise_last_error();
   }
 
+  bool is_held(std::string_view name) override {
+    const std::wstring path = wide_name(name);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) raise_last_error();
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      throw Error(err::kAccessDenied);
+    }
+    // A writer of this program shares its file without delete: while it lives, an open for
+    // delete is refused, as its delete would be.
+    const Handle h(CreateFileW(path.c_str(), DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (h.valid()) return false;
+    if (held_for_a_moment(GetLastError())) return true;
+    raise_last_error();
+  }
+
   std::string version(std::string_view name) override {
     const auto path = try_wide_name(name);
     if (!path || is_device(*path)) return {};
