@@ -376,6 +376,7 @@ Report check_current(platform::FileService& fs, const LineSink& sink,
     report.open_error = e.number();
     report.source = Source::kNone;
     report.start_step = acts.step();
+    report.start_line = e.subject().line;
     return report;
   }
   const std::string& name = settings.definition_file;

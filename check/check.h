@@ -113,6 +113,7 @@ struct Report {
   // The start's step (module "MAIN") that stops with open_error, about file; 0 when the start
   // goes through.
   int start_step = 0;
+  int start_line = 0;   // the line of file the start stops at, 0 for none
   int line_count = 0;   // the lines read
   int lines_found = 0;  // the lines that call for the writer's attention
   // Shown lines the report passes over: each reading and each note is told for its first

@@ -227,8 +227,13 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
     report.direction_source = DirectionSource::kOption;
   } else {
     report.direction = report.definitions.direction;
-    report.direction_source =
-        report.definitions.direction_told ? DirectionSource::kSettings : DirectionSource::kDefault;
+    // The start reads the direction from line 2 of the settings file.
+    const bool unreadable = report.definitions.start_step != 0 &&
+                            report.definitions.file == kSettingsFile &&
+                            report.definitions.start_line == 2;
+    report.direction_source = report.definitions.direction_told ? DirectionSource::kSettings
+                              : unreadable                      ? DirectionSource::kUnreadable
+                                                                : DirectionSource::kDefault;
   }
   report.windows = system == platform::System::kWindows;
   report.the_runs = run::is_the_runs_drawing(fs, drawing, system);

@@ -21,8 +21,9 @@
 
 namespace penmap::check {
 
-// Where the direction comes from.
-enum class DirectionSource { kOption, kSettings, kDefault };
+// Where the direction comes from: the option, line 2 of the settings file, neither (1), or a
+// line 2 that the start cannot read, where it stops (no direction is taken).
+enum class DirectionSource { kOption, kSettings, kDefault, kUnreadable };
 
 // A reason the conversion would stop: the error it stops with, where, and on which file.
 struct Stop {

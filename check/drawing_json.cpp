@@ -47,7 +47,7 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   head.string("definition", read ? shown(report.definitions.file) : std::string());
   head.string("source", key(report.definitions.source));
   head.number("direction", direction_number(report.direction));
-  constexpr std::string_view kSources[] = {"option", "settings", "default"};
+  constexpr std::string_view kSources[] = {"option", "settings", "default", "unreadable"};
   head.string("direction_source", kSources[static_cast<int>(report.direction_source)]);
   if (!report.definitions_usable()) head.number("definition_status", report.exit_status());
   if (report.open_error != 0) head.number("error", report.open_error);

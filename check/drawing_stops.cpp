@@ -87,6 +87,7 @@ std::optional<Stop> definition_stop(const Report& definitions) {
     s.error = definitions.open_error;
     s.module = steps::start_program::kModule;
     s.step = definitions.start_step;
+    s.line = static_cast<std::uint64_t>(std::max(definitions.start_line, 0));
     s.role = definitions.file == kSettingsFile ? FileRole::kSettings : FileRole::kDefaultDefinition;
     return s;
   }

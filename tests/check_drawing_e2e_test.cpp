@@ -80,6 +80,10 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
     std::vector<std::string> folders = {};
     std::string drawing_arg = {};        // the drawing as penmap-check is given it
     std::vector<std::string> held = {};  // files of others held by a live run
+    // Where the report says the direction comes from (empty: not looked at), and its line of
+    // the text report.
+    std::string direction_source = "settings";
+    std::string direction_said = {};
   } cases[] = {
       {"every colour paired", record + "/\t 1 2 3 4 1 3 0 0 2\r\n", {}},
       {"a colour without a pair",
@@ -199,11 +203,20 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
        .settings_direction = "99999",
        .status = 6,
        .said = "定義ファイル: なし（Penmap は起動のとき Penmap.cfg "
-               "で止まるので、定義ファイルを読みません）"},
+               "で止まるので、定義ファイルを読みません）",
+       .direction_source = "unreadable",
+       .direction_said = "変換の向き: なし（Penmap は起動のとき Penmap.cfg の 2 "
+                         "行目の向きを読めずに止まります）"},
+      {.name = "no direction in the settings",
+       .drawing = record,
+       .others = {{"Penmap.cfg", "mine.def\r\n"}},
+       .direction_source = "default",
+       .direction_said = "変換の向き: 1 JW(色)->Ku(太)（Penmap.cfg に向きがないので 1）"},
       {.name = "a default file that cannot be written",
        .drawing = record,
        .status = 75,
-       .folders = {"標準色太.def"}},
+       .folders = {"標準色太.def"},
+       .direction_source = {}},
       {.name = "a definition file without a pair",
        .drawing = record,
        .others = {{"mine.def", "! none\r\n"}},
@@ -241,7 +254,16 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
       EXPECT_NE(std::find(text.lines.begin(), text.lines.end(), c.said), text.lines.end())
           << ::testing::PrintToString(text.lines);
     }
+    if (!c.direction_said.empty()) {
+      EXPECT_NE(std::find(text.lines.begin(), text.lines.end(), c.direction_said), text.lines.end())
+          << ::testing::PrintToString(text.lines);
+    }
     ASSERT_FALSE(json.lines.empty());
+    if (!c.direction_source.empty()) {
+      EXPECT_EQ(json_value(json.lines.front(), "direction_source"),
+                "\"" + c.direction_source + "\"")
+          << json.lines.front();
+    }
     const std::string& summary = json.lines.back();
     ASSERT_TRUE(summary.starts_with("{\"kind\":\"summary\"")) << summary;
     // Every reason to stop is told, the first one with the status it stops with.
