@@ -67,7 +67,8 @@ class RecordReader {
   RecordReader(DrawingReport& report, const text::Reader& in)
       : report_(report), in_(in), counterparts_(report.direction, report.definitions.tables) {}
 
-  // Line number: a line that stops the run is told as a stop and counted no further.
+  // Line number of the drawing, converted as the record loop converts it: a line that stops
+  // the run is told as a stop and counted no further.
   void take(std::string_view line, std::uint64_t number) {
     std::string_view written;
     try {
@@ -80,7 +81,7 @@ class RecordReader {
     count(line, written, number);
   }
 
-  // A line the record loop cannot read: it reads on past none.
+  // The record loop cannot read the line e is about: it reads no further.
   void unreadable(const Error& e) {
     report_.all_lines = false;
     stop(e, {});
@@ -112,7 +113,7 @@ class RecordReader {
         fields_[static_cast<std::size_t>(s.field == 1 ? layout.colour_field : layout.width_field)];
   }
 
-  // A line the conversion takes through, written as written.
+  // Counts what the conversion makes of line, which it writes as written.
   void count(std::string_view line, std::string_view written, std::uint64_t number) {
     const RecordKind kind = record_kind(line);
     // The conversion splits every line that starts with a record marker, and every "<" line.
