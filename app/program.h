@@ -61,6 +61,7 @@ void start_program(Program& p);
 void store_settings(const Settings& settings, text::TextFiles& files, help::SettingsLeft& left);
 
 // Writes the default definition file name beside itself and moves it over its name.
+// REQUIRES: name is no folder, FIFO, device or socket (the start refuses those first).
 void write_default_definition_file(const std::string& name, text::TextFiles& files);
 
 // The direction of the option buttons RADIO1, RADIO2: the last selected one wins; when

@@ -9,7 +9,6 @@
 
 #include "app/program.h"
 #include "definitions/default_file.h"
-#include "run/start.h"
 #include "text/new_file.h"
 
 namespace penmap {
@@ -87,8 +86,6 @@ void write_default_definition_file(const std::string& name, text::TextFiles& fil
   };
   platform::FileService& fs = files.service();
   about(subject, [&] {
-    // A FIFO, a device or a socket of that name is not the program's to replace.
-    run::refuse_unusual_file(fs, name);
     // A folder that takes no new file may still let the file be written, unless it is a
     // link: what a link leads to is never written through.
     if (write_whole(files, name, subject, write)) return;
