@@ -38,5 +38,9 @@ int main(int argc, char** argv) {
   auto files = penmap::platform::make_system_file_service();
   penmap::platform::HeadlessRuntime runtime(std::move(scenario), std::cout, *files);
   penmap::platform::Runtime::install_signal_handlers();
-  return penmap::run_penmap(runtime, *files);
+  const int status = penmap::run_penmap(runtime, *files);
+  if (const auto& error = runtime.scenario_error()) {
+    std::cerr << "penmap-headless: " << source << ": " << error->what() << "\n";
+  }
+  return status;
 }

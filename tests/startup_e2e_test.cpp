@@ -43,6 +43,43 @@ TEST(Startup, MalformedScenarioIsRefusedBeforeAnythingRuns) {
   EXPECT_TRUE(dir.names().empty());
 }
 
+// A choose or cancel with no dialog open is known only when the run reaches it: the run ends
+// there, with what the lines before did (the start's files, a choice stored) and nothing
+// after: the drawing is not converted.
+TEST(Startup, AChooseOrCancelWithNoDialogOpenEndsTheRunAtItsLine) {
+  const struct Case {
+    const char* scenario;
+    const char* err;
+    bool chosen;  // the lines before chose x.def with RADIO2
+  } cases[] = {
+      {"choose x.def\nclick BUTTON1\n",
+       "penmap-headless: -: line 1: choose with no dialog open: \"choose x.def\"\n", false},
+      {"select RADIO2\nclick BUTTON2\nchoose x.def\ncancel\nclick BUTTON1\n",
+       "penmap-headless: -: line 4: cancel with no dialog open: \"cancel\"\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    Folder dir;
+    dir.copy_example("kuv_temp.pt");
+    dir.copy_example("kuv_temp.txt");
+    dir.write("x.def", "9 1\r\n");
+    const std::string drawing = dir.read("kuv_temp.pt");
+    const std::string header = dir.read("kuv_temp.txt");
+    const auto run = run_headless(dir, c.scenario);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+    ASSERT_FALSE(run.transcript.empty());
+    EXPECT_EQ(run.transcript.back(), "{\"event\":\"end\",\"code\":2}");
+    EXPECT_EQ(run.events("action").back().find("BUTTON1"), std::string::npos);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt",
+                                                     "x.def", kDefName}));
+    EXPECT_EQ(dir.read("kuv_temp.pt"), drawing);
+    EXPECT_EQ(dir.read("kuv_temp.txt"), header);
+    EXPECT_EQ(dir.read("Penmap.cfg"),
+              c.chosen ? settings(dir.full("x.def"), " 2 ") : settings(sjis(kDefName), " 1 "));
+  }
+}
+
 TEST(Startup, TheFormDescription) {
   Folder dir;
   const auto run = run_headless(dir, "");

@@ -118,7 +118,13 @@ void HeadlessRuntime::wait_for_user() {
       break;
     case Kind::kChoose:
     case Kind::kCancel:
-      break;  // no dialog is open
+      // No dialog is open: the scenario went astray, and guessing what its user meant could
+      // convert with a table nobody chose. The run ends here, between handlers, through the
+      // program's end path: what the lines before did stands, no later line is taken.
+      scenario_error_.emplace(action.line_number,
+                              (action.kind == Kind::kChoose ? "choose" : "cancel") +
+                                  std::string(" with no dialog open: \"") + action.line + "\"");
+      end_program(kScenarioErrorStatus);
     case Kind::kClose:
       mark_closed();
       break;

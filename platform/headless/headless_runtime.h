@@ -21,6 +21,10 @@ class HeadlessRuntime : public Runtime {
   HeadlessRuntime(std::vector<ScenarioAction> scenario, std::ostream& transcript,
                   FileService& files, std::string program_name = "penmap-headless");
 
+  // The line that ended the run because it could not be taken (a choose or cancel with no
+  // dialog open), if one did: the program ended then with kScenarioErrorStatus.
+  const std::optional<ScenarioError>& scenario_error() const { return scenario_error_; }
+
  protected:
   void show_form(const FormDescription& form) override;
   void wait_for_user() override;
@@ -43,6 +47,7 @@ class HeadlessRuntime : public Runtime {
 
   std::vector<ScenarioAction> scenario_;
   std::size_t next_ = 0;
+  std::optional<ScenarioError> scenario_error_;
   std::ostream& transcript_;
   FileService& files_;
 };

@@ -143,8 +143,10 @@ std::map<std::string, Handler> handlers(Runtime& rt, bool fail) {
   return h;
 }
 
-// Runs the form as the program does and returns the transcript's lines.
-std::vector<std::string> run(std::string_view scenario, bool fail, int* status = nullptr) {
+// Runs the form as the program does and returns the transcript's lines; scenario_error gets
+// what the runtime tells of a line it could not take ("" when none).
+std::vector<std::string> run(std::string_view scenario, bool fail, int* status = nullptr,
+                             std::string* scenario_error = nullptr) {
   std::ostringstream out;
   auto files = make_system_file_service();
   HeadlessRuntime rt(parse_scenario(scenario), out, *files);
@@ -160,6 +162,7 @@ std::vector<std::string> run(std::string_view scenario, bool fail, int* status =
   }
   rt.finish(code);
   if (status) *status = code;
+  if (scenario_error) *scenario_error = rt.scenario_error() ? rt.scenario_error()->what() : "";
   std::vector<std::string> lines;
   std::istringstream in(out.str());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -199,7 +202,6 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
           "choose a.def\n"
           "click BUTTON2\n"
           "cancel\n"
-          "choose a.def\n"  // no dialog is open
           "click BUTTON2\n"
           "select RADIO2\n"  // cancels the dialog, then is taken
           "click RADIO1\n"
@@ -230,7 +232,6 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
       action("cancel"),
       dialog("cancel", ""),
       text1("cancelled"),
-      action("choose a.def"),
       action("click BUTTON2"),
       first,
       dialog("cancel", ""),
@@ -242,6 +243,37 @@ TEST(HeadlessRuntime, TranscriptOfMessagesAndDialogs) {
       "{\"event\":\"end\",\"code\":0}",
   };
   EXPECT_EQ(lines, expected);
+}
+
+// A choose or cancel that no dialog takes ends the run where it is met, between handlers:
+// nothing after it is taken.
+TEST(HeadlessRuntime, AChooseOrCancelWithNoDialogOpenEndsTheRun) {
+  CurrentFolder folder;
+  std::ofstream("a.def") << "1 2\r\n";
+  const struct Case {
+    const char* scenario;
+    std::size_t lines_taken;  // the transcript's lines before the end's screen
+    const char* error;
+  } cases[] = {
+      {"choose a.def\nclick BUTTON1\n", 4, "line 1: choose with no dialog open: \"choose a.def\""},
+      // A chosen file closes the dialog; the next line finds none.
+      {"click BUTTON2\nchoose a.def\n\n# then\n  cancel  \nclick BUTTON1\n", 9,
+       "line 5: cancel with no dialog open: \"cancel\""},
+      {"click BUTTON2\ncancel\ncancel\n", 9, "line 3: cancel with no dialog open: \"cancel\""},
+      // A message box is no dialog.
+      {"click BUTTON1\nchoose a.def\n", 7, "line 2: choose with no dialog open: \"choose a.def\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    int status = -1;
+    std::string error;
+    const auto lines = run(c.scenario, false, &status, &error);
+    EXPECT_EQ(status, kScenarioErrorStatus);
+    EXPECT_EQ(error, c.error);
+    ASSERT_EQ(lines.size(), c.lines_taken + 2);
+    EXPECT_EQ(lines[c.lines_taken - 1].rfind("{\"event\":\"action\"", 0), 0u);
+    EXPECT_EQ(lines.back(), "{\"event\":\"end\",\"code\":2}");
+  }
 }
 
 TEST(HeadlessRuntime, AChosenFileThePathOfWhichTheFilesCannotOpenIsRefused) {

@@ -16,7 +16,11 @@ struct ScenarioAction {
   int line_number;       // from 1
 };
 
-// A malformed scenario line; what() names the line: "line 3: unknown action \"klick X\"".
+// The exit status of penmap-headless when its scenario is at fault.
+inline constexpr int kScenarioErrorStatus = 2;
+
+// A malformed scenario line, or one that cannot be taken where the run meets it; what() names
+// the line: "line 3: unknown action \"klick X\"".
 class ScenarioError : public std::runtime_error {
  public:
   ScenarioError(int line_number, const std::string& message);
