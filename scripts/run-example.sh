@@ -2,15 +2,16 @@
 # The tool's main job on the sample drawing: prints the working folder (a fresh folder under
 # /tmp, or FOLDER), builds, copies the sample drawing of examples/ there and converts it
 # there (on the desktop when a display is there, else headless).
-#   scripts/run-example.sh [FOLDER]
+#   scripts/run-example.sh [FOLDER]      (FOLDER relative to where it is run from)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
 
+# The folder is made and named from where the user is, before the script moves to the clone.
 work="${1:-$(mktemp -d /tmp/penmap-example.XXXXXX)}"
-mkdir -p "$work"
-work="$(cd "$work" && pwd)"
+mkdir -p -- "$work"
+work="$(cd -- "$work" && pwd)"
 echo "working folder: $work"
+cd "$root"
 
 scripts/setup.sh
 cmake --preset default >/dev/null
