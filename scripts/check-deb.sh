@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packages an already-built tree as a Debian package and checks it: its file list, its
-# dependencies, lintian, the desktop entry, the manual pages, and penmap-headless from the
-# unpacked package converting the sample drawing. A few seconds; nothing is rebuilt.
+# dependencies, lintian, the desktop entry, the manual pages, the description and the
+# changelog, and penmap-headless from the unpacked package converting the sample drawing.
+# A few seconds; nothing is rebuilt.
 # Usage: scripts/check-deb.sh BUILD_DIR [DEB_DIR]  (DEB_DIR: keep the package there)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -58,6 +59,14 @@ if grep -q '^E:' "$work/lintian"; then fail "lintian reports errors"; fi
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/penmap.desktop" ||
   fail "desktop-file-validate"
+# The description and the changelog name every program the package ships.
+zcat "$work/root/usr/share/doc/penmap/changelog.gz" >"$work/changelog"
+dpkg-deb -f "$deb" Description >"$work/description"
+for program in "$work"/root/usr/bin/*; do
+  program="$(basename "$program")"
+  grep -qw -- "$program" "$work/description" || fail "the description does not name $program"
+  grep -qw -- "$program" "$work/changelog" || fail "the changelog does not name $program"
+done
 for page in "$work"/root/usr/share/man/man1/*.1.gz; do
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)"
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
