@@ -15,6 +15,7 @@
 #include "conversion/direction.h"
 #include "errors/error.h"
 #include "messages/check_report.h"
+#include "messages/version.h"
 #include "platform/console.h"
 #include "platform/file_service.h"
 #include "platform/system.h"
@@ -53,9 +54,14 @@ int help() {
   return platform::write_console_text(text) ? 0 : check::kOutputStatus;
 }
 
+int version() {
+  const std::string text = "penmap-check " + std::string(messages::kVersion) + "\n";
+  return platform::write_console_text(text) ? 0 : check::kOutputStatus;
+}
+
 bool is_direction(const std::optional<std::string>& arg) { return arg == "1" || arg == "2"; }
 
-// The options, or the exit status of a wrong command line (or of --help).
+// The options, or the exit status of a wrong command line (or of --help, --version).
 std::optional<int> parse(const std::vector<std::optional<std::string>>& args, Options& o) {
   bool options_end = false;
   bool direction_given = false;
@@ -66,6 +72,8 @@ std::optional<int> parse(const std::vector<std::optional<std::string>>& args, Op
       options_end = true;
     } else if (option && (*arg == "--help" || *arg == "-h")) {
       return help();
+    } else if (option && *arg == "--version") {
+      return version();
     } else if (option && *arg == "--json") {
       o.json = true;
     } else if (option && *arg == "--drawing") {

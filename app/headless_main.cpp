@@ -1,15 +1,22 @@
 // penmap-headless [SCENARIO]: the program on the scripted run-time, for tests and scripts.
+// --version and --help are told before anything else runs.
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
 #include "app/program.h"
+#include "app/start_options.h"
+#include "messages/command_line.h"
 #include "platform/console.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 
 int main(int argc, char** argv) {
+  if (const std::optional<std::string> text =
+          penmap::asked_text(argc, argv, "penmap-headless", penmap::messages::kHeadlessHelpUtf8)) {
+    return penmap::platform::write_console_text(*text) ? 0 : 2;
+  }
   if (argc > 2) {
     std::cerr << "usage: penmap-headless [SCENARIO]\n";
     return 2;

@@ -72,6 +72,16 @@ for page in "$work"/root/usr/share/man/man1/*.1.gz; do
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
 
+# Each packaged program's --version names the package's version; its manual page has its
+# Japanese sections.
+for program in penmap penmap-headless penmap-check; do
+  said="$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/$program" --version 2>&1)" ||
+    fail "$program --version: exit status $?"
+  [ "$said" = "$program $version" ] || fail "$program --version says '$said', not $version"
+  zcat "$work/root/usr/share/man/man1/$program.1.gz" | grep -q '^\.SH 説明' ||
+    fail "$program.1 has no Japanese description"
+done
+
 # The packaged penmap-headless, found on PATH, converts the sample drawing as the built one.
 for tree in package build; do
   mkdir "$work/$tree"

@@ -154,6 +154,7 @@ Penmap::Penmap(const Folder& folder, Start start) {
   write_file(seam_.path() / L"answers.txt", text);
   SetEnvironmentVariableW(L"PENMAP_TEST_SEAM", start.seam ? seam_.path().c_str() : nullptr);
   std::wstring command = L"\"" + penmap_exe().wstring() + L"\"";
+  if (!start.arguments.empty()) command += L" " + start.arguments;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   if (start.show >= 0) {

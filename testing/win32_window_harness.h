@@ -74,8 +74,9 @@ std::vector<std::vector<std::string>> seam_dialogs(const fs::path& folder);
 // How penmap.exe is started.
 struct Start {
   std::vector<std::string> answers = {};  // the seam's answers to its dialogs, in order
-  int show = -1;     // the window state to start it in (STARTUPINFO); -1: none given
-  bool seam = true;  // without the seam its dialogs are the real ones
+  int show = -1;                // the window state to start it in (STARTUPINFO); -1: none given
+  bool seam = true;             // without the seam its dialogs are the real ones
+  std::wstring arguments = {};  // after the program's name, as on a command line
 };
 
 // One run of penmap.exe in a folder, with the seam's files in a folder beside it. Ended

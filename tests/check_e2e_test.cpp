@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "messages/version.h"
 #include "tests/check_run.h"
 
 namespace penmap::e2e {
@@ -59,6 +60,7 @@ TEST(CheckE2e, ExitStatuses) {
       {"missing", "7 1\r\n", "other.def", 63},
       {"help", "7 1\r\n", "--help", 0},
       {"help, short", "7 1\r\n", "-h", 0},
+      {"version", "7 1\r\n", "--version t.def", 0},
       {"a file named like an option, after --", "7 1\r\n", "-- --json", 63},
   };
   for (const Case& c : cases) {
@@ -113,6 +115,10 @@ TEST(CheckE2e, HelpAndUsage) {
   EXPECT_LT(line_of("  4   結果を標準出力に書けなかった"), line_of("Usage:"));
   EXPECT_LT(line_of("  4   the report could not be written"), static_cast<long>(help.lines.size()));
   EXPECT_EQ(run_check(dir, "-h").lines, help.lines);
+  EXPECT_LT(line_of("  penmap-check --version"), line_of("Usage:"));
+  EXPECT_EQ(run_check(dir, "--version").lines,
+            std::vector<std::string>{"penmap-check " + std::string(messages::kVersion)});
+  EXPECT_TRUE(dir.names().empty());
   struct Case {
     std::string args, said;
   } cases[] = {

@@ -1,8 +1,10 @@
 // Start-up, form start, choosing a definition file and the overview, end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "messages/version.h"
 #include "tests/e2e_support.h"
 
 namespace penmap::e2e {
@@ -77,6 +79,32 @@ TEST(Startup, AChooseOrCancelWithNoDialogOpenEndsTheRunAtItsLine) {
     EXPECT_EQ(dir.read("kuv_temp.txt"), header);
     EXPECT_EQ(dir.read("Penmap.cfg"),
               c.chosen ? settings(dir.full("x.def"), " 2 ") : settings(sjis(kDefName), " 1 "));
+  }
+}
+
+// --version and --help are told before anything runs: the scenario on standard input is not
+// read and no file is written. The help's English half is plain ASCII in any code page.
+TEST(Startup, VersionAndHelpTouchNoFile) {
+  const std::string version = "penmap-headless " + std::string(messages::kVersion);
+  struct Case {
+    std::string arg, line;
+  } cases[] = {
+      {"--version", version},
+      {"--help", "  penmap-headless [SCENARIO]"},
+      {"-h", "  penmap-headless --version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    Folder dir;
+    const auto run = run_headless(dir, "click BUTTON1\n", {c.arg});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(std::find_if(run.transcript.begin(), run.transcript.end(),
+                           [&](const std::string& l) { return l == c.line || l == c.line + "\r"; }),
+              run.transcript.end());
+    if (c.arg == "--version") {
+      EXPECT_EQ(run.transcript.size(), 1u);
+    }
+    EXPECT_TRUE(dir.names().empty());
   }
 }
 

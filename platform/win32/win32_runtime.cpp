@@ -36,6 +36,13 @@ std::string program_file_stem() {
   return bytes && !bytes->empty() ? *bytes : std::string("penmap");
 }
 
+void show_text_box(std::string_view caption_utf8, std::string_view text_utf8) {
+  if (text_utf8.ends_with('\n')) text_utf8.remove_suffix(1);  // a box needs no last line end
+  std::optional<TestSeam> seam = TestSeam::from_environment();
+  show_message_box(nullptr, seam ? &*seam : nullptr, utf8_to_utf16(caption_utf8),
+                   utf8_to_utf16(text_utf8), kHelpFlags);
+}
+
 Win32Runtime::Win32Runtime(std::string program_name) : DesktopRuntime(std::move(program_name)) {
   if (std::optional<TestSeam> seam = TestSeam::from_environment()) {
     seam_ = std::make_unique<TestSeam>(std::move(*seam));

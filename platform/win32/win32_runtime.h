@@ -19,6 +19,10 @@ class TestSeam;
 // The program file's name without folder and extension, in code page 932 ("penmap").
 std::string program_file_stem();
 
+// A text the program tells before its form starts (its version, its usage), UTF-8, in a
+// message box of its own, penmap.exe having no console; the test seam records it.
+void show_text_box(std::string_view caption_utf8, std::string_view text_utf8);
+
 // Whatever the test seam (test_seam.h), the form answers the registered window message
 // kWaitCountMessage with the number of event waits begun so far while it waits for the
 // user, and 0 while a handler runs, so a test knows when a click has been handled; and

@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "messages/help.h"
+#include "messages/version.h"
 #include "platform/file_service.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_runtime.h"
@@ -57,6 +58,36 @@ TEST(Window, ConvertTheSampleDrawingLikePenmapHeadless) {
   EXPECT_TRUE(
       same_contents(contents(dir.path()), headless_result("select RADIO2\nclick BUTTON1\n")));
   EXPECT_EQ(read_file(dir / L"kuv_temp.txt").substr(0, 4), "hd\r\n");
+}
+
+// With no console, penmap.exe shows --version and --help in a box of their own, before the
+// form starts and without touching a file.
+TEST(Window, VersionAndHelpInABox) {
+  struct Case {
+    std::wstring argument;
+    std::string text_start;
+  } cases[] = {
+      {L"--version", "penmap " + std::string(messages::kVersion)},
+      {L"--help", "使い方:\n  penmap\n"},
+      {L"-h", "使い方:\n  penmap\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf16_to_utf8(c.argument));
+    Folder dir;
+    Penmap p(dir, {.arguments = c.argument});
+    EXPECT_EQ(p.form(), nullptr);
+    EXPECT_EQ(p.exit_status(), std::optional<DWORD>(0));
+    const std::vector<std::vector<std::string>> dialogs = p.dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    ASSERT_EQ(dialogs[0].size(), 5u);
+    EXPECT_EQ(dialogs[0][1], "penmap");
+    EXPECT_TRUE(dialogs[0][2].starts_with(c.text_start)) << dialogs[0][2];
+    if (c.argument == L"--version") {
+      EXPECT_EQ(dialogs[0][2], c.text_start);
+    }
+    EXPECT_EQ(dialogs[0][3], "40");  // MB_OK | MB_ICONINFORMATION
+    EXPECT_TRUE(contents(dir.path()).empty());
+  }
 }
 
 // How the window is closed: by the user (WM_CLOSE), or by Windows ending the session, which
