@@ -23,8 +23,8 @@ BOOL WINAPI on_console_event(DWORD event) {
     case CTRL_SHUTDOWN_EVENT:
       Runtime::request_stop(SIGTERM);
       // Windows kills the process as soon as this returns. The main thread goes through the
-      // end path (files closed, a cut-short run put back) and then ends the process, this
-      // thread with it.
+      // end path (files closed, a cut-short run's new files removed) and then ends the
+      // process, this thread with it.
       Sleep(INFINITE);
       return TRUE;
     default:

@@ -276,7 +276,7 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wp, LPARAM lp) {
     case WM_QUERYENDSESSION:
       // Windows ends the session (log-off, shut-down): as a close of the window. A handler
       // that runs (a conversion) must first reach its next statement and the end path that
-      // puts its files back, so the session is asked to wait for it.
+      // closes its files and removes its new ones, so the session is asked to wait for it.
       rt_.user_closes();
       return rt_.handler_running() ? FALSE : TRUE;
     case WM_DPICHANGED: {
