@@ -12,6 +12,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
+#include "testing/counted_file.h"
 
 namespace penmap {
 namespace {
@@ -20,12 +21,16 @@ namespace {
 // does for a file opened without delete sharing.
 class SharingFolder : public platform::MemoryFileService {
  public:
+  std::string refused;  // a name no file may be moved over (75), say one another program holds
+
   std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
-    return std::make_unique<Tracked>(MemoryFileService::open(name, kind), open_[std::string(name)]);
+    return std::make_unique<platform::CountedFile>(MemoryFileService::open(name, kind),
+                                                   &open_[std::string(name)]);
   }
   void replace(std::string_view from, std::string_view to) override {
     refuse_if_open(from);
     refuse_if_open(to);
+    if (to == refused) throw Error(err::kAccessDenied);
     MemoryFileService::replace(from, to);
   }
   void remove(std::string_view name) override {
@@ -34,27 +39,6 @@ class SharingFolder : public platform::MemoryFileService {
   }
 
  private:
-  class Tracked : public platform::File {
-   public:
-    Tracked(std::unique_ptr<platform::File> inner, int& count)
-        : inner_(std::move(inner)), count_(count) {
-      ++count_;
-    }
-    ~Tracked() override { --count_; }
-    std::uint64_t size() override { return inner_->size(); }
-    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
-      return inner_->read_at(offset, buffer, n);
-    }
-    void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
-      inner_->write_at(offset, data, n);
-    }
-    void sync() override { inner_->sync(); }
-
-   private:
-    std::unique_ptr<platform::File> inner_;
-    int& count_;
-  };
-
   void refuse_if_open(std::string_view name) {
     const auto it = open_.find(std::string(name));
     if (it != open_.end() && it->second > 0) throw Error(err::kAccessDenied);
@@ -81,6 +65,24 @@ TEST(ConversionRunSharing, EveryFileReadIsLetGoBeforeItIsReplaced) {
       EXPECT_EQ(fs.bytes("Penmap.cfg"), settings);
     }
   }
+}
+
+// A run that stops while the drawing's new file is held, closed to disk (its settings cannot
+// be stored), lets the new file go before it removes it: nothing of the run is left.
+TEST(ConversionRunSharing, AHeldNewFileIsLetGoBeforeItIsRemoved) {
+  SharingFolder fs;
+  fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
+  fs.set_bytes("kuv_temp.txt", "h\r\n");
+  fs.set_bytes("mine.def", "7 1\r\n");
+  fs.set_bytes("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
+  fs.refused = "Penmap.cfg";
+  std::ostringstream transcript;
+  platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, fs);
+  EXPECT_EQ(run_penmap(rt, fs), err::kAccessDenied);
+  for (const std::string& name : fs.all_names()) {
+    EXPECT_EQ(name.find(".penmap-"), std::string::npos) << name;
+  }
+  EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/ 1 2 3 4 5 7 6 7 9\r\n");
 }
 
 }  // namespace

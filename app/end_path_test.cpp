@@ -15,6 +15,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
+#include "testing/counted_file.h"
 
 namespace penmap {
 namespace {
@@ -24,30 +25,9 @@ class Counting : public platform::MemoryFileService {
  public:
   int open_files = 0;
   std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
-    return std::make_unique<Counted>(MemoryFileService::open(name, kind), open_files);
+    return std::make_unique<platform::CountedFile>(MemoryFileService::open(name, kind),
+                                                   &open_files);
   }
-
- private:
-  class Counted : public platform::File {
-   public:
-    Counted(std::unique_ptr<platform::File> inner, int& count)
-        : inner_(std::move(inner)), count_(count) {
-      ++count_;
-    }
-    ~Counted() override { --count_; }
-    std::uint64_t size() override { return inner_->size(); }
-    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
-      return inner_->read_at(offset, buffer, n);
-    }
-    void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
-      inner_->write_at(offset, data, n);
-    }
-    void sync() override { inner_->sync(); }
-
-   private:
-    std::unique_ptr<platform::File> inner_;
-    int& count_;
-  };
 };
 
 // The headless run-time, looking at the program's files while the window is serviced and

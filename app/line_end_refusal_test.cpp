@@ -10,6 +10,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
+#include "testing/counted_file.h"
 
 namespace penmap {
 namespace {
@@ -20,30 +21,9 @@ class CountingFolder : public platform::MemoryFileService {
   std::map<std::string, std::uint64_t, std::less<>> bytes_read;
 
   std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
-    return std::make_unique<Counted>(MemoryFileService::open(name, kind),
-                                     bytes_read[std::string(name)]);
+    return std::make_unique<platform::CountedFile>(MemoryFileService::open(name, kind), nullptr,
+                                                   &bytes_read[std::string(name)]);
   }
-
- private:
-  class Counted : public platform::File {
-   public:
-    Counted(std::unique_ptr<platform::File> inner, std::uint64_t& count)
-        : inner_(std::move(inner)), count_(count) {}
-    std::uint64_t size() override { return inner_->size(); }
-    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
-      const std::size_t got = inner_->read_at(offset, buffer, n);
-      count_ += got;
-      return got;
-    }
-    void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
-      inner_->write_at(offset, data, n);
-    }
-    void sync() override { inner_->sync(); }
-
-   private:
-    std::unique_ptr<platform::File> inner_;
-    std::uint64_t& count_;
-  };
 };
 
 // The error number refuse_lost_line_ends raises over fs, 0 when none.

@@ -13,6 +13,7 @@
 #include "platform/memory/memory_file_service.h"
 #include "testing/error_of.h"
 #include "testing/faulty_file_service.h"
+#include "testing/raised.h"
 
 namespace penmap {
 namespace {
@@ -146,13 +147,9 @@ TEST_F(LoadTableTest, ALinesErrorIsReportedAtStep4WithItsLine) {
   fs_.set_bytes("bad.def", "7 1\r\n! note\r\n1 99999\r\n3 2\r\n");
   def_file_ = "bad.def";
   const auto load = [&] { load_table(def_file_, tables_, files_, rt_); };
-  EXPECT_EQ(error_of(load), err::kOverflow);
+  EXPECT_EQ(raised(load), Raised(err::kOverflow, FileRole::kDefinition, "bad.def", 3));
   EXPECT_EQ(rt_.module(), "GETBJ");
   EXPECT_EQ(rt_.line(), 4);
-  const ErrorSubject subject = subject_of_error(load);
-  EXPECT_EQ(subject.file, "bad.def");
-  EXPECT_EQ(subject.role, FileRole::kDefinition);
-  EXPECT_EQ(subject.line, 3);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// For tests: the number of the error a call raises, and what it is about.
+// For tests: the number of the error a call raises.
 #pragma once
 
 #include <functional>
@@ -15,16 +15,6 @@ inline int error_of(const std::function<void()>& f) {
     return e.number();
   }
   return 0;
-}
-
-// What the error f raises is about; role kNone when it raises none.
-inline ErrorSubject subject_of_error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.subject();
-  }
-  return {};
 }
 
 }  // namespace penmap

@@ -94,10 +94,7 @@ NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject
     writer_.emplace(files.write(name_, WriteMode::kNew, subject_));
   } catch (const Error& e) {
     // Nothing was made.
-    if (refusal == Refusal::kReport && e.number() == err::kAccessDenied) {
-      committed_ = true;
-      return;
-    }
+    if (refusal == Refusal::kReport && e.number() == err::kAccessDenied) return;
     throw;
   }
   platform::FileService& fs = files_.service();
@@ -112,14 +109,14 @@ NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject
 }
 
 NewFile::~NewFile() {
-  if (!committed_) discard();
+  if (made() && !committed_) discard();
 }
 
 void NewFile::discard() {
   // Its writer is closed first: Windows removes no file that is open without delete sharing.
   // An error of its own close is of a file that goes; one of another writer's flush is kept
   // for the end path.
-  if (writer_ && writer_->is_open()) {
+  if (writer_->is_open()) {
     try {
       writer_->close();
     } catch (const Error& e) {

@@ -167,10 +167,8 @@ std::unique_ptr<OpenFile> Writer::take() {
 
 void Writer::close() { take(); }
 
-void Writer::close_and_sync() {
-  const std::unique_ptr<OpenFile> f = take();
-  about(f->subject, [&] { flushing_on_error(*files_, [&] { f->file->sync(); }); });
-}
+// The file kept is let go at once.
+void Writer::close_and_sync() { close_and_keep(); }
 
 std::unique_ptr<platform::File> Writer::close_and_keep() {
   const std::unique_ptr<OpenFile> f = take();
