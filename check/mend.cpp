@@ -63,27 +63,30 @@ Outcome mend_file(platform::FileService& fs, std::string_view name, FileRole rol
     if (count == 0) return {.mended = Mended::kAlready};
     text::TextFiles files(fs);
     text::NewFile mended(files, name, subject);
-    const std::unique_ptr<platform::File> file = fs.open(name, platform::OpenKind::kRead);
-    std::string piece(kPieceBytes, '\0');
-    std::string out;
-    bool prev_cr = false;
     bool end_byte = false;  // the file's last byte is the end-of-file byte, kept as the writer's
     std::uint64_t given = 0;
-    for (std::uint64_t offset = 0; offset < size;) {
-      std::size_t n = file->read_at(
-          offset, piece.data(),
-          static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - offset)));
-      // Shorter than at its open: another program is changing it.
-      if (n == 0) throw Error(err::kAccessDenied, subject_of(FileRole::kChanged, name));
-      offset += n;
-      if (offset == size && piece[n - 1] == text::bytes::kEndOfFile) {
-        end_byte = true;
-        --n;
+    {
+      // Let go before the move: Windows moves nothing over a file that is open.
+      const std::unique_ptr<platform::File> file = fs.open(name, platform::OpenKind::kRead);
+      std::string piece(kPieceBytes, '\0');
+      std::string out;
+      bool prev_cr = false;
+      for (std::uint64_t offset = 0; offset < size;) {
+        std::size_t n = file->read_at(
+            offset, piece.data(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - offset)));
+        // Shorter than at its open: another program is changing it.
+        if (n == 0) throw Error(err::kAccessDenied, subject_of(FileRole::kChanged, name));
+        offset += n;
+        if (offset == size && piece[n - 1] == text::bytes::kEndOfFile) {
+          end_byte = true;
+          --n;
+        }
+        out.clear();
+        given += append_mended(std::string_view(piece.data(), n), prev_cr, out);
+        if (n > 0) prev_cr = piece[n - 1] == '\r';
+        mended.writer().write_lines(out);
       }
-      out.clear();
-      given += append_mended(std::string_view(piece.data(), n), prev_cr, out);
-      if (n > 0) prev_cr = piece[n - 1] == '\r';
-      mended.writer().write_lines(out);
     }
     if (!end_byte) mended.writer().omit_end_byte();
     mended.finish();

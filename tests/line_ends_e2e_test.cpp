@@ -84,7 +84,9 @@ TEST(LineEnds, TheHelpsFirstCommandMendsWhatTheRunRefuses) {
                               "1. 図面プログラムから書き出し直して"});
   expect_exchange_left(dir, pt, txt, settings(sjis(kDefName), " 1 "));
   const std::string command = first_command(help_of(refused));
-  ASSERT_NE(command.find("penmap-check\" --mend-line-ends"), std::string::npos) << command;
+  ASSERT_TRUE(command.find("penmap-check\" --mend-line-ends") != std::string::npos ||
+              command.find("penmap-check.exe\" --mend-line-ends") != std::string::npos)
+      << command;
   for (int time = 0; time < 2; ++time) {  // the second changes nothing
     SCOPED_TRACE(time);
     const ShellRun mended = run_in_shell(dir, command);
