@@ -1,5 +1,6 @@
 // penmap-check: how Penmap reads a definition file, line by line, or what a conversion would
-// do with a drawing and the table in effect. Writes no file. See messages::kCheckHelp.
+// do with a drawing and the table in effect; or the exchange files' line ends mended, the one
+// case in which it writes a file. See messages::kCheckHelp.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,12 +10,14 @@
 #include "check/check.h"
 #include "check/drawing.h"
 #include "check/drawing_report.h"
+#include "check/mend.h"
 #include "check/messages.h"
 #include "check/output.h"
 #include "check/report.h"
 #include "conversion/direction.h"
 #include "errors/error.h"
 #include "messages/check_report.h"
+#include "messages/help.h"
 #include "messages/version.h"
 #include "platform/console.h"
 #include "platform/file_service.h"
@@ -27,6 +30,7 @@ using namespace penmap;
 struct Options {
   bool json = false;
   bool drawing = false;
+  bool mend = false;
   std::optional<Direction> direction;
   bool file_given = false;
   std::optional<std::string> file;  // code page 932; nullopt: a name code page 932 cannot hold
@@ -78,6 +82,8 @@ std::optional<int> parse(const std::vector<std::optional<std::string>>& args, Op
       o.json = true;
     } else if (option && *arg == "--drawing") {
       o.drawing = true;
+    } else if (option && *arg == messages::kMendOption) {
+      o.mend = true;
     } else if (option && *arg == "--direction") {
       if (i + 1 == args.size()) return usage_error(messages::kUsageDirectionMissingUtf8);
       if (!is_direction(args[i + 1])) {
@@ -95,6 +101,11 @@ std::optional<int> parse(const std::vector<std::optional<std::string>>& args, Op
     }
   }
   if (direction_given && !o.drawing) return usage_error(messages::kUsageDirectionAloneUtf8);
+  if (o.mend && (o.drawing || o.json || o.file_given)) {
+    return usage_error(
+        messages::kUsageMendAloneUtf8,
+        o.file_given ? o.file : std::optional<std::string>(o.json ? "--json" : "--drawing"));
+  }
   return std::nullopt;
 }
 
@@ -103,6 +114,7 @@ int check_run(const Options& o, check::Output& out) {
   // A name code page 932 cannot hold is one the tool cannot be given: "?" makes it the
   // tool's error 55.
   const std::string file = o.file_given ? o.file.value_or(std::string(1, '?')) : std::string();
+  if (o.mend) return check::mend_line_ends(*fs, out);
   if (o.drawing) {
     const check::DrawingReport report =
         check::check_drawing(*fs, o.file_given ? std::string_view(file) : kDrawingFile, o.direction,

@@ -254,8 +254,10 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
     drawing_open_stop(report, e);
     return report;
   }
+  // A drawing of line feeds only; one refused for a line in which a lone LF joins records
+  // is read on, line by line, as the run reads it once that line is mended.
   report.one_line = std::any_of(report.stops.begin(), report.stops.end(), [](const Stop& s) {
-    return s.error == err::kLineEnds && s.role == FileRole::kDrawing;
+    return s.error == err::kLineEnds && s.role == FileRole::kDrawing && s.line == 0;
   });
   if (report.one_line) {
     report.lines = 1;

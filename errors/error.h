@@ -26,9 +26,21 @@ class Error : public std::exception {
   // What the error is about; role kNone until a layer that knows tells it.
   const ErrorSubject& subject() const noexcept { return subject_; }
   bool has_subject() const noexcept { return subject_.role != FileRole::kNone; }
-  // The first layer that knows the file tells it; the layers above keep what it told.
+  // The first layer that knows the file tells it; the layers above keep what it told. The
+  // system's cause, told before any file, stays with it.
   void about(ErrorSubject subject) {
-    if (!has_subject()) subject_ = std::move(subject);
+    if (has_subject()) return;
+    if (subject.cause == SystemCause::kNone) {
+      subject.cause = subject_.cause;
+      subject.owner = std::move(subject_.owner);
+    }
+    subject_ = std::move(subject);
+  }
+  // The system's cause, told by the layer that made the call, before any file is known.
+  Error& because(SystemCause cause, std::string owner = {}) {
+    subject_.cause = cause;
+    subject_.owner = std::move(owner);
+    return *this;
   }
 
  private:

@@ -20,6 +20,16 @@ enum class FileRole {
   kSettings,           // the settings file
 };
 
+// What the system told of a failed call beyond its error number, where the Help's advice
+// depends on it.
+enum class SystemCause {
+  kNone,
+  kDeviceFault,        // the disk or the network failed the transfer (an input/output error)
+  kOtherOwner,         // the file belongs to another user: only they or an administrator can
+                       // change it
+  kFolderTakesNoFile,  // the folder refuses a new file whatever its modes (immutable)
+};
+
 // Names are code page 932, as the program holds them.
 struct ErrorSubject {
   FileRole role = FileRole::kNone;
@@ -27,6 +37,8 @@ struct ErrorSubject {
   std::string original;    // for a working copy or a new file: the file it stands for
   int line = 0;            // the line of file the call stopped on; 0 when none
   bool read_only = false;  // the program found file's read-only mark itself
+  SystemCause cause = SystemCause::kNone;
+  std::string owner;  // kOtherOwner: the user the file belongs to, or their number
 };
 
 // The subject of an error about file, of role; original for a working copy or a new file.

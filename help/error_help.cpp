@@ -15,9 +15,11 @@ struct Advice {
   int numbers[5] = {};    // the numbers it is for; unused places are 0
   bool any_role = false;  // for a file of any role, else of role only
   Role role = Role::kNone;
-  std::string_view what = {};  // more words on what happened; may be empty
+  std::string_view what = {};  // more words on what happened (on Windows when what_linux is
+                               // given); may be empty
   std::string_view next = {};  // what to do (on Windows when next_linux is given)
   std::string_view next_linux = {};
+  std::string_view what_linux = {};
 };
 
 // The first entry that fits is taken: those for a role come before those for any.
@@ -25,7 +27,8 @@ const Advice kAdvice[] = {
     {.numbers = {err::kFileNotFound},
      .role = Role::kDrawing,
      .what = m::kWhat63Drawing,
-     .next = m::kNext63Drawing},
+     .next = m::kNext63DrawingWindows,
+     .next_linux = m::kNext63DrawingLinux},
     {.numbers = {err::kFileNotFound},
      .role = Role::kHeader,
      .what = m::kWhat63Header,
@@ -41,9 +44,10 @@ const Advice kAdvice[] = {
     {.numbers = {err::kFileNotFound}, .any_role = true, .what = m::kWhat63, .next = m::kNext63},
     {.numbers = {err::kFileExists},
      .role = Role::kWorkingCopy,
-     .what = m::kWhat64Copy,
+     .what = m::kWhat64CopyWindows,
      .next = m::kNext64Windows,
-     .next_linux = m::kNext64Linux},
+     .next_linux = m::kNext64Linux,
+     .what_linux = m::kWhat64CopyLinux},
     {.numbers = {err::kFileExists},
      .role = Role::kNewFile,
      .what = m::kWhat64Live,
@@ -101,17 +105,44 @@ const Advice kOther{.any_role = true, .what = m::kWhatOther, .next = m::kNextOth
 const Advice kReadOnly{.numbers = {err::kAccessDenied},
                        .any_role = true,
                        .what = m::kWhat75ReadOnly,
-                       .next = m::kNext75ReadOnly};
+                       .next = m::kNext75ReadOnly,
+                       .next_linux = m::kNext75ReadOnlyLinux,
+                       .what_linux = m::kWhat75ReadOnlyLinux};
 const Advice kFolderTakesNoFile{.numbers = {err::kAccessDenied},
                                 .any_role = true,
                                 .what = m::kWhat75Folder,
                                 .next = m::kNext75FolderWindows,
                                 .next_linux = m::kNext75FolderLinux};
 
+// Where the system told the cause.
+const Advice kDeviceFault{.any_role = true, .what = m::kWhatDevice, .next = m::kNextDevice};
+const Advice kOtherOwner{.numbers = {err::kAccessDenied},
+                         .any_role = true,
+                         .what = m::kWhat75Owner,
+                         .next = m::kNext75OwnerWindows,
+                         .next_linux = m::kNext75OwnerLinux};
+const Advice kFolderRefuses{.numbers = {err::kAccessDenied},
+                            .any_role = true,
+                            .what = m::kWhat75FolderRefuses,
+                            .next = m::kNext75FolderWindows,
+                            .next_linux = m::kNext75FolderRefusesLinux};
+// 62 about a line of the drawing: a lone LF in it joins records.
+const Advice kLoneLineFeeds{.numbers = {err::kLineEnds},
+                            .role = Role::kDrawing,
+                            .what = m::kWhat62Lines,
+                            .next = m::kNext62Windows,
+                            .next_linux = m::kNext62Linux};
+
 const Advice& advice_for(int number, const ErrorSubject& subject, const ErrorContext& context) {
-  if (number == err::kAccessDenied && subject.read_only) return kReadOnly;
-  if (number == err::kAccessDenied && context.file_absent && subject.role != Role::kDefinition) {
-    return kFolderTakesNoFile;
+  if (subject.cause == SystemCause::kDeviceFault) return kDeviceFault;
+  if (number == err::kAccessDenied) {
+    if (subject.read_only) return kReadOnly;
+    if (subject.cause == SystemCause::kOtherOwner) return kOtherOwner;
+    if (subject.cause == SystemCause::kFolderTakesNoFile) return kFolderRefuses;
+    if (context.file_absent && subject.role != Role::kDefinition) return kFolderTakesNoFile;
+  }
+  if (number == err::kLineEnds && subject.role == Role::kDrawing && subject.line > 0) {
+    return kLoneLineFeeds;
   }
   const Role role = subject.role;
   for (const Advice& a : kAdvice) {
@@ -153,10 +184,19 @@ std::string_view settings_text(SettingsLeft left) {
   return {};
 }
 
+// The command of penmap-check that gives the exchange files CR LF line ends: by the full
+// path of the one beside the running program, else by its name.
+std::string mend_command(const ErrorContext& context) {
+  const std::string program = !context.check.empty() ? context.check
+                              : context.windows      ? std::string(m::kCheckZipName)
+                                                     : std::string(m::kCheckInstalledName);
+  return program + " " + std::string(m::kMendOption);
+}
+
 // The values of the %name% fields of the texts.
 struct Fields {
-  std::string_view module, meaning, file, original, folder, check;
-  std::string step, number, line, checkstep;
+  std::string_view module, meaning, file, original, folder, check, owner;
+  std::string step, number, line, checkstep, mend;
 
   std::string_view value(std::string_view name) const {
     if (name == "module") return module;
@@ -169,6 +209,8 @@ struct Fields {
     if (name == "folder") return folder;
     if (name == "check") return check;
     if (name == "checkstep") return checkstep;
+    if (name == "owner") return owner;
+    if (name == "mend") return mend;
     return {};
   }
 };
@@ -201,10 +243,12 @@ std::string error_help(std::string_view module, int step, int number, const Erro
                 subject.original,
                 context.folder,
                 context.check,
+                subject.owner,
                 std::to_string(step),
                 std::to_string(number),
                 std::to_string(subject.line),
-                {}};
+                {},
+                mend_command(context)};
   append_filled(fields.checkstep, check_step(context), fields);
   std::string out;
   const auto line = [&](std::string_view text) {
@@ -213,7 +257,9 @@ std::string error_help(std::string_view module, int step, int number, const Erro
   };
   line(m::kWhatHead);
   line(m::kWhatLine);
-  if (!advice.what.empty()) line(advice.what);
+  const std::string_view what =
+      !context.windows && !advice.what_linux.empty() ? advice.what_linux : advice.what;
+  if (!what.empty()) line(what);
   out += "\r\n";
   line(m::kFileHead);
   line(!has_file ? m::kFileNone : subject.line > 0 ? m::kFileLineAt : m::kFileLine);

@@ -37,6 +37,8 @@ struct Situation {
   // What the program found itself: the file's read-only mark, that nothing bears the file's
   // name.
   enum class Found { kNothing, kReadOnly, kAbsent } found = Found::kNothing;
+  SystemCause cause = SystemCause::kNone;  // what the system told of the failed call
+  const char* owner = "";
 };
 
 // The situations a user meets, with the words that tell what happened, which file and line,
@@ -168,6 +170,65 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
        .file = "kuv_temp.txt",
        .words = {"ほかの行も消えてしまいます", "端末（POSIX シェル）",
                  "sed -i 's/\\r\\?$/\\r/' kuv_temp.txt"}},
+      {.name = "62 a line of the drawing whose lone LF joins records, Linux",
+       .number = 62,
+       .role = R::kDrawing,
+       .file = "kuv_temp.pt",
+       .line = 2,
+       .words = {"ファイル: kuv_temp.pt（2 行目）", "2 行目に、CR の付かない LF",
+                 "1. 図面プログラムから書き出し直して",
+                 "2. または、端末（POSIX シェル）で作業フォルダーに移り、次の 1 行を実行すると、"
+                 "kuv_temp.pt と kuv_temp.txt の行の終わりが CR LF になります",
+                 "\r\n    \"/opt/p/penmap-check\" --mend-line-ends\r\n3. ほかのやり方",
+                 "    sed -i 's/\\r\\?$/\\r/' kuv_temp.pt"},
+       .absent = {"図面全体が 1 行", "powershell"},
+       .check = "\"/opt/p/penmap-check\""},
+      {.name = "62 an LF-only drawing, Windows, no penmap-check beside the program",
+       .number = 62,
+       .role = R::kDrawing,
+       .file = "kuv_temp.pt",
+       .windows = true,
+       .words = {"\r\n    penmap-check.exe --mend-line-ends\r\n", "powershell"},
+       .absent = {"sed -i"}},
+      {.name = "67 an input/output error",
+       .number = 67,
+       .role = R::kDrawing,
+       .file = "kuv_temp.pt",
+       .words = {"ディスクかネットワークの装置が失敗しました",
+                 "ディスクがいっぱいになったのではありません", "つなぎ直して"},
+       .absent = {"空きを作って"},
+       .cause = SystemCause::kDeviceFault},
+      {.name = "75 a file of another user, Linux",
+       .number = 75,
+       .role = R::kDrawing,
+       .file = "kuv_temp.pt",
+       .words = {"kuv_temp.pt は別のユーザー cad2 のファイルです", "cad2 か管理者だけ",
+                 "\r\n    ls -l kuv_temp.pt\r\n"},
+       .absent = {"chmod u+w で書き込めるようにします", "エクスプローラー"},
+       .cause = SystemCause::kOtherOwner,
+       .owner = "cad2"},
+      {.name = "75 a folder that refuses a new file, Linux",
+       .number = 75,
+       .role = R::kDrawing,
+       .file = "kuv_temp.pt",
+       .words = {"作業フォルダー /home/cad/図面 が新しいファイルを受け付けません",
+                 "ほかのプログラムに使われているのでも、読み取り専用なのでもありません",
+                 "\r\n    lsattr -d .\r\n", "\r\n    sudo chattr -i -a .\r\n"},
+       .absent = {"kuv_temp.pt を開いているプログラム"},
+       .cause = SystemCause::kFolderTakesNoFile},
+      {.name = "63 no drawing, Linux",
+       .number = 63,
+       .role = R::kDrawing,
+       .file = "kuv_temp.pt",
+       .words = {"端末でそのフォルダーに移ってから penmap を実行"},
+       .absent = {"ショートカット"}},
+      {.name = "64 drawing copy: how a run was cut short, Linux",
+       .number = 64,
+       .role = R::kWorkingCopy,
+       .file = "kuv_temp.pt1",
+       .original = "kuv_temp.pt",
+       .words = {"kill での終了"},
+       .absent = {"タスクマネージャー"}},
       {.name = "9 definition line, Linux",
        .number = 9,
        .role = R::kDefinition,
@@ -239,6 +300,8 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
     ErrorSubject subject = subject_of(s.role, cp932(s.file), cp932(s.original));
     subject.line = s.line;
     subject.read_only = s.found == Situation::Found::kReadOnly;
+    subject.cause = s.cause;
+    subject.owner = cp932(s.owner);
     ErrorContext context;
     context.folder = cp932(s.windows ? "C:\\図面" : "/home/cad/図面");
     context.exchange = s.exchange;
@@ -263,6 +326,46 @@ TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
       EXPECT_EQ(advice_of(number), general);
     } else {
       EXPECT_NE(advice_of(number), general) << number;
+    }
+  }
+}
+
+// Windows words in a Linux Help, or Linux words in a Windows Help, for any number, role and
+// cause.
+TEST(ErrorHelp, EachSystemIsToldItsOwnAdviceOnly) {
+  const std::vector<std::string> windows_words = {
+      "ショートカット", "タスクマネージャー", "エクスプローラー", "cmd.exe",   "attrib",
+      "move /y",        "powershell",         "penmap-check.exe", "プロパティ"};
+  const std::vector<std::string> linux_words = {"端末",   "chmod", "sed -i", "ls -l",
+                                                "lsattr", "mv ",   "kill"};
+  const FileRole roles[] = {
+      FileRole::kNone,        FileRole::kDrawing,           FileRole::kHeader,
+      FileRole::kWorkingCopy, FileRole::kNewFile,           FileRole::kChanged,
+      FileRole::kDefinition,  FileRole::kDefaultDefinition, FileRole::kSettings};
+  const SystemCause causes[] = {SystemCause::kNone, SystemCause::kDeviceFault,
+                                SystemCause::kOtherOwner, SystemCause::kFolderTakesNoFile};
+  for (const bool windows : {false, true}) {
+    for (const int number : err::kEveryNumber) {
+      for (const FileRole role : roles) {
+        for (const SystemCause cause : causes) {
+          for (const bool read_only : {false, true}) {
+            for (const int line : {0, 3}) {
+              ErrorSubject subject = subject_of(role, "f.def", "kuv_temp.pt");
+              subject.cause = cause;
+              subject.read_only = read_only;
+              subject.line = line;
+              ErrorContext context;
+              context.windows = windows;
+              const std::string help = utf8(error_help("MAINFORM", 3, number, subject, context));
+              for (const std::string& w : windows ? linux_words : windows_words) {
+                EXPECT_EQ(help.find(w), std::string::npos)
+                    << w << " " << number << (windows ? " Windows" : " Linux") << "\n"
+                    << help;
+              }
+            }
+          }
+        }
+      }
     }
   }
 }

@@ -19,6 +19,8 @@ std::string compared(std::string path, platform::System system) {
   return path;
 }
 
+}  // namespace
+
 // Windows deletes and replaces no read-only file: one would stop the run only after the
 // whole conversion, at its replace. It is refused before anything is written; the Help
 // tells how to clear the mark.
@@ -32,6 +34,8 @@ void refuse_read_only(platform::FileService& fs, std::string_view name, FileRole
   });
 }
 
+namespace {
+
 // A working copy is never made by this program; one in the folder is what a killed run of
 // an earlier version left (maybe the only whole copy of the file), or not ours. It is never
 // touched: the run stops before it changes anything. A link of that name counts, whatever
@@ -42,14 +46,14 @@ void refuse_working_copy(platform::FileService& fs, std::string_view copy, std::
   });
 }
 
+}  // namespace
+
 // A new file that a live run in this folder holds stops this run before it changes
 // anything.
 void refuse_live_run(platform::FileService& fs, std::string_view name, const NewFiles& new_files) {
   const std::string live = new_files(fs, name);
   if (!live.empty()) throw Error(err::kFileExists, subject_of(FileRole::kNewFile, live, name));
 }
-
-}  // namespace
 
 bool is_the_runs_drawing(platform::FileService& fs, std::string_view name,
                          platform::System system) {

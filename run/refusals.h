@@ -31,6 +31,11 @@ bool is_the_runs_drawing(platform::FileService& fs, std::string_view name, platf
 // removes nothing (text::held_new_file).
 using NewFiles = std::function<std::string(platform::FileService& fs, std::string_view name)>;
 
+// Raises 75 about name, of role, when its read-only mark keeps it from being replaced.
+void refuse_read_only(platform::FileService& fs, std::string_view name, FileRole role);
+// Raises 64 about the new file beside name that a live run holds, as new_files tells it.
+void refuse_live_run(platform::FileService& fs, std::string_view name, const NewFiles& new_files);
+
 // Each refusal in the run's order is handed to refused, as its error about its file: the run
 // raises it, a look tells it and goes on. A look at a name that cannot be looked at is left
 // to the step that opens it.

@@ -173,9 +173,10 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
        .header = std::nullopt,
        .status = 63,
        .drawing_arg = " ./kuv_temp.pt"},
+      // The run refuses it before it changes anything; the lines are counted all the same.
       {.name = "a line feed without CR joining two records",
        .drawing = record + "/\t 1 2 3 4 1 3 0 0 5\n/\t 1 2 3 4 1 3 0 0 5\r\n",
-       .status = 3,
+       .status = 62,
        .said = "CR のない LF（改行）がレコードをつないで 1 行にしている行: 1（2 行目）: "
                "その行のレコードは変換されず、そのまま写されます。LF の前で行を分けて CR LF "
                "で終えてください"},

@@ -301,7 +301,7 @@ std::vector<std::string> commands_in(const std::string& help) {
 // Each command of the explanation runs as pasted into the system's shell in the working
 // folder: found and done. penmap-check reports on the file and ends with its verdict (3 for
 // findings, the error number where the loader stops), never as a command the shell cannot
-// find (127, 9009) or one called wrongly (2).
+// find (127, 9009) or one called wrongly (2); its repair of line ends ends 0.
 std::size_t run_the_commands(const Situation& s, const Folder& dir, const std::string& help) {
   const std::vector<std::string> commands = commands_in(help);
   for (const std::string& command : commands) {
@@ -309,6 +309,12 @@ std::size_t run_the_commands(const Situation& s, const Folder& dir, const std::s
     const ShellRun ran = run_in_shell(dir, command);
     if (command.find("penmap-check") == std::string::npos) {
       EXPECT_EQ(ran.status, 0) << ran.output;
+      continue;
+    }
+    // The repair of line ends mends the exchange files and ends 0.
+    if (command.find("--mend-line-ends") != std::string::npos) {
+      EXPECT_EQ(ran.status, 0) << ran.output;
+      EXPECT_NE(ran.output.find("kuv_temp.pt: "), std::string::npos) << ran.output;
       continue;
     }
     for (const int not_run : {2, 126, 127, 9009}) EXPECT_NE(ran.status, not_run) << ran.output;

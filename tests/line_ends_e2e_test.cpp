@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e_support.h"
 #include "tests/fault_support.h"
@@ -50,6 +51,55 @@ TEST(LineEnds, StrayLineFeedsInsideLaterLinesConvertAsBefore) {
   EXPECT_EQ(dir.read("kuv_temp.pt"),
             "/\t 1 2 3 4 5 7 6 7 1\r\nch a\nb\r\n/\t 1 2 3 4 5 2 6 7 3\r\n\x1a");
   EXPECT_EQ(dir.read("kuv_temp.txt"), "hd\r\nscale\n1/100\r\n\x1a");
+}
+
+// The first command of a Help as the transcript writes it: the first line after four blanks,
+// its JSON escapes undone.
+std::string first_command(const std::string& help_json) {
+  const std::string start = "\\r\\n    ";
+  const std::size_t at = help_json.find(start);
+  if (at == std::string::npos) return {};
+  const std::size_t end = help_json.find("\\r\\n", at + start.size());
+  const std::string json = help_json.substr(at + start.size(), end - at - start.size());
+  std::string command;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (json[i] == '\\' && i + 1 < json.size()) ++i;
+    command += json[i];
+  }
+  return command;
+}
+
+// A lone LF that joins records in a CR LF drawing and a header whose first line holds one:
+// the run is refused at the drawing's line, and the first command of the Help, pasted into
+// the shell, mends both files so that the next conversion converts every record.
+TEST(LineEnds, TheHelpsFirstCommandMendsWhatTheRunRefuses) {
+  const std::string pt = "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 7 6 7 9\n/ 1 2 3 4 5 2 6 7 9\r\n";
+  const std::string txt = "h\nscale 1/100\r\n";
+  Folder dir;
+  dir.write("kuv_temp.pt", pt);
+  dir.write("kuv_temp.txt", txt);
+  const auto refused = run_headless(dir, "click BUTTON1\n");
+  expect_error_end(refused, 62, "MAINFORM [3行]");
+  expect_help_holds(refused, {"ファイル: kuv_temp.pt（2 行目）", "CR の付かない LF",
+                              "1. 図面プログラムから書き出し直して"});
+  expect_exchange_left(dir, pt, txt, settings(sjis(kDefName), " 1 "));
+  const std::string command = first_command(help_of(refused));
+  ASSERT_TRUE(command.find("penmap-check\" --mend-line-ends") != std::string::npos ||
+              command.find("penmap-check.exe\" --mend-line-ends") != std::string::npos)
+      << command;
+  for (int time = 0; time < 2; ++time) {  // the second changes nothing
+    SCOPED_TRACE(time);
+    const ShellRun mended = run_in_shell(dir, command);
+    EXPECT_EQ(mended.status, 0) << mended.output;
+    EXPECT_EQ(dir.read("kuv_temp.pt"),
+              "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 2 6 7 9\r\n");
+    EXPECT_EQ(dir.read("kuv_temp.txt"), "h\r\nscale 1/100\r\n");
+  }
+  const auto converted = run_headless(dir, "click BUTTON1\n");
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(dir.read("kuv_temp.pt"),
+            "/\t 1 2 3 4 5 7 6 7 1\r\n/\t 1 2 3 4 5 7 6 7 1\r\n/\t 1 2 3 4 5 2 6 7 3\r\n\x1a");
+  EXPECT_EQ(dir.read("kuv_temp.txt"), "hd\r\nscale 1/100\r\n\x1a");
 }
 
 }  // namespace

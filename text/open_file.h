@@ -23,6 +23,7 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 struct OpenFile {
   bool writes = false;
+  bool end_byte = true;  // writing: the end-of-file byte is written at the close
   ErrorSubject subject;
   int lines_read = 0;  // input
   std::unique_ptr<platform::File> file;
@@ -106,7 +107,7 @@ struct OpenFile {
 
   // Writes the end-of-file byte for the writing modes; the caller then drops the file.
   void finish() {
-    if (writes) put(&kEndOfFile, 1);
+    if (writes && end_byte) put(&kEndOfFile, 1);
     flush();
   }
 };

@@ -153,6 +153,8 @@ void Writer::write_line(std::string_view line) {
   about(file_->subject, [&] { flushing_on_error(*files_, [&] { file_->put_line(line); }); });
 }
 
+void Writer::file_end_byte(bool written) { file_->end_byte = written; }
+
 void Writer::write_lines(std::string_view lines) {
   about(file_->subject, [&] { flushing_on_error(*files_, [&] { file_->put(lines); }); });
 }

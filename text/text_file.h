@@ -119,6 +119,9 @@ class Writer {
   void write_line(std::string_view line);
   // Writes lines already in written form: each line of lines ends with CR LF.
   void write_lines(std::string_view lines);
+  // The close writes no end-of-file byte: for a file that takes the place of one whose
+  // bytes, their end too, are kept as they were. REQUIRES: the writer is open.
+  void omit_end_byte() { file_end_byte(false); }
   // Writes 0x1A and lets the file go. The file is closed even when its last write fails.
   // REQUIRES (for each close): the writer is open.
   void close();
@@ -135,6 +138,7 @@ class Writer {
   friend class TextFiles;
   Writer(TextFiles& files, std::unique_ptr<OpenFile> file);
   std::unique_ptr<OpenFile> take();  // unregistered, 0x1A written; raises the write's error
+  void file_end_byte(bool written);
 
   TextFiles* files_;
   std::unique_ptr<OpenFile> file_;

@@ -30,7 +30,12 @@ namespace penmap::platform {
 namespace {
 
 [[noreturn]] void raise_errno(int errno_value, Transfer transfer = Transfer::kOther) {
-  throw Error(error_from_errno(errno_value, transfer));
+  throw error_of_errno(errno_value, {.transfer = transfer});
+}
+
+// The same, telling the files the call worked on, for the cause the error tells.
+[[noreturn]] void raise_errno(int errno_value, const FailedCall& call) {
+  throw error_of_errno(errno_value, call);
 }
 
 // The system's name for a code page 932 name.
@@ -199,7 +204,7 @@ class PosixFileService : public FileService {
       if (error == EEXIST && is_folder(path)) throw Error(err::kAccessDenied);
       // A FIFO without a reader, a socket, a device without its driver: no disk file.
       if (error == ENXIO || error == ENODEV) throw Error(err::kAccessDenied);
-      raise_errno(error);
+      raise_errno(error, {.path = path, .creates = (flags & O_CREAT) != 0});
     }
     auto fd = std::make_unique<Descriptor>(raw);
 
@@ -224,11 +229,15 @@ class PosixFileService : public FileService {
   }
 
   void remove(std::string_view name) override {
-    if (::unlink(os_name(name).c_str()) != 0) raise_errno(errno);
+    const std::string path = os_name(name);
+    if (::unlink(path.c_str()) != 0) raise_errno(errno, {.path = path});
   }
 
   void replace(std::string_view from, std::string_view to) override {
-    if (::rename(os_name(from).c_str(), os_name(to).c_str()) != 0) raise_errno(errno);
+    const std::string from_path = os_name(from), to_path = os_name(to);
+    if (::rename(from_path.c_str(), to_path.c_str()) != 0) {
+      raise_errno(errno, {.path = to_path, .also = from_path});
+    }
   }
 
   bool is_file(std::string_view name) override {

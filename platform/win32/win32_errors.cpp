@@ -67,4 +67,12 @@ int error_from_win32(unsigned long code) {
   }
 }
 
+Error error_of_win32(unsigned long code) {
+  Error error(error_from_win32(code));
+  if (code == ERROR_WRITE_FAULT || code == ERROR_READ_FAULT) {
+    error.because(SystemCause::kDeviceFault);
+  }
+  return error;
+}
+
 }  // namespace penmap::platform

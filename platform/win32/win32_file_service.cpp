@@ -33,7 +33,7 @@ std::vector<std::chrono::milliseconds> held_file_waits(std::chrono::milliseconds
 
 namespace {
 
-[[noreturn]] void raise_last_error() { throw Error(error_from_win32(GetLastError())); }
+[[noreturn]] void raise_last_error() { throw error_of_win32(GetLastError()); }
 
 constexpr LONG kStatusDeletePending = static_cast<LONG>(0xC0000056);
 
@@ -254,7 +254,7 @@ class Win32FileService : public FileService {
     if (!h->valid()) {
       // A folder is never opened as a file, whatever the kind.
       if (is_folder(path)) throw Error(err::kAccessDenied);
-      throw Error(error_from_win32(error));
+      throw error_of_win32(error);
     }
     // Nor are pipes and the like.
     if (GetFileType(h->get()) != FILE_TYPE_DISK) throw Error(err::kAccessDenied);
