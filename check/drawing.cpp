@@ -179,7 +179,7 @@ void read_drawing(DrawingReport& report, text::Reader& in) {
     batch.clear();
     std::optional<Error> read_error;
     try {
-      in.read_lines(batch, ConversionBatch::kMaxLines, ConversionBatch::kMaxBytes);
+      in.read_lines(batch, 8192, 512 * 1024);
     } catch (const Error& e) {
       read_error = e;
     }
