@@ -22,8 +22,10 @@ void convert_piece(DrawingPiece& piece, Direction direction, const PairTables& t
   piece.lines = 0;
   piece.stop = DrawingPiece::Stop::kNone;
   piece.error = nullptr;
-  // Room for the usual growth of a record; a piece that needs more grows its room.
-  piece.out.reserve(piece.size + piece.size / 8 + 64);
+  // Room for the usual growth of a record in the largest piece the input holds, so that
+  // the room is made once; a piece that needs more grows it.
+  const std::size_t largest = piece.in.capacity();
+  piece.out.reserve(largest + largest / 8 + 64);
   char* q = piece.out.data();
   char* limit = q + piece.out.capacity();
   text::Cut cut;
