@@ -1,9 +1,8 @@
 #include "app/program.h"
 
-#include <algorithm>
-#include <array>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "conversion/batch.h"
 #include "errors/steps.h"
@@ -83,86 +82,54 @@ void replace_file(Program& p, const ExchangeFile& f, Rewrite& r) {
   r.out->commit(r.read_as, [&] { p.report.exchange = f.converted; });
 }
 
-// Prints the lines of batch before end, as the record loop prints each line it reads. Of the
-// lines printed between two looks at the screen only the last ones the window holds can
-// show: the lines before them would scroll out unseen and are not printed.
-void print_lines(platform::Runtime& rt, const ConversionBatch& batch, std::size_t end) {
-  const auto rows = static_cast<std::size_t>(rt.text_area().window_rows());
-  for (std::size_t i = end > rows ? end - rows : 0; i < end; ++i) rt.print(batch.line(i));
+// Prints the last lines of piece, as the record loop prints each line it reads. Of the lines
+// printed between two looks at the screen only the last ones the window holds can show: the
+// lines before them would scroll out unseen and are not printed.
+void print_lines(platform::Runtime& rt, const DrawingPiece& piece) {
+  piece.for_each_last_line([&](std::string_view line) { rt.print(line); });
 }
 
-// Writes the converted batch to out and prints its lines. At the first conversion error the
-// lines before it are written, the lines up to it printed, and the error raised about its
-// line of in. lines_before: the drawing's lines before the batch.
-void write_batch(platform::Runtime& rt, const text::Reader& in, text::Writer& out,
-                 const ConversionBatch& batch, std::size_t lines_before) {
-  for (std::size_t k = 0; k < batch.part_count(); ++k) {
-    const ConversionBatch::Part& part = batch.part(k);
-    try {
-      out.write_lines(part.written());
-    } catch (const Error&) {
-      print_lines(rt, batch, part.end);
-      throw;
-    }
-    if (part.error) {
-      print_lines(rt, batch, part.error_line + 1);
-      run::raise_at_line(in, lines_before + part.error_line + 1, part.error);
-    }
+// Writes the converted piece to out and prints its lines. At the first error of the piece
+// the lines before it are written, the lines up to it printed (a line that cannot be read
+// is not), and the error raised about its line of in.
+void write_piece(platform::Runtime& rt, const text::Reader& in, text::Writer& out,
+                 const DrawingPiece& piece) {
+  try {
+    out.write_lines(piece.written());
+  } catch (const Error&) {
+    print_lines(rt, piece);
+    throw;
   }
-  print_lines(rt, batch, batch.size());
+  print_lines(rt, piece);
+  const std::size_t line = piece.lines_before + piece.lines + 1;
+  switch (piece.stop) {
+    case DrawingPiece::Stop::kNone:
+      return;
+    case DrawingPiece::Stop::kError:
+      run::raise_at_line(in, line, piece.error);
+    case DrawingPiece::Stop::kTooLong:
+      run::raise_at_line(in, line, std::make_exception_ptr(Error(err::kStringTooLong)));
+    case DrawingPiece::Stop::kUnreadable:
+      run::raise_at_line(in, line, piece.read_error);
+  }
 }
 
 }  // namespace
 
 void convert_records(text::Reader& in, text::Writer& out, platform::Runtime& rt,
                      Direction direction, const PairTables& tables) {
-  // Lines are read here in batches; each batch is converted on other threads while the
-  // next one is read, then written here in line order. What is written, printed and
-  // reported is what converting line after line gives: a batch stops at a read error and
-  // is written up to its first conversion error before either is raised.
-  std::array<ConversionBatch, 2> batches;  // outlive the converter, which may still use them
-  BatchConverter converter(direction, tables);
-  ConversionBatch* pending = nullptr;         // started, not yet written
-  std::array<std::size_t, 2> lines_before{};  // the drawing's lines before each batch
-  std::size_t pending_lines_before = 0;
-  std::size_t lines_read = 0;
-  std::exception_ptr read_error;  // about the line it could not read
-  for (std::size_t next = 0;; next ^= 1) {
-    ConversionBatch& batch = batches[next];
-    batch.clear();
-    lines_before[next] = lines_read;
-    // A pass of the loop for each line read: a few lines are read at a time, then their
-    // passes are counted.
-    constexpr std::size_t kLinesAtOnce = 64;
-    while (!batch.full()) {
-      const std::size_t before = batch.size();
-      try {
-        in.read_lines(batch.lines(), std::min(before + kLinesAtOnce, ConversionBatch::kMaxLines),
-                      ConversionBatch::kMaxBytes);
-      } catch (const Error&) {
-        read_error = std::current_exception();
-      }
-      const std::size_t read = batch.size() - before;
-      lines_read += read;
-      // The pass that failed to read its line counts too.
-      const std::size_t passes = read + (read_error ? 1 : 0);
-      for (std::size_t i = 0; i < passes; ++i) rt.step(kModule, run_step::kRecords);
-      if (read_error || read == 0) break;
-    }
-    if (!batch.empty()) converter.start(batch);
-    if (pending != nullptr) {
-      converter.wait(*pending);
-      write_batch(rt, in, out, *pending, pending_lines_before);
-    }
-    pending = batch.empty() ? nullptr : &batch;
-    pending_lines_before = lines_before[next];
-    if (read_error || !batch.full()) break;
-  }
-  if (pending != nullptr) {
-    converter.wait(*pending);
-    write_batch(rt, in, out, *pending, pending_lines_before);
-  }
-  if (read_error) std::rethrow_exception(read_error);
+  // The drawing is read here a piece at a time, each piece converted on other threads while
+  // the next one is read, then written here in line order, in one write a piece. What is
+  // written, printed and reported is what converting line after line gives. The window is
+  // serviced once a piece.
+  run_pieces(
+      in, [&](DrawingPiece& piece) { convert_piece(piece, direction, tables); },
+      static_cast<std::size_t>(rt.text_area().window_rows()),
+      [&] { rt.serviced_step(kModule, run_step::kRecords); },
+      [&](DrawingPiece& piece) {
+        write_piece(rt, in, out, piece);
+        return true;
+      });
 }
 
 void on_convert(Program& p) {
@@ -178,6 +145,9 @@ void on_convert(Program& p) {
   Rewrite drawing;
   start_rewrite(p, kDrawingExchange, drawing);
   convert_records(*drawing.in, drawing.out->writer(), p.rt, p.settings.direction, p.table.tables);
+  // From here on the run's steps are few and far between: each looks at the window, so that
+  // a close ends the run at its next step, also in its last moments.
+  p.rt.service_every_step();
   finish_writing(p, kDrawingExchange, drawing);
   // The settings name the table and the direction of the drawing before it changes: from
   // its replace on, the next start shows them and the next conversion uses them.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "conversion/batch.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -124,12 +125,16 @@ TEST(EndPath, NoFileIsOpenWhileTheReportIsShown) {
   }
 }
 
-// What the record loop has written is handed to the system whenever the window is serviced
-// a while after the last time: a kill then loses no more than the last moments' lines.
+// What the record loop has written is handed to the system as each piece of the drawing is
+// written, in one write: a kill while the window is serviced loses no more than the pieces in
+// hand.
 TEST(EndPath, WrittenLinesAreFlushedWhileTheWindowIsServiced) {
-  constexpr std::size_t kFirstBatch = 8192;  // the lines the loop converts at a time
+  // The lines of the first piece read: those whose CR and LF lie in its bytes.
+  constexpr std::size_t kLine = 21;  // "/ 1 2 3 4 5 7 6 7 9\r\n"
+  constexpr std::size_t kFirstPiece = PieceReader::kPieceBytes / kLine;
   Counting fs;
-  put_folder(fs, drawing_of(2 * kFirstBatch + 1000, "/ 1 2 3 4 5 7 6 7 9\r\n"));
+  // More pieces than the workers of any machine are on at once.
+  put_folder(fs, drawing_of(6 * kFirstPiece, "/ 1 2 3 4 5 7 6 7 9\r\n"));
   Watching rt("click BUTTON1\n", fs);
   Program p(rt, fs);
   rt.program = &p;
@@ -137,10 +142,53 @@ TEST(EndPath, WrittenLinesAreFlushedWhileTheWindowIsServiced) {
   ASSERT_EQ(run_penmap(p), 0);
   const std::string converted = *fs.bytes("kuv_temp.pt");
   const std::size_t line = converted.find('\n') + 1;
-  // The first batch's lines, whole, while the third is read (the second is converted
-  // meanwhile).
-  EXPECT_NE(std::find(rt.new_file_sizes.begin(), rt.new_file_sizes.end(), kFirstBatch * line),
+  // The first piece's lines, whole, while a later piece is read.
+  EXPECT_NE(std::find(rt.new_file_sizes.begin(), rt.new_file_sizes.end(), kFirstPiece * line),
             rt.new_file_sizes.end());
+}
+
+// A window closed at any moment of a conversion ends the run at its next step, also in its
+// last steps after the records: status 4, each exchange file whole, as it was or converted,
+// and no file of the run's own left.
+TEST(EndPath, ACloseAtAnyStepOfTheConversionEndsTheRun) {
+  // Closes the window at the run's servicing number close_at (from 1), counts them all.
+  class Closing : public platform::HeadlessRuntime {
+   public:
+    Closing(Counting& fs, int close_at)
+        : HeadlessRuntime(platform::parse_scenario("click BUTTON1\n"), transcript_, fs),
+          close_at_(close_at) {}
+    int services = 0;
+
+   protected:
+    void service_window() override {
+      if (handler_running() && ++services == close_at_) mark_closed();
+    }
+
+   private:
+    std::ostringstream transcript_;
+    int close_at_;
+  };
+  const std::string drawing = drawing_of(20, "/ 1 2 3 4 5 7 6 7 9\r\n");
+  Counting undisturbed_fs;
+  put_folder(undisturbed_fs, drawing);
+  Closing undisturbed(undisturbed_fs, 0);
+  ASSERT_EQ(run_penmap(undisturbed, undisturbed_fs), 0);
+  const std::string converted = *undisturbed_fs.bytes("kuv_temp.pt");
+  // The record loop's one piece, and each step after it.
+  ASSERT_GT(undisturbed.services, 5);
+  for (int k = 1; k <= undisturbed.services; ++k) {
+    SCOPED_TRACE(k);
+    Counting fs;
+    put_folder(fs, drawing);
+    Closing rt(fs, k);
+    EXPECT_EQ(run_penmap(rt, fs), kClosedDuringConversion);
+    const std::string now = *fs.bytes("kuv_temp.pt");
+    EXPECT_TRUE(now == drawing || now == converted);
+    const std::string header = *fs.bytes("kuv_temp.txt");
+    EXPECT_TRUE(header == "h\r\n" || (now == converted && header == "hd\r\n\x1a")) << header;
+    EXPECT_EQ(fs.names_starting_with("kuv_temp.pt.penmap-").size(), 0u);
+    EXPECT_EQ(fs.names_starting_with("kuv_temp.txt.penmap-").size(), 0u);
+  }
 }
 
 // The folder the report names, from the settings file's full path; none when the system

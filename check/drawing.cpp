@@ -174,12 +174,13 @@ class RecordReader {
 // The drawing's lines, read a batch at a time as the record loop reads them.
 void read_drawing(DrawingReport& report, text::Reader& in) {
   RecordReader reader(report, in);
+  constexpr std::size_t kLinesAtOnce = 8192, kBytesAtOnce = 512 * 1024;
   text::LineBuffer batch;
   for (;;) {
     batch.clear();
     std::optional<Error> read_error;
     try {
-      in.read_lines(batch, ConversionBatch::kMaxLines, ConversionBatch::kMaxBytes);
+      in.read_lines(batch, kLinesAtOnce, kBytesAtOnce);
     } catch (const Error& e) {
       read_error = e;
     }

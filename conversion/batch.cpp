@@ -5,30 +5,136 @@
 #include <system_error>
 
 #include "conversion/line_converter.h"
-#include "text/field_split.h"
+#include "text/bytes.h"
 
 namespace penmap {
 
-// What a thread needs to convert lines, kept from part to part.
-struct BatchConverter::Scratch {
-  text::FieldViews fields;
-  std::string buffer;
-};
+void ByteBuffer::reserve(std::size_t n, std::size_t keep) {
+  if (n <= capacity_) return;
+  // Not value-initialised: nothing is read before it is written.
+  std::unique_ptr<char[]> bigger(new char[n]);
+  if (keep > 0) std::memcpy(bigger.get(), bytes_.get(), keep);
+  bytes_ = std::move(bigger);
+  capacity_ = n;
+}
+
+void convert_piece(DrawingPiece& piece, Direction direction, const PairTables& tables) {
+  piece.lines = 0;
+  piece.stop = DrawingPiece::Stop::kNone;
+  piece.error = nullptr;
+  // Room for the usual growth of a record in the largest piece the input holds, so that
+  // the room is made once; a piece that needs more grows it.
+  const std::size_t largest = piece.in.capacity();
+  piece.out.reserve(largest + largest / 8 + 64);
+  char* q = piece.out.data();
+  char* limit = q + piece.out.capacity();
+  text::Cut cut;
+  try {
+    cut = text::cut_lines(
+        piece.in.data(), piece.size, piece.end, piece.scratch,
+        [&](std::string_view line, std::size_t from, std::size_t to) {
+          piece.took(from, to);
+          const std::string_view written =
+              converted_line(line, piece.fields, direction, tables, piece.buffer);
+          if (static_cast<std::size_t>(limit - q) < written.size() + 2) {
+            const auto used = static_cast<std::size_t>(q - piece.out.data());
+            piece.out.reserve(std::max(2 * piece.out.capacity(), used + written.size() + 2), used);
+            q = piece.out.data() + used;
+            limit = piece.out.data() + piece.out.capacity();
+          }
+          q = text::bytes::copy(q, written.data(), written.size());
+          *q++ = '\r';
+          *q++ = '\n';
+          ++piece.lines;
+          return true;
+        });
+  } catch (...) {
+    piece.stop = DrawingPiece::Stop::kError;
+    piece.error = std::current_exception();
+  }
+  piece.out_size = static_cast<std::size_t>(q - piece.out.data());
+  if (piece.stop == DrawingPiece::Stop::kError) return;
+  if (cut.stop == text::CutStop::kTooLong) piece.stop = DrawingPiece::Stop::kTooLong;
+  if (cut.stop == text::CutStop::kUnreadable) piece.stop = DrawingPiece::Stop::kUnreadable;
+}
+
+bool PieceReader::next(DrawingPiece& piece) {
+  if (done_) return false;
+  constexpr std::size_t kMaxLine = text::TextFiles::kMaxLine;
+  // The bytes carried are the start of one line: at most kMaxLine + 1 with its CR.
+  const std::size_t capacity =
+      kMaxLine + 1 + static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, in_.unread()));
+  piece.in.reserve(capacity);
+  char* const p = piece.in.data();
+  std::size_t len = carry_.size();
+  std::memcpy(p, carry_.data(), len);
+  carry_.clear();
+  piece.read_error = nullptr;
+  piece.lines_before = 0;
+  if (too_long_) {
+    piece.size = len;
+    piece.end = text::PieceEnd::kTooLong;
+    done_ = true;
+    return true;
+  }
+  for (;;) {
+    const text::Reader::Piece read = in_.read_piece(p + len, std::min(kPieceBytes, capacity - len));
+    len += read.bytes;
+    if (read.error) {
+      piece.end = text::PieceEnd::kUnreadable;
+      piece.read_error = read.error;
+      done_ = true;
+      break;
+    }
+    if (read.data_end) {
+      piece.end = text::PieceEnd::kDataEnd;
+      done_ = true;
+      break;
+    }
+    // The piece ends after the last CR before the last byte read, where it is known whether
+    // an LF follows.
+    std::size_t cut = len - 1;
+    while (cut > 0 && p[cut - 1] != '\r') --cut;
+    if (cut > 0 && p[cut] == '\n') ++cut;
+    const std::size_t tail = text::drop_nuls(p + cut, len - cut);
+    const std::size_t tail_line = tail - (tail > 0 && p[cut + tail - 1] == '\r' ? 1 : 0);
+    if (tail_line > kMaxLine) {
+      // The line the bytes end in cannot be read: the lines before it go first.
+      if (cut == 0) {
+        len = tail;
+        piece.end = text::PieceEnd::kTooLong;
+        done_ = true;
+        break;
+      }
+      carry_.assign(p + cut, kMaxLine + 1);
+      too_long_ = true;
+    } else if (cut == 0) {
+      len = tail;  // no line ends yet: read on
+      continue;
+    } else {
+      carry_.assign(p + cut, tail);
+    }
+    len = cut;
+    piece.end = text::PieceEnd::kLineEnd;
+    break;
+  }
+  piece.size = len;
+  return true;
+}
 
 unsigned BatchConverter::default_workers() {
   const unsigned processors = std::thread::hardware_concurrency();
   return processors <= 1 ? 0 : std::min(processors - 1, 3u);
 }
 
-BatchConverter::BatchConverter(Direction direction, const PairTables& tables, unsigned workers)
-    : direction_(direction), tables_(tables), waiter_scratch_(std::make_unique<Scratch>()) {
+BatchConverter::BatchConverter(PieceJob job, unsigned workers) : job_(std::move(job)) {
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) {
     try {
       workers_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
-      // The system gives no more threads (a limit on processes): the waiting thread
-      // converts what the workers there are do not.
+      // The system gives no more threads (a limit on processes): the waiting thread runs
+      // the job when there is no worker at all.
       break;
     }
   }
@@ -43,83 +149,96 @@ BatchConverter::~BatchConverter() {
   for (std::thread& t : workers_) t.join();
 }
 
-void BatchConverter::start(ConversionBatch& batch) {
-  const std::size_t n = batch.size();
-  batch.part_count_ = (n + ConversionBatch::kPartLines - 1) / ConversionBatch::kPartLines;
-  if (batch.parts_.size() < batch.part_count_) batch.parts_.resize(batch.part_count_);
-  for (std::size_t k = 0; k < batch.part_count_; ++k) {
-    ConversionBatch::Part& part = batch.parts_[k];
-    part.first = k * ConversionBatch::kPartLines;
-    part.end = std::min(n, part.first + ConversionBatch::kPartLines);
-    part.out_size = 0;
-    part.error = nullptr;
-  }
+void BatchConverter::start(DrawingPiece& piece) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    batch.next_part_ = 0;
-    batch.done_parts_ = 0;
-    queue_.push_back(&batch);
+    piece.job_done = false;
+    queue_.push_back(&piece);
   }
-  work_ready_.notify_all();
+  work_ready_.notify_one();
 }
 
-void BatchConverter::wait(ConversionBatch& batch) {
-  Scratch& scratch = *waiter_scratch_;
+void BatchConverter::wait(DrawingPiece& piece) {
   std::unique_lock<std::mutex> lock(mutex_);
-  // Rather than wait idle, the caller takes parts itself, this batch's first.
-  while (batch.done_parts_ < batch.part_count_) {
-    if (!convert_one_part(lock, scratch)) {
-      part_done_.wait(lock, [&] { return batch.done_parts_ == batch.part_count_; });
-    }
+  while (!piece.job_done) {
+    if (workers_.empty() && run_one(lock)) continue;
+    piece_done_.wait(lock);
   }
 }
 
 void BatchConverter::work() {
-  Scratch scratch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;
-    convert_one_part(lock, scratch);
+    run_one(lock);
   }
 }
 
-bool BatchConverter::convert_one_part(std::unique_lock<std::mutex>& lock, Scratch& scratch) {
+bool BatchConverter::run_one(std::unique_lock<std::mutex>& lock) {
   if (queue_.empty()) return false;
-  ConversionBatch& batch = *queue_.front();
-  ConversionBatch::Part& part = batch.parts_[batch.next_part_++];
-  if (batch.next_part_ == batch.part_count_) queue_.pop_front();
+  DrawingPiece& piece = *queue_.front();
+  queue_.pop_front();
   lock.unlock();
-  convert(part, batch, scratch);
+  try {
+    job_(piece);
+  } catch (...) {
+    piece.stop = DrawingPiece::Stop::kError;
+    piece.error = std::current_exception();
+  }
   lock.lock();
-  if (++batch.done_parts_ == batch.part_count_) part_done_.notify_all();
+  piece.job_done = true;
+  piece_done_.notify_all();
   return true;
 }
 
-void BatchConverter::convert(ConversionBatch::Part& part, const ConversionBatch& batch,
-                             Scratch& scratch) const {
-  std::size_t i = part.first;
-  try {
-    // A written line is at most this much longer than the line read: a marker and TAB for
-    // the first field, both numbers with signs and blanks, and CR LF.
-    constexpr std::size_t kGrowth = 24;
-    const std::size_t room =
-        batch.lines_.span(part.first, part.end) + kGrowth * (part.end - part.first);
-    // Once large enough, the storage is written into as it stands.
-    if (part.out.size() < room) part.out.resize(room);
-    char* q = part.out.data();
-    for (; i < part.end; ++i) {
-      const std::string_view written =
-          converted_line(batch.line(i), scratch.fields, direction_, tables_, scratch.buffer);
-      std::memcpy(q, written.data(), written.size());
-      q += written.size();
-      *q++ = '\r';
-      *q++ = '\n';
-      part.out_size = static_cast<std::size_t>(q - part.out.data());
+void run_pieces(text::Reader& in, const PieceJob& job, std::size_t keep_last,
+                const std::function<void()>& piece_read,
+                const std::function<bool(DrawingPiece&)>& take, unsigned workers) {
+  PieceReader reader(in);
+  std::size_t lines_before = 0;
+  const auto hand_on = [&](DrawingPiece& piece) {
+    piece.lines_before = lines_before;
+    lines_before += piece.lines;
+    return take(piece);
+  };
+  // Outlive the converter, which may still be on them.
+  std::vector<DrawingPiece> pieces(1);
+  pieces[0].keep_last(keep_last);
+  if (!reader.next(pieces[0])) return;
+  piece_read();
+  if (reader.done() || workers == 0) {
+    // One piece, or no worker: no thread is started, the pieces are done here in turn.
+    DrawingPiece& piece = pieces[0];
+    for (;;) {
+      job(piece);
+      if (!hand_on(piece) || !reader.next(piece)) return;
+      piece_read();
     }
-  } catch (...) {
-    part.error_line = i;
-    part.error = std::current_exception();
+  }
+  // As many pieces as the workers can be on while this thread reads the next one.
+  const std::size_t slots = workers + 1;
+  pieces.resize(slots);
+  for (DrawingPiece& piece : pieces) piece.keep_last(keep_last);
+  BatchConverter converter(job, workers);
+  converter.start(pieces[0]);
+  std::size_t started = 1, handed = 0;
+  while (!reader.done()) {
+    DrawingPiece& piece = pieces[started % slots];
+    if (started >= slots) {
+      converter.wait(piece);
+      ++handed;
+      if (!hand_on(piece)) return;
+    }
+    reader.next(piece);
+    piece_read();
+    converter.start(piece);
+    ++started;
+  }
+  for (; handed < started; ++handed) {
+    DrawingPiece& piece = pieces[handed % slots];
+    converter.wait(piece);
+    if (!hand_on(piece)) return;
   }
 }
 

@@ -1,14 +1,18 @@
-// The record loop's conversion, done a batch of lines at a time on worker threads while the
-// caller reads the next batch. Each line is converted exactly as converted_line does; the
-// batch keeps the lines in order and the first error in line order, so its caller can
-// write and report exactly what converting line after line would.
+// The record loop a piece of the drawing at a time: the calling thread only moves bytes (it
+// reads the drawing in pieces of a mebibyte that end at a line end, and hands on what the
+// workers made of them, in order); worker threads cut each piece into lines exactly as
+// read_line would and run a job on them, for the conversion its written form. Each line is
+// converted exactly as converted_line does, and each piece keeps its first error in line
+// order, so its caller can write and report exactly what converting line after line would.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,94 +22,156 @@
 
 #include "conversion/direction.h"
 #include "definitions/pair_table.h"
+#include "text/field_split.h"
+#include "text/line_cut.h"
 #include "text/text_file.h"
 
 namespace penmap {
 
-class ConversionBatch {
+// Bytes that grow without being zero-filled: only what is written into them is read.
+class ByteBuffer {
  public:
-  static constexpr std::size_t kMaxLines = 8192;
-  static constexpr std::size_t kMaxBytes = 512 * 1024;
-  // Lines per part: the unit of work of one thread.
-  static constexpr std::size_t kPartLines = 2048;
-
-  // Makes the batch empty; its storage is kept for the next lines.
-  // REQUIRES: the batch is not being converted.
-  void clear() {
-    lines_.clear();
-    part_count_ = 0;
-  }
-  // Appends a copy of line.
-  void add(std::string_view line) { lines_.add(line); }
-  // Where the lines are read into. REQUIRES: the batch is not being converted.
-  text::LineBuffer& lines() { return lines_; }
-  bool empty() const { return lines_.empty(); }
-  bool full() const { return size() >= kMaxLines || lines_.bytes() >= kMaxBytes; }
-  std::size_t size() const { return lines_.size(); }
-  std::string_view line(std::size_t i) const { return lines_.line(i); }
-
-  // After conversion, part by part in line order: the written form of the part's lines
-  // (each with CR LF) up to its first error, and that error with its line.
-  struct Part {
-    std::size_t first = 0, end = 0;  // lines first..end-1
-    std::string out;                 // room for the part's written form, kept between uses
-    std::size_t out_size = 0;
-    std::size_t error_line = 0;  // the line of error, when there is one
-    std::exception_ptr error;
-    std::string_view written() const { return std::string_view(out.data(), out_size); }
-  };
-  std::size_t part_count() const { return part_count_; }
-  const Part& part(std::size_t k) const { return parts_[k]; }
+  char* data() { return bytes_.get(); }
+  const char* data() const { return bytes_.get(); }
+  std::size_t capacity() const { return capacity_; }
+  // Makes room for at least n bytes; keeps the first keep bytes.
+  void reserve(std::size_t n, std::size_t keep = 0);
 
  private:
-  friend class BatchConverter;
-
-  text::LineBuffer lines_;
-  std::vector<Part> parts_;
-  std::size_t part_count_ = 0;
-  // Guarded by the converter's mutex.
-  std::size_t next_part_ = 0, done_parts_ = 0;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t capacity_ = 0;
 };
 
-// Worker threads that convert batches; the thread waiting for a batch converts parts of it
-// too, so no worker at all is a valid choice (the caller then converts everything).
+// One piece of the drawing, and what the job made of it.
+struct DrawingPiece {
+  // What the job does with the lines of a piece.
+  enum class Stop {
+    kNone,        // every line was taken
+    kError,       // line `lines` + 1 of the piece raised error (it is among the last lines)
+    kTooLong,     // line `lines` + 1 is over 32,767 bytes (15)
+    kUnreadable,  // line `lines` + 1 could not be read: read_error
+  };
+
+  // Filled by the reading thread.
+  ByteBuffer in;
+  std::size_t size = 0;  // the piece's bytes at in.data()
+  text::PieceEnd end = text::PieceEnd::kLineEnd;
+  std::exception_ptr read_error;  // kUnreadable: the read's own error
+  std::size_t lines_before = 0;   // the drawing's lines before the piece, once it is handed on
+
+  // Filled by the job.
+  std::size_t lines = 0;  // the lines taken
+  Stop stop = Stop::kNone;
+  std::exception_ptr error;  // kError
+  ByteBuffer out;            // the conversion's written form of the lines taken
+  std::size_t out_size = 0;
+  std::string_view written() const { return std::string_view(out.data(), out_size); }
+
+  bool job_done = false;  // guarded by the converter's mutex
+
+  // The job's own: what cutting and converting lines needs.
+  text::FieldViews fields;
+  std::string scratch, buffer;
+
+  // The last lines taken (at most as many as keep_last() asked for), in order, NULs dropped.
+  void keep_last(std::size_t n) { last_.resize(n); }
+  template <typename Line>
+  void for_each_last_line(Line&& line) const;
+  // For the job: the line it takes now stood at [from, to) of in.
+  void took(std::size_t from, std::size_t to) {
+    if (!last_.empty()) last_[lines % last_.size()] = {from, to};
+  }
+
+ private:
+  struct Range {
+    std::size_t begin, end;
+  };
+  std::vector<Range> last_;
+};
+
+template <typename Line>
+void DrawingPiece::for_each_last_line(Line&& line) const {
+  const std::size_t taken = lines + (stop == Stop::kError ? 1 : 0);
+  const std::size_t shown = std::min(last_.size(), taken);
+  std::string bytes;
+  for (std::size_t i = taken - shown; i < taken; ++i) {
+    const Range r = last_[i % last_.size()];
+    bytes.assign(in.data() + r.begin, r.end - r.begin);
+    bytes.resize(text::drop_nuls(bytes.data(), bytes.size()));
+    line(std::string_view(bytes));
+  }
+}
+
+// What a worker does with a piece; runs on any thread, on one piece at a time each.
+using PieceJob = std::function<void(DrawingPiece&)>;
+
+// The conversion's job: piece's lines converted as converted_line does, each written with
+// CR LF into its out, up to the first error.
+void convert_piece(DrawingPiece& piece, Direction direction, const PairTables& tables);
+
+// Reads the data of in a piece at a time, as the record loop takes it: each piece ends at a
+// line end (a CR not last in the bytes read, and its LF), at the end of the data, where the
+// file cannot be read further, or in a line known to be too long.
+class PieceReader {
+ public:
+  // Bytes read at once: the drawing is read in reads of this size.
+  static constexpr std::size_t kPieceBytes = 1024 * 1024;
+
+  explicit PieceReader(text::Reader& in) : in_(in) {}
+  // Fills piece with the next piece; false when the data has been read to its end.
+  bool next(DrawingPiece& piece);
+  // True once a piece ended the data.
+  bool done() const { return done_; }
+
+ private:
+  text::Reader& in_;
+  bool done_ = false;
+  bool too_long_ = false;  // the carried bytes begin a line already too long
+  // The start of the line the last piece's bytes ended in.
+  std::string carry_;
+};
+
+// Worker threads that run a job on pieces; the thread waiting for a piece runs the job
+// itself when there is no worker (the system gave none).
 class BatchConverter {
  public:
   // The number of workers for this machine: one per further processor, at most three.
   static unsigned default_workers();
 
-  // The tables and direction must not change while the converter lives. Starts fewer
-  // workers (none at all) when the system refuses more threads.
-  BatchConverter(Direction direction, const PairTables& tables,
-                 unsigned workers = default_workers());
-  // Stops the workers after the part each is converting; batches not waited for are left
-  // half converted.
+  // Starts fewer workers (none at all) when the system refuses more threads.
+  BatchConverter(PieceJob job, unsigned workers);
+  // Stops the workers after the piece each is on; pieces not waited for are left half done.
   ~BatchConverter();
   BatchConverter(const BatchConverter&) = delete;
   BatchConverter& operator=(const BatchConverter&) = delete;
 
-  // Starts converting batch. REQUIRES: batch is not empty and stays as it is until waited for.
-  void start(ConversionBatch& batch);
-  // Returns when every part of batch is converted. REQUIRES: batch was started; one thread
-  // waits at a time.
-  void wait(ConversionBatch& batch);
+  // Queues piece. REQUIRES: piece stays as it is until waited for.
+  void start(DrawingPiece& piece);
+  // Returns when the job has run on piece. REQUIRES: piece was started; one thread waits.
+  void wait(DrawingPiece& piece);
 
  private:
-  struct Scratch;
   void work();
-  // Converts one part not yet taken of the oldest batch that has one; false when none.
+  // Runs the job on the oldest queued piece; false when none is queued.
   // REQUIRES: lock holds the mutex.
-  bool convert_one_part(std::unique_lock<std::mutex>& lock, Scratch& scratch);
-  void convert(ConversionBatch::Part& part, const ConversionBatch& batch, Scratch& scratch) const;
+  bool run_one(std::unique_lock<std::mutex>& lock);
 
-  const Direction direction_;
-  const PairTables& tables_;
+  const PieceJob job_;
   std::mutex mutex_;
-  std::condition_variable work_ready_, part_done_;
-  std::deque<ConversionBatch*> queue_;  // started batches with parts not yet taken
+  std::condition_variable work_ready_, piece_done_;
+  std::deque<DrawingPiece*> queue_;  // started, not yet taken
   bool stopping_ = false;
   std::vector<std::thread> workers_;
-  std::unique_ptr<Scratch> waiter_scratch_;  // for the parts the waiting thread converts
 };
+
+// The record loop's frame: reads in's data a piece at a time (PieceReader), has job run on
+// each piece by workers (none when the data fits in one piece), and hands each piece to
+// take, in order, on this thread; piece_read() is called as each piece is read. Stops after
+// the piece for which take returns false; what take and piece_read raise goes through.
+// keep_last: the last lines of each piece that take is to see.
+void run_pieces(text::Reader& in, const PieceJob& job, std::size_t keep_last,
+                const std::function<void()>& piece_read,
+                const std::function<bool(DrawingPiece&)>& take,
+                unsigned workers = BatchConverter::default_workers());
 
 }  // namespace penmap

@@ -2,163 +2,162 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "conversion/line_converter.h"
 #include "definitions/tables_testing.h"
 #include "errors/error.h"
-#include "messages/samples.h"
+#include "platform/memory/memory_file_service.h"
+#include "text/text_file.h"
 
 namespace penmap {
 namespace {
 
-// Lines of every kind, short and long, records and lines that pass through.
-std::vector<std::string> drawing_lines(std::size_t n) {
-  const std::string kinds[] = {
-      "/\t 1.5 2 3 4 1 7 0 0 2",
-      "@ 1 2 3 0 360 1 3 0 0 9",
-      "#\t 1 2 3 4 1 1 0 0 0 7 1",
-      "N 1 2 3 4 5  5",
-      "<L\t 970.584 720.784 6 1 0  5",
-      "/ 1." + std::string(70, '0') + " 2 3 4 1 3 0 0 5",  // too long for the short way
-      "text " + std::string(messages::kSampleA) + " passes",
-      "",
-      "< 1 2",
-  };
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < n; ++i) lines.push_back(kinds[i % std::size(kinds)]);
-  return lines;
-}
+using namespace std::string_literals;
 
-// The written form of lines converted one after the other.
-std::string converted_one_by_one(const std::vector<std::string>& lines, Direction mode,
-                                 const PairTables& tables) {
-  text::FieldViews fields;
-  std::string buffer, out;
-  for (const std::string& line : lines) {
-    out += converted_line(line, fields, mode, tables, buffer);
-    out += "\r\n";
-  }
-  return out;
-}
-
-struct Written {
-  std::string bytes;
+// What the record loop makes of a file: the written form of the lines it takes, and the
+// error it stops with and its line (0 for none).
+struct Taken {
+  std::string written;
   int error = 0;
-  std::size_t error_line = 0;
+  int line = 0;
+  bool operator==(const Taken&) const = default;
 };
 
-// What a caller writes of batch: parts in order up to the first error.
-Written written_of(const ConversionBatch& batch) {
-  Written w;
-  for (std::size_t k = 0; k < batch.part_count(); ++k) {
-    const ConversionBatch::Part& part = batch.part(k);
-    w.bytes += part.written();
-    if (part.error) {
-      w.error_line = part.error_line;
-      try {
-        std::rethrow_exception(part.error);
-      } catch (const Error& e) {
-        w.error = e.number();
-      }
-      break;
+// The file line after line through read_line, each line converted on its own.
+// opened: what happens to the file once it is open.
+Taken line_by_line(
+    text::TextFiles& files, const PairTables& tables, const std::function<void()>& opened = [] {}) {
+  text::Reader in = files.read("d", FileRole::kDrawing);
+  opened();
+  Taken t;
+  text::FieldViews fields;
+  std::string line, buffer;
+  try {
+    while (!in.at_end()) {
+      in.read_line(line);
+      t.written += converted_line(line, fields, Direction::kColourToWidth, tables, buffer);
+      t.written += "\r\n";
     }
+  } catch (const Error& e) {
+    t.error = e.number();
+    // A read's error is about its line; converting one is about the line just read.
+    t.line = e.subject().line != 0 ? e.subject().line : in.lines_read();
   }
-  return w;
+  return t;
 }
 
-void fill(ConversionBatch& batch, const std::vector<std::string>& lines) {
-  batch.clear();
-  for (const std::string& line : lines) batch.add(line);
+// The same through run_pieces and convert_piece, on workers workers.
+Taken by_pieces(
+    text::TextFiles& files, const PairTables& tables, unsigned workers,
+    const std::function<void()>& opened = [] {}) {
+  text::Reader in = files.read("d", FileRole::kDrawing);
+  opened();
+  Taken t;
+  std::size_t lines = 0;
+  run_pieces(
+      in, [&](DrawingPiece& piece) { convert_piece(piece, Direction::kColourToWidth, tables); }, 0,
+      [] {},
+      [&](DrawingPiece& piece) {
+        EXPECT_EQ(piece.lines_before, lines);
+        lines += piece.lines;
+        t.written += piece.written();
+        if (piece.stop == DrawingPiece::Stop::kNone) return true;
+        t.line = static_cast<int>(lines + 1);
+        t.error = piece.stop == DrawingPiece::Stop::kTooLong ? err::kStringTooLong : -1;
+        try {
+          if (piece.stop == DrawingPiece::Stop::kError) std::rethrow_exception(piece.error);
+          if (piece.stop == DrawingPiece::Stop::kUnreadable) {
+            std::rethrow_exception(piece.read_error);
+          }
+        } catch (const Error& e) {
+          t.error = e.number();
+        }
+        return false;
+      },
+      workers);
+  return t;
 }
 
-TEST(BatchConverter, WritesWhatLineByLineConversionWrites) {
-  const PairTables tables = default_tables();
-  const std::vector<std::string> lines = drawing_lines(2 * ConversionBatch::kPartLines + 300);
-  for (unsigned workers : {0u, 1u, 3u}) {
-    for (const Direction mode : kDirections) {
-      BatchConverter converter(mode, tables, workers);
-      ConversionBatch batch;
-      fill(batch, lines);
-      converter.start(batch);
-      converter.wait(batch);
-      EXPECT_EQ(batch.part_count(), 3u);
-      const Written w = written_of(batch);
-      EXPECT_EQ(w.error, 0);
-      EXPECT_EQ(w.bytes, converted_one_by_one(lines, mode, tables))
-          << workers << " workers, mode " << direction_number(mode);
-    }
-  }
+// Lines of filler so that the bytes after them begin at offset at.
+std::string filler_to(std::size_t at) {
+  std::string s;
+  const std::string line = "x filler line\r\n";
+  while (s.size() + line.size() + 40 < at) s += line;
+  return s + std::string(at - s.size() - 2, 'y') + "\r\n";
 }
 
-TEST(BatchConverter, StopsAtTheFirstErrorInLineOrder) {
-  const PairTables tables = default_tables();
-  std::string many;
-  for (int i = 0; i < 101; ++i) many += " f";
-  struct Case {
-    std::size_t line;
-    std::string text;
-    int error;
-  } cases[] = {
-      {0, "/ 1 2 3 4 5 32768 6 7 9", err::kOverflow},
-      {ConversionBatch::kPartLines + 5, "# 1 2 3 4 5 1 7 8 9 -32769 0", err::kOverflow},
-      {ConversionBatch::kPartLines - 1, "<" + many, err::kSubscript},
+// Around the end of the first read, and of the second, every way a line can end, be too
+// long, hold NUL bytes or end the data: the pieces give exactly the lines and the error
+// that reading line after line gives, with or without workers.
+TEST(RunPieces, TakesWhatReadingLineAfterLineTakes) {
+  constexpr std::size_t kRead = PieceReader::kPieceBytes;
+  const std::string nuls(40000, '\0');
+  const std::string kinds[] = {
+      "a\r\nb\r\n",
+      "\r\n\r\n",
+      "a\rb\r\n",                              // a lone CR ends a line
+      "a\nb\r\n",                              // a lone LF is a byte of the line
+      "a\0b\0\r\n"s,                           // NULs are dropped
+      std::string(32767, 'l') + "\r\n",        // the longest line
+      std::string(32768, 'l') + "\r\n",        // one too long: 15 at its line
+      nuls + "ab\r\n",                         // long only with its NULs
+      std::string(kRead + 5, '\0') + "z\r\n",  // no line end in a whole read
+      "a\x1a"
+      "b\r\n",                  // an end-of-file byte inside the data
+      "N 1 2 3 4 5 99999\r\n",  // a record out of range: 6 at its line
+      "end without line end",
+      "end\x1a",
+      "\x1a",
+      "\0"s,
+      "end\r",
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> lines = drawing_lines(3 * ConversionBatch::kPartLines);
-    lines[c.line] = c.text;
-    // A later error, in a later part: never the one reported.
-    lines[2 * ConversionBatch::kPartLines + 7] = "N 1 2 3 4 5 99999";
-    for (unsigned workers : {0u, 3u}) {
-      BatchConverter converter(Direction::kColourToWidth, tables, workers);
-      ConversionBatch batch;
-      fill(batch, lines);
-      converter.start(batch);
-      converter.wait(batch);
-      const Written w = written_of(batch);
-      EXPECT_EQ(w.error, c.error) << c.text;
-      EXPECT_EQ(w.error_line, c.line) << c.text;
-      const std::vector<std::string> before(lines.begin(),
-                                            lines.begin() + static_cast<std::ptrdiff_t>(c.line));
-      EXPECT_EQ(w.bytes, converted_one_by_one(before, Direction::kColourToWidth, tables)) << c.text;
+  const std::size_t offsets[] = {kRead - 1, kRead - 2,     kRead - 3,        kRead - 7,
+                                 kRead + 1, 2 * kRead - 1, 2 * kRead - 40002};
+  const PairTables tables = table_of({{7, 3}});
+  for (const std::string& kind : kinds) {
+    for (const std::size_t at : offsets) {
+      for (const bool last : {false, true}) {
+        SCOPED_TRACE(std::to_string(at) + (last ? " last " : " ") + std::to_string(kind.size()));
+        platform::MemoryFileService fs;
+        std::string data = filler_to(at) + kind;
+        if (!last) data += filler_to(2 * kRead + 100).substr(0, kRead) + "tail\r\n";
+        fs.set_bytes("d", data);
+        text::TextFiles files(fs);
+        const Taken expected = line_by_line(files, tables);
+        for (const unsigned workers : {0u, 1u, 3u}) {
+          SCOPED_TRACE(workers);
+          EXPECT_TRUE(by_pieces(files, tables, workers) == expected);
+        }
+      }
     }
   }
 }
 
-TEST(BatchConverter, TwoBatchesInFlightAndReuse) {
-  const PairTables tables = default_tables();
-  const std::vector<std::string> a = drawing_lines(ConversionBatch::kPartLines * 5 / 2);
-  std::vector<std::string> b = drawing_lines(7);
-  b[3] = "N 1 2 3 4 5 99999";
-  std::array<ConversionBatch, 2> batches;
-  BatchConverter converter(Direction::kColourToWidth, tables, 2);
-  for (int round = 0; round < 3; ++round) {
-    fill(batches[0], a);
-    fill(batches[1], b);
-    converter.start(batches[0]);
-    converter.start(batches[1]);
-    converter.wait(batches[1]);
-    converter.wait(batches[0]);
-    EXPECT_EQ(written_of(batches[0]).bytes,
-              converted_one_by_one(a, Direction::kColourToWidth, tables));
-    const Written wb = written_of(batches[1]);
-    EXPECT_EQ(wb.error, err::kOverflow);
-    EXPECT_EQ(wb.error_line, 3u);
+// A drawing that another program shortens once it is open: the lines it has lost are an
+// error (54) at the line the first lost byte is in, also when that byte is the LF that would
+// follow a CR; with or without workers, as reading line after line.
+TEST(RunPieces, ADrawingShortenedMeanwhileIsAnErrorAtItsLine) {
+  constexpr std::size_t kRead = PieceReader::kPieceBytes;
+  const std::string data = filler_to(kRead - 3) + "ab\r\ncd\r\n" + filler_to(3 * kRead);
+  const std::size_t cuts[] = {kRead - 3, kRead - 1, kRead, kRead + 1, kRead + 2, 2 * kRead + 17, 0};
+  const PairTables tables = table_of({{7, 3}});
+  for (const std::size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    platform::MemoryFileService fs;
+    fs.set_bytes("d", data);
+    text::TextFiles files(fs);
+    const auto shorten = [&] { fs.set_bytes("d", data.substr(0, cut)); };
+    const Taken expected = line_by_line(files, tables, shorten);
+    EXPECT_EQ(expected.error, err::kPastEnd);
+    for (const unsigned workers : {0u, 2u}) {
+      SCOPED_TRACE(workers);
+      fs.set_bytes("d", data);
+      EXPECT_TRUE(by_pieces(files, tables, workers, shorten) == expected);
+    }
   }
-}
-
-TEST(BatchConverter, EndsWithABatchNotWaitedFor) {
-  const PairTables tables = default_tables();
-  std::array<ConversionBatch, 1> batches;
-  fill(batches[0], drawing_lines(4 * ConversionBatch::kPartLines));
-  {
-    BatchConverter converter(Direction::kColourToWidth, tables, 3);
-    converter.start(batches[0]);
-  }
-  SUCCEED();
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ void Runtime::wait_event() {
   if (it == handlers_.end()) return;
   RunningMark mark(handler_running_);
   steps_ = 0;
+  every_step_ = false;
   it->second();
 }
 
@@ -78,6 +79,9 @@ void Runtime::service() {
   if (closed_) throw ProgramEnd{.code = 0, .window_closed = true};
   if (std::chrono::steady_clock::now() - last_flush_ >= kFlushInterval) flush_files();
   service_window();
+  // A close the window took just now ends the handler here, before the statement of this
+  // step: at a handler's last step there is no next one to end it.
+  if (closed_ && handler_running_) throw ProgramEnd{.code = 0, .window_closed = true};
 }
 
 void Runtime::flush_files() {

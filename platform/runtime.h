@@ -59,14 +59,25 @@ class Runtime {
   void wait_event();
 
   // A statement boundary inside a handler: remembers where the handler is (for the error
-  // report); every kStepsPerService steps, and at once when the form is closed or a stop is
-  // asked for, services the window. Throws ProgramEnd like wait_event.
+  // report); every kStepsPerService steps, at every step once service_every_step() was
+  // called in the handler, and at once when the form is closed or a stop is asked for,
+  // services the window. Throws ProgramEnd like wait_event.
   // REQUIRES: module lives as long as the program (a string literal).
   void step(const char* module, int line) {
     module_ = module;
     line_ = line;
-    if (closed_ || stop_requested() || ++steps_ >= kStepsPerService) service();
+    if (closed_ || every_step_ || stop_requested() || ++steps_ >= kStepsPerService) service();
   }
+  // The same, and the window is serviced now: a step that stands for much work (a batch of
+  // records) is as long as many statements.
+  void serviced_step(const char* module, int line) {
+    module_ = module;
+    line_ = line;
+    service();
+  }
+  // From now on to the handler's end every step services the window: a handler's last
+  // steps, few and far between, still see a close or a stop at once.
+  void service_every_step() { every_step_ = true; }
 
   // Message box with a single OK button and the exclamation icon, owned by the form.
   void message_box(std::string_view caption, std::string_view text);
@@ -168,6 +179,7 @@ class Runtime {
   const char* module_ = "MAIN";  // a literal: remembering it per statement copies nothing
   int line_ = 0;
   int steps_ = 0;
+  bool every_step_ = false;
   bool closed_ = false;
   bool handler_running_ = false;
   // Set from a signal handler, and on Windows from the thread of a console event: lock-free,

@@ -270,6 +270,42 @@ TEST(Runtime, ServicesTheWindowAndFlushesWhileAHandlerRuns) {
   EXPECT_EQ(flushes, 2);
 }
 
+// A step that stands for a batch of work services the window at once; after
+// service_every_step() every step does, up to the handler's end, so that a close in a
+// handler's last few steps ends it at the next one.
+TEST(Runtime, StepsThatServiceTheWindowAtOnce) {
+  FakeRuntime rt;
+  std::vector<int> services;  // after each statement
+  const auto statement = [&](int line) {
+    rt.step("F", line);
+    services.push_back(rt.services);
+  };
+  rt.create_form(test_form(), {{"F_START",
+                                [&] {
+                                  rt.serviced_step("F", 1);
+                                  services.push_back(rt.services);
+                                  statement(2);
+                                  rt.service_every_step();
+                                  statement(3);
+                                  statement(4);
+                                }},
+                               {"B1_ON", [&] {
+                                  statement(5);  // a new handler counts its steps again
+                                  rt.close_now();
+                                  statement(6);
+                                }}});
+  rt.wait_event();
+  rt.click("B1");
+  try {
+    rt.wait_event();
+    ADD_FAILURE() << "the handler ran to its end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_TRUE(end.window_closed);
+  }
+  EXPECT_EQ(services, (std::vector<int>{1, 1, 2, 3, 3}));
+  EXPECT_EQ(rt.line(), 6);
+}
+
 TEST(Runtime, FilesAreFlushedBeforeTheUserCanLook) {
   FakeRuntime rt;
   rt.create_form(test_form(), {});

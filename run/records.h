@@ -1,5 +1,5 @@
 // The drawing as the conversion's record loop meets it: opened for its records, then taken
-// line after line. The run's loop converts batches on worker threads (ConversionBatch) and
+// line after line. The run's loop converts pieces on worker threads (run_pieces) and
 // raises what these decide; a look takes the same lines one by one and tells it.
 #pragma once
 

@@ -102,6 +102,8 @@ struct OpenFile {
 
   // Input: the next line into out; REQUIRES: pos < size.
   void read_line(std::string& out);
+  // Input: the next bytes as they stand, as Reader::read_piece.
+  Reader::Piece read_piece(char* into, std::size_t n);
   // Input: lines into lines, as Reader::read_lines.
   std::size_t read_lines(LineBuffer& lines, std::size_t max_lines, std::size_t max_bytes);
 

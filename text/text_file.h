@@ -86,6 +86,19 @@ class Reader {
   std::size_t read_lines(LineBuffer& lines, std::size_t max_lines, std::size_t max_bytes);
   // True when nothing is left to read (a lone final 0x1A counts as nothing).
   bool at_end();
+
+  // The bytes of the file as they stand, for a caller that cuts the lines itself
+  // (cut_lines): read_piece reads up to n bytes from where the last piece ended into into.
+  // An error stops it at the first byte that cannot be read, as a block read would meet it;
+  // the error is about no line yet. Lines read so far do not count these.
+  struct Piece {
+    std::size_t bytes = 0;     // read into into
+    bool data_end = false;     // the piece reaches the end of the data
+    std::exception_ptr error;  // the bytes after it could not be read
+  };
+  Piece read_piece(char* into, std::size_t n);
+  // The bytes of the length taken at open not read yet.
+  std::uint64_t unread() const;
   // The lines read so far.
   int lines_read() const;
   // What an error of the file at line (from 1; 0 for none) is about.

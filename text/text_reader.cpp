@@ -2,7 +2,11 @@
 // NUL bytes are dropped, and a final 0x1A ends the data.
 #include <bit>
 
+#include <algorithm>
+#include <cstring>
+
 #include "errors/error.h"
+#include "text/line_cut.h"
 #include "text/on_error.h"
 #include "text/open_file.h"
 #include "text/text_file.h"
@@ -94,6 +98,51 @@ std::size_t OpenFile::read_lines(LineBuffer& lines, std::size_t max_lines, std::
   return read;
 }
 
+std::size_t drop_nuls(char* p, std::size_t n) {
+  char* const end = p + n;
+  char* q = static_cast<char*>(std::memchr(p, '\0', n));
+  if (q == nullptr) return n;
+  for (const char* r = q; r < end; ++r) {
+    if (*r != '\0') *q++ = *r;
+  }
+  return static_cast<std::size_t>(q - p);
+}
+
+Reader::Piece OpenFile::read_piece(char* into, std::size_t n) {
+  Reader::Piece piece;
+  const std::uint64_t want = std::min<std::uint64_t>(n, size - pos);
+  try {
+    while (piece.bytes < want) {
+      const std::size_t got =
+          file->read_at(pos, into + piece.bytes, static_cast<std::size_t>(want - piece.bytes));
+      // A file that is shorter now than at its open has lost data under the reader.
+      if (got == 0) throw Error(err::kPastEnd);
+      piece.bytes += got;
+      pos += got;
+    }
+  } catch (const Error&) {
+    // Where a read of blocks would have failed: the first block that cannot be read is
+    // the place of the error, the blocks before it are data.
+    for (;;) {
+      const auto n_block =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, want - piece.bytes));
+      if (n_block == 0) break;
+      std::size_t got = 0;
+      try {
+        got = file->read_at(pos, into + piece.bytes, n_block);
+        if (got == 0) throw Error(err::kPastEnd);
+      } catch (const Error&) {
+        piece.error = std::current_exception();
+        break;
+      }
+      piece.bytes += got;
+      pos += got;
+    }
+  }
+  piece.data_end = piece.error == nullptr && pos >= size;
+  return piece;
+}
+
 Reader::Reader(TextFiles& files, std::unique_ptr<OpenFile> file)
     : files_(&files), file_(std::move(file)) {}
 
@@ -137,6 +186,12 @@ void Reader::read_line(std::string& out) {
 
 std::size_t Reader::read_lines(LineBuffer& lines, std::size_t max_lines, std::size_t max_bytes) {
   return reading([&] { return file_->read_lines(lines, max_lines, max_bytes); });
+}
+
+Reader::Piece Reader::read_piece(char* into, std::size_t n) { return file_->read_piece(into, n); }
+
+std::uint64_t Reader::unread() const {
+  return file_->pos < file_->size ? file_->size - file_->pos : 0;
 }
 
 bool Reader::at_end() {
