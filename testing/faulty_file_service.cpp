@@ -1,6 +1,7 @@
 #include "testing/faulty_file_service.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "errors/error.h"
@@ -28,27 +29,43 @@ struct FaultyFileService::State {
   std::optional<std::size_t> failing_call;
   std::optional<std::size_t> paused_call;
   std::function<void()> act;
+  bool act_before = true;
   bool no_locks = false;
   std::size_t read_calls = 0;
 
   // Logs call; raises when it is the one to fail. Returns its index in the log.
   std::size_t begin(FileCall call) {
     const std::size_t index = log.size();
-    if (paused_call && *paused_call == index && act) std::exchange(act, nullptr)();
+    if (paused_call && *paused_call == index && act_before && act) std::exchange(act, nullptr)();
     if (failing_call && *failing_call == index) call.error = error_for(call.kind);
     log.push_back(std::move(call));
     if (log.back().error != 0) throw Error(log.back().error);
     return index;
   }
-  // Runs body for the call at index, noting the error it raises.
+  // Runs body for the call at index, noting the error it raises; then the act meant for
+  // right after it.
   template <typename Body>
-  decltype(auto) run(std::size_t index, Body&& body) {
+  auto run(std::size_t index, Body&& body) -> decltype(body()) {
+    if constexpr (std::is_void_v<decltype(body())>) {
+      noting(index, body);
+      act_after(index);
+    } else {
+      auto result = noting(index, body);
+      act_after(index);
+      return result;
+    }
+  }
+  template <typename Body>
+  auto noting(std::size_t index, Body&& body) -> decltype(body()) {
     try {
       return body();
     } catch (const Error& e) {
       log[index].error = e.number();
       throw;
     }
+  }
+  void act_after(std::size_t index) {
+    if (paused_call && *paused_call == index && !act_before && act) std::exchange(act, nullptr)();
   }
 };
 
@@ -110,8 +127,9 @@ void FaultyFileService::fail_writes_after(std::size_t bytes, int error_number) {
 
 void FaultyFileService::fail_call(std::size_t k) { state_->failing_call = k; }
 
-void FaultyFileService::before_call(std::size_t k, std::function<void()> act) {
+void FaultyFileService::at_call(std::size_t k, Moment moment, std::function<void()> act) {
   state_->paused_call = k;
+  state_->act_before = moment == Moment::kBefore;
   state_->act = std::move(act);
 }
 

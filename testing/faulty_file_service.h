@@ -45,9 +45,11 @@ class FaultyFileService : public FileService {
   // removes, replaces, copies of permissions, folder syncs, counted from 0) raises
   // the error a real system gives for its kind, and changes nothing.
   void fail_call(std::size_t k);
-  // Right before the call numbered k (as fail_call counts them) is made, act runs: another
-  // program at that moment, acting on the inner service, where the run does not see it.
-  void before_call(std::size_t k, std::function<void()> act);
+  // Right before the call numbered k (as fail_call counts them) is made, or right after it
+  // did its work, act runs: another program at that moment, acting on the inner service,
+  // where the run does not see it.
+  enum class Moment { kBefore, kAfter };
+  void at_call(std::size_t k, Moment moment, std::function<void()> act);
   // From now on the folder gives no locks, as a mount without a lock manager: the run lock
   // holds nothing, and whether a file is held cannot be told (27, as the system says).
   void give_no_locks();
