@@ -87,18 +87,17 @@ TYPED_TEST_P(NewFileContract, Version) {
   EXPECT_EQ(files.version("b"), "");
 }
 
-// An open file tells the version its name bears while it is that file; another file moved
-// over its name bears another.
+// An open file tells the version its name bears while it is that file, written meanwhile
+// too.
 TYPED_TEST_P(NewFileContract, OpenFileVersion) {
   auto& files = this->files_;
   this->put("a", "A");
   const auto opened = files.open("a", OpenKind::kRead);
   EXPECT_EQ(opened->version(), files.version("a"));
   const std::string before = opened->version();
-  this->put("b", "B");
-  files.replace("b", "a");
+  files.open("a", OpenKind::kReadWrite)->write_at(1, "B", 1);
   EXPECT_NE(files.version("a"), before);
-  EXPECT_NE(files.version("a"), opened->version());
+  EXPECT_EQ(opened->version(), files.version("a"));
 }
 
 // The run lock of a folder is held until it is let go; then it can be taken again.

@@ -131,6 +131,8 @@ TEST(Windows, WhatStandsInTheFolderBeforeTheRun) {
     } else {
       dir.write(c.name, "not the run's\r\n");
     }
+    // Before the holder: a file held without sharing cannot be read.
+    auto expected = snapshot(dir);
     std::unique_ptr<OtherProgram> holder;
     if (c.share != kNotHeld) {
       holder = std::make_unique<OtherProgram>(wide(dir.full(c.name)), GENERIC_WRITE, c.share);
@@ -142,7 +144,6 @@ TEST(Windows, WhatStandsInTheFolderBeforeTheRun) {
       other_run = files->lock_folder_of(dir.full("kuv_temp.pt"));
       ASSERT_TRUE(other_run && other_run->holds());
     }
-    auto expected = snapshot(dir);
     const auto run = run_headless(dir, "click BUTTON1\n");
     holder.reset();
     other_run.reset();
