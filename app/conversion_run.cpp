@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -53,7 +54,7 @@ constexpr ExchangeFile kHeaderExchange{.name = kHeaderFile,
 // run's new file beside it, which goes unless it is moved over the file.
 struct Rewrite {
   std::optional<text::Reader> in;
-  std::string read_as;  // the file's version when it was opened
+  std::string read_as;  // the version of the file opened
   std::optional<text::NewFile> out;
 };
 
@@ -62,7 +63,9 @@ void start_rewrite(Program& p, const ExchangeFile& f, Rewrite& r) {
   p.rt.step(kModule, f.steps.opened);
   r.in.emplace(f.role == FileRole::kHeader ? run::open_header(p.files)
                                            : run::open_drawing(p.files, f.name));
-  r.read_as = about(f.subject(), [&] { return p.files.service().version(f.name); });
+  // The version of the file opened, not of what bears its name by now: another program may
+  // have rewritten or replaced it since.
+  r.read_as = r.in->version();
   p.rt.step(kModule, f.steps.new_file);  // on the same file
   r.out.emplace(p.files, f.name, f.subject());
 }
@@ -138,9 +141,13 @@ void on_convert(Program& p) {
 
   // Before anything is written: nothing in the folder may keep the run from its end.
   p.rt.step(kModule, run_step::kRefusals);
+  // The folder's run lock is held to the end, so that no two conversions cross: it goes
+  // after the new files, which a run cut short removes on its way out.
+  std::unique_ptr<platform::FolderLock> run_lock;
   // The new files a killed run left beside them go; the first refusal stops the run.
-  run::look_at_refusals(p.files.service(), run::Exchange{}, text::remove_dead_new_files,
-                        [](const Error& e) { throw e; });
+  run::look_at_refusals(
+      p.files.service(), run::Exchange{}, text::remove_dead_new_files,
+      [](const Error& e) { throw e; }, run_lock);
 
   Rewrite drawing;
   start_rewrite(p, kDrawingExchange, drawing);

@@ -140,43 +140,49 @@ TEST(ConversionRunFiles, EachFileIsWrittenBesideItselfAndMovedOverItsName) {
 }
 
 // What stands in the folder before the run and is not the run's to remove: a working copy
-// of an earlier version, a new file a live run holds. Each stops the run with 64 before it
-// changes anything; a new file no one holds is a dead run's and goes; a file of another
-// name is never touched.
+// of an earlier version, another run that holds the folder's run lock. Each stops the run
+// with 64 before it changes anything; a new file no one holds is a dead run's and goes; one
+// that another program holds is left and does not stop the run (only a live run holds the
+// run lock); a file of another name is never touched.
 TEST(ConversionRunFiles, WhatStandsInTheFolderBeforeTheRun) {
-  const std::string live = "kuv_temp.pt.penmap-0123456789abcdef.new";
+  const std::string held = "kuv_temp.pt.penmap-0123456789abcdef.new";
   const std::string dead = "kuv_temp.txt.penmap-fedcba9876543210.new";
   struct Case {
     const char* what;
-    std::string name;
+    std::string name;  // "" for none
     bool held;
+    bool other_run;
     int status;
+    std::string error_file;
   } cases[] = {
-      {"the drawing's working copy", "kuv_temp.pt1", false, 64},
-      {"the header's working copy", "kuv_temp.tmp", false, 64},
-      {"a live run's new file", live, true, 64},
-      {"a dead run's new file", dead, false, 0},
-      {"a user's file of a name like it", "kuv_temp.pt.penmap-0123456789ABCDEF.new", false, 0},
-      {"a user's file of the settings' old new name", "Penmap.cfg.new", false, 0},
+      {"the drawing's working copy", "kuv_temp.pt1", false, false, 64, "kuv_temp.pt1"},
+      {"the header's working copy", "kuv_temp.tmp", false, false, 64, "kuv_temp.tmp"},
+      {"another run in the folder", "", false, true, 64, "kuv_temp.pt"},
+      {"another run, and its new file", held, true, true, 64, "kuv_temp.pt"},
+      {"a new file another program holds", held, true, false, 0, ""},
+      {"a dead run's new file", dead, false, false, 0, ""},
+      {"a user's file of a name like it", "kuv_temp.pt.penmap-0123456789ABCDEF.new", false, false,
+       0, ""},
+      {"a user's file of the settings' old new name", "Penmap.cfg.new", false, false, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FaultyFolder fs;
     put_folder(fs);
-    fs.set_bytes(c.name, "not the run's");
+    if (!c.name.empty()) fs.set_bytes(c.name, "not the run's");
     std::unique_ptr<platform::File> holder;
     if (c.held) holder = fs.open(c.name, platform::OpenKind::kReadWrite);
+    std::unique_ptr<platform::FolderLock> other_run;
+    if (c.other_run) other_run = fs.lock_folder_of("kuv_temp.pt");
     const Folder before = after(fs);
     const Ended end = convert_on(fs);
     EXPECT_EQ(end.status, c.status);
     if (c.status == 64) {
       EXPECT_EQ(end.step, run_step::kRefusals);
-      EXPECT_EQ(end.error_file, c.name);
+      EXPECT_EQ(end.error_file, c.error_file);
       EXPECT_EQ(after(fs), before);
-      // Nothing was opened, written or moved (a look whether the new file is held may be).
-      EXPECT_FALSE(std::any_of(end.calls.begin(), end.calls.end(), [](const std::string& call) {
-        return !call.starts_with("remove ");
-      }));
+      // Nothing was opened, written or moved.
+      EXPECT_TRUE(end.calls.empty()) << ::testing::PrintToString(end.calls);
     } else if (c.name == dead) {
       Folder converted =
           with(before, {{"kuv_temp.pt", kConverted}, {"kuv_temp.txt", kHeaderConverted}});

@@ -68,11 +68,12 @@ Stop read_header(platform::FileService& fs) {
 
 void check_before_records(platform::FileService& fs, DrawingReport& report) {
   const run::Exchange exchange{.drawing = report.drawing, .the_runs = report.the_runs};
-  // A look leaves the new files that dead runs left, which the run removes; a live run's
-  // stops both.
-  run::look_at_refusals(fs, exchange, text::held_new_file, [&](const Error& e) {
-    report.stops.push_back(stop_of(e, run_step::kRefusals));
-  });
+  // A look leaves the new files that dead runs left, which the run removes; another run's
+  // lock over the folder stops both. The look lets the lock go at once.
+  std::unique_ptr<platform::FolderLock> lock;
+  run::look_at_refusals(
+      fs, exchange, {},
+      [&](const Error& e) { report.stops.push_back(stop_of(e, run_step::kRefusals)); }, lock);
 }
 
 void check_after_records(platform::FileService& fs, DrawingReport& report) {

@@ -50,13 +50,13 @@ Outcome mend_file(platform::FileService& fs, std::string_view name, FileRole rol
   return about(subject, [&]() -> Outcome {
     if (!fs.exists(name)) return {};
     run::refuse_read_only(fs, name, role);
-    run::refuse_live_run(fs, name, text::held_new_file);
-    // The version is taken before the read: a change after it is a change the move meets.
-    const std::string version = fs.version(name);
+    // The version of the file read: a change after it is a change the move meets.
+    std::string version;
     std::uint64_t size = 0;
     std::uint64_t count = 0;
     {
       const std::unique_ptr<platform::File> file = fs.open(name, platform::OpenKind::kRead);
+      version = file->version();
       size = file->size();
       count = lone_line_feeds(*file);
     }
@@ -113,8 +113,16 @@ std::uint64_t append_mended(std::string_view bytes, bool prev_cr, std::string& o
 }
 
 int mend_line_ends(platform::FileService& fs, Output& out) {
-  // The verb's start: whatever must hold over the whole folder while the exchange files
-  // are mended is taken here, before the first of them is looked at.
+  // No conversion may work on the exchange files while they are mended: the run lock is held
+  // from before the first look to the end, as a conversion holds it.
+  std::unique_ptr<platform::FolderLock> lock;
+  try {
+    run::refuse_other_run(fs, kDrawingFile, lock);
+  } catch (const Error& e) {
+    out.line(messages::kMendOtherRunUtf8);
+    out.flush();
+    return e.number();
+  }
   const struct {
     std::string_view name;
     FileRole role;

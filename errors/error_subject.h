@@ -15,6 +15,7 @@ enum class FileRole {
   kWorkingCopy,        // "kuv_temp.pt1" or "kuv_temp.tmp", left by an earlier version
   kNewFile,            // a new file of a run's own beside the file of original
   kChanged,            // an exchange file another program changed during the run
+  kOtherRun,           // the drawing of file, which another conversion in the folder converts
   kDefinition,         // a definition file being loaded
   kDefaultDefinition,  // the default definition file written at every start
   kSettings,           // the settings file

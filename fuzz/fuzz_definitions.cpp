@@ -102,6 +102,7 @@ class CountingFiles : public penmap::platform::FileServiceWrapper {
       file_->write_at(offset, data, n);
     }
     void sync() override { file_->sync(); }
+    std::string version() override { return file_->version(); }
 
    private:
     std::unique_ptr<File> file_;

@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace penmap::platform {
@@ -46,6 +48,29 @@ class File {
   virtual void write_at(std::uint64_t offset, const char* data, std::size_t n) = 0;
   // Puts what was written on stable storage, so that it outlives a power cut.
   virtual void sync() = 0;
+  // The version of this file, in the form FileService::version gives for a name that bears
+  // it: equal while the file is neither written nor replaced. Empty when the system cannot
+  // tell.
+  virtual std::string version() = 0;
+};
+
+// A run's hold over its folder: while it lives, no other process takes the run lock of that
+// folder; the system lets it go when the process ends, so that a killed run's never outlives
+// it. One made without a release holds nothing: the folder gives no locks.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  explicit FolderLock(std::function<void()> release) : release_(std::move(release)) {}
+  ~FolderLock() {
+    if (release_) release_();
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  // False where the folder gives no locks: what other runs do there cannot be told.
+  bool holds() const { return static_cast<bool>(release_); }
+
+ private:
+  std::function<void()> release_;
 };
 
 enum class OpenKind {
@@ -115,6 +140,11 @@ class FileService {
   // file deleted, replaced or written meanwhile gives another value. Empty when name bears
   // no file.
   virtual std::string version(std::string_view name) = 0;
+  // Takes the run lock of the folder that holds name: one per folder, held by one process at
+  // a time, and no file is made for it. Another process's is waited for as a held file is
+  // (about 2 s on the system services); nullptr when it still holds it then. A folder that
+  // gives no locks gives a lock that holds nothing.
+  virtual std::unique_ptr<FolderLock> lock_folder_of(std::string_view name) = 0;
   // The file that name names when name is a symbolic link (followed to its end, as a
   // name of the same folder or a full path); nullopt when it is none, or dangling.
   virtual std::optional<std::string> link_target(std::string_view name) = 0;

@@ -44,6 +44,9 @@ class FileServiceWrapper : public FileService {
   }
   bool is_held(std::string_view name) override { return target_.is_held(name); }
   std::string version(std::string_view name) override { return target_.version(name); }
+  std::unique_ptr<FolderLock> lock_folder_of(std::string_view name) override {
+    return target_.lock_folder_of(name);
+  }
   std::optional<std::string> link_target(std::string_view name) override {
     return target_.link_target(name);
   }

@@ -48,11 +48,16 @@ void refuse_working_copy(platform::FileService& fs, std::string_view copy, std::
 
 }  // namespace
 
-// A new file that a live run in this folder holds stops this run before it changes
-// anything.
-void refuse_live_run(platform::FileService& fs, std::string_view name, const NewFiles& new_files) {
-  const std::string live = new_files(fs, name);
-  if (!live.empty()) throw Error(err::kFileExists, subject_of(FileRole::kNewFile, live, name));
+// Another conversion in this folder, which holds its run lock, stops this run before it
+// changes anything. Only a live Penmap holds it: it is the mark of a live run, where a new
+// file that cannot be removed may be a dead run's that another program holds (a scanner, a
+// backup). A folder that gives no locks is worked in without one.
+void refuse_other_run(platform::FileService& fs, std::string_view drawing,
+                      std::unique_ptr<platform::FolderLock>& lock) {
+  about(subject_of(FileRole::kOtherRun, drawing), [&] {
+    lock = fs.lock_folder_of(drawing);
+    if (!lock) throw Error(err::kFileExists);
+  });
 }
 
 bool is_the_runs_drawing(platform::FileService& fs, std::string_view name,
@@ -68,7 +73,8 @@ bool is_the_runs_drawing(platform::FileService& fs, std::string_view name,
 }
 
 void look_at_refusals(platform::FileService& fs, const Exchange& exchange,
-                      const NewFiles& new_files, const std::function<void(const Error&)>& refused) {
+                      const NewFiles& new_files, const std::function<void(const Error&)>& refused,
+                      std::unique_ptr<platform::FolderLock>& lock) {
   const auto look = [&](auto&& body) {
     try {
       body();
@@ -89,7 +95,12 @@ void look_at_refusals(platform::FileService& fs, const Exchange& exchange,
     for (const auto& file : files) {
       look([&] { refuse_working_copy(fs, file.second, file.first); });
     }
-    for (const auto& file : files) look([&] { refuse_live_run(fs, file.first, new_files); });
+    look([&] { refuse_other_run(fs, drawing, lock); });
+    // With the run lock taken, or where the folder gives none, no new file of these is a
+    // live run's that this run could tell: those that cannot be removed are left.
+    if (new_files && lock) {
+      for (const auto& file : files) new_files(fs, file.first);
+    }
   }
   look([&] { refuse_lost_drawing_ends(fs, drawing); });
   if (exchange.the_runs) look([&] { refuse_lost_header_ends(fs); });

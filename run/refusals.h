@@ -1,9 +1,10 @@
 // What the conversion refuses before it writes anything (its step 3), in the order the run
-// meets them: read-only files, left-over working copies, a live run in the folder, line ends
-// that would lose data. The run stops at the first; a look tells them all.
+// meets them: read-only files, left-over working copies, another run in the folder, line
+// ends that would lose data. The run stops at the first; a look tells them all.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,20 +27,26 @@ struct Exchange {
 // (a hard link) is not.
 bool is_the_runs_drawing(platform::FileService& fs, std::string_view name, platform::System system);
 
-// The name of a new file beside name that a live run holds, or an empty string. The run's
-// act also removes the new files that dead runs left (text::remove_dead_new_files); a look
-// removes nothing (text::held_new_file).
-using NewFiles = std::function<std::string(platform::FileService& fs, std::string_view name)>;
+// What is done with the new files beside name that dead runs left, once the run lock is
+// taken: the run removes them (text::remove_dead_new_files); a look, which passes none,
+// leaves them.
+using NewFiles = std::function<void(platform::FileService& fs, std::string_view name)>;
 
 // Raises 75 about name, of role, when its read-only mark keeps it from being replaced.
 void refuse_read_only(platform::FileService& fs, std::string_view name, FileRole role);
-// Raises 64 about the new file beside name that a live run holds, as new_files tells it.
-void refuse_live_run(platform::FileService& fs, std::string_view name, const NewFiles& new_files);
+// Takes the run lock of drawing's folder into lock (none where the folder gives no locks), or
+// raises 64 about the other run that holds it.
+void refuse_other_run(platform::FileService& fs, std::string_view drawing,
+                      std::unique_ptr<platform::FolderLock>& lock);
 
 // Each refusal in the run's order is handed to refused, as its error about its file: the run
 // raises it, a look tells it and goes on. A look at a name that cannot be looked at is left
 // to the step that opens it.
+// With the run's exchange files, the run lock of the folder is taken (another run's, still
+// held after the wait for it, is refused with 64) and handed to lock: the run keeps it to
+// its end, a look lets it go.
 void look_at_refusals(platform::FileService& fs, const Exchange& exchange,
-                      const NewFiles& new_files, const std::function<void(const Error&)>& refused);
+                      const NewFiles& new_files, const std::function<void(const Error&)>& refused,
+                      std::unique_ptr<platform::FolderLock>& lock);
 
 }  // namespace penmap::run

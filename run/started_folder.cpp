@@ -25,6 +25,8 @@ class HeldBytes : public platform::File {
     throw Error(err::kAccessDenied);
   }
   void sync() override {}
+  // Never compared: nothing is moved over it.
+  std::string version() override { return {}; }
 
  private:
   const std::string& bytes_;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/file_service.h"
@@ -34,6 +35,7 @@ class CountedFile : public File {
     inner_->write_at(offset, data, n);
   }
   void sync() override { inner_->sync(); }
+  std::string version() override { return inner_->version(); }
 
  private:
   std::unique_ptr<File> inner_;

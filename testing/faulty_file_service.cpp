@@ -1,6 +1,8 @@
 #include "testing/faulty_file_service.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "errors/error.h"
 
@@ -25,25 +27,45 @@ struct FaultyFileService::State {
   std::size_t write_budget = 0;
   int write_error = 0;
   std::optional<std::size_t> failing_call;
+  std::optional<std::size_t> paused_call;
+  std::function<void()> act;
+  bool act_before = true;
+  bool no_locks = false;
   std::size_t read_calls = 0;
 
   // Logs call; raises when it is the one to fail. Returns its index in the log.
   std::size_t begin(FileCall call) {
     const std::size_t index = log.size();
+    if (paused_call && *paused_call == index && act_before && act) std::exchange(act, nullptr)();
     if (failing_call && *failing_call == index) call.error = error_for(call.kind);
     log.push_back(std::move(call));
     if (log.back().error != 0) throw Error(log.back().error);
     return index;
   }
-  // Runs body for the call at index, noting the error it raises.
+  // Runs body for the call at index, noting the error it raises; then the act meant for
+  // right after it.
   template <typename Body>
-  decltype(auto) run(std::size_t index, Body&& body) {
+  auto run(std::size_t index, Body&& body) -> decltype(body()) {
+    if constexpr (std::is_void_v<decltype(body())>) {
+      noting(index, body);
+      act_after(index);
+    } else {
+      auto result = noting(index, body);
+      act_after(index);
+      return result;
+    }
+  }
+  template <typename Body>
+  auto noting(std::size_t index, Body&& body) -> decltype(body()) {
     try {
       return body();
     } catch (const Error& e) {
       log[index].error = e.number();
       throw;
     }
+  }
+  void act_after(std::size_t index) {
+    if (paused_call && *paused_call == index && !act_before && act) std::exchange(act, nullptr)();
   }
 };
 
@@ -83,6 +105,8 @@ class FaultyFileService::FaultyFile : public File {
     state_->run(index, [&] { inner_->sync(); });
   }
 
+  std::string version() override { return inner_->version(); }
+
  private:
   std::unique_ptr<File> inner_;
   std::shared_ptr<State> state_;
@@ -102,6 +126,14 @@ void FaultyFileService::fail_writes_after(std::size_t bytes, int error_number) {
 }
 
 void FaultyFileService::fail_call(std::size_t k) { state_->failing_call = k; }
+
+void FaultyFileService::at_call(std::size_t k, Moment moment, std::function<void()> act) {
+  state_->paused_call = k;
+  state_->act_before = moment == Moment::kBefore;
+  state_->act = std::move(act);
+}
+
+void FaultyFileService::give_no_locks() { state_->no_locks = true; }
 
 int FaultyFileService::error_for(FileCall::Kind kind) {
   switch (kind) {
@@ -189,12 +221,23 @@ void FaultyFileService::sync_folder_of(std::string_view name) {
 // Logged as a remove; one that finds the file held removes nothing and is logged as refused.
 bool FaultyFileService::remove_unless_held(std::string_view name) {
   const std::size_t index = state_->begin(call_of(FileCall::Kind::kRemove, name));
-  const bool removed = state_->run(index, [&] { return inner_.remove_unless_held(name); });
+  const bool removed = state_->run(index, [&] {
+    if (state_->no_locks) throw Error(err::kInternal);
+    return inner_.remove_unless_held(name);
+  });
   if (!removed) state_->log[index].error = err::kAccessDenied;
   return removed;
 }
 
-bool FaultyFileService::is_held(std::string_view name) { return inner_.is_held(name); }
+bool FaultyFileService::is_held(std::string_view name) {
+  if (state_->no_locks) throw Error(err::kInternal);
+  return inner_.is_held(name);
+}
+
+std::unique_ptr<FolderLock> FaultyFileService::lock_folder_of(std::string_view name) {
+  if (state_->no_locks) return std::make_unique<FolderLock>();
+  return inner_.lock_folder_of(name);
+}
 
 std::vector<std::string> FaultyFileService::names_starting_with(std::string_view prefix) {
   return inner_.names_starting_with(prefix);

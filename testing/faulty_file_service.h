@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -44,6 +45,14 @@ class FaultyFileService : public FileService {
   // removes, replaces, copies of permissions, folder syncs, counted from 0) raises
   // the error a real system gives for its kind, and changes nothing.
   void fail_call(std::size_t k);
+  // Right before the call numbered k (as fail_call counts them) is made, or right after it
+  // did its work, act runs: another program at that moment, acting on the inner service,
+  // where the run does not see it.
+  enum class Moment { kBefore, kAfter };
+  void at_call(std::size_t k, Moment moment, std::function<void()> act);
+  // From now on the folder gives no locks, as a mount without a lock manager: the run lock
+  // holds nothing, and whether a file is held cannot be told (27, as the system says).
+  void give_no_locks();
   // The error fail_call raises for a call of kind: 75 for an open, a remove, a replace or a
   // copy of permissions; 67 for a write or a sync.
   static int error_for(FileCall::Kind kind);
@@ -77,6 +86,8 @@ class FaultyFileService : public FileService {
   // A look: passed on, not logged.
   bool is_held(std::string_view name) override;
   std::string version(std::string_view name) override;
+  // A look: passed on, not logged.
+  std::unique_ptr<FolderLock> lock_folder_of(std::string_view name) override;
   std::optional<std::string> link_target(std::string_view name) override;
 
   struct State;

@@ -87,6 +87,31 @@ TYPED_TEST_P(NewFileContract, Version) {
   EXPECT_EQ(files.version("b"), "");
 }
 
+// An open file tells the version its name bears while it is that file, written meanwhile
+// too.
+TYPED_TEST_P(NewFileContract, OpenFileVersion) {
+  auto& files = this->files_;
+  this->put("a", "A");
+  const auto opened = files.open("a", OpenKind::kRead);
+  EXPECT_EQ(opened->version(), files.version("a"));
+  const std::string before = opened->version();
+  files.open("a", OpenKind::kReadWrite)->write_at(1, "B", 1);
+  EXPECT_NE(files.version("a"), before);
+  EXPECT_EQ(opened->version(), files.version("a"));
+}
+
+// The run lock of a folder is held until it is let go; then it can be taken again.
+TYPED_TEST_P(NewFileContract, FolderLock) {
+  auto& files = this->files_;
+  auto lock = files.lock_folder_of("kuv_temp.pt");
+  ASSERT_TRUE(lock);
+  EXPECT_TRUE(lock->holds());
+  lock.reset();
+  lock = files.lock_folder_of("kuv_temp.pt");
+  ASSERT_TRUE(lock);
+  EXPECT_TRUE(lock->holds());
+}
+
 // A file held open for writing is moved over another in one step, and let go.
 TYPED_TEST_P(NewFileContract, ReplaceHeld) {
   auto& files = this->files_;
@@ -101,6 +126,6 @@ TYPED_TEST_P(NewFileContract, ReplaceHeld) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(NewFileContract, NamesStartingWith, RemoveUnlessHeld, Version,
-                            ReplaceHeld);
+                            OpenFileVersion, FolderLock, ReplaceHeld);
 
 }  // namespace penmap::platform

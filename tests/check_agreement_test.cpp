@@ -46,7 +46,7 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
     std::string module = run_step::kModule;  // the routine the run stops in
     std::vector<std::string> folders = {};
     std::string drawing = std::string(kDrawingFile);  // as penmap-check is given it
-    std::vector<std::string> held = {};               // files a live run holds open for writing
+    std::vector<std::string> held = {};  // files another process holds open; "." the run lock
   } cases[] = {
       {"clean",
        {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
@@ -126,11 +126,18 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
        .role = FileRole::kHeader,
        .step = run_step::kHeader.opened,
        .drawing = "./kuv_temp.pt"},
-      {.name = "a live run's new file beside the drawing",
+      {.name = "another run in the folder, with its new file beside the drawing",
        .files = {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
        .status = err::kFileExists,
-       .role = FileRole::kNewFile,
+       .role = FileRole::kOtherRun,
        .step = run_step::kRefusals,
+       .held = {".", "kuv_temp.pt.penmap-0123456789abcdef.new"}},
+      // Only a live run holds the run lock: a new file another program holds is left.
+      {.name = "a new file another program holds beside the drawing",
+       .files = {{"kuv_temp.pt", record}, {"kuv_temp.txt", "h\r\n"}},
+       .status = 0,
+       .role = FileRole::kNone,
+       .step = 0,
        .held = {"kuv_temp.pt.penmap-0123456789abcdef.new"}},
       // The run removes it; the check leaves it.
       {.name = "a dead run's new file beside the header",
@@ -215,8 +222,13 @@ TEST(CheckAgreement, EveryStopTheReportTellsIsWhereTheRunStops) {
     for (const auto& [name, bytes] : c.files) memory.set_bytes(name, bytes);
     for (const std::string& folder : c.folders) memory.add_folder(folder);
     std::vector<std::unique_ptr<platform::File>> held;
+    std::unique_ptr<platform::FolderLock> other_run;
     for (const std::string& name : c.held) {
-      held.push_back(memory.open(name, platform::OpenKind::kWriteNew));
+      if (name == ".") {
+        other_run = memory.lock_folder_of(kDrawingFile);
+      } else {
+        held.push_back(memory.open(name, platform::OpenKind::kWriteNew));
+      }
     }
     MarkedFileService fs(memory);
     for (const std::string& name : c.denied) fs.deny(name);

@@ -49,11 +49,12 @@ std::map<std::string, std::string> contents(const Folder& dir) {
   return out;
 }
 
-// A file held open for writing by a live run of the program: its writer's lock taken.
+// A file held open for writing by another process, its writer's lock taken; "." the folder,
+// whose lock is a live run's.
 class HeldFile {
  public:
   HeldFile(const Folder& dir, const std::string& name)
-      : fd_(::open(dir.full(name).c_str(), O_RDWR | O_CLOEXEC)) {
+      : fd_(::open(dir.full(name).c_str(), (name == "." ? O_RDONLY : O_RDWR) | O_CLOEXEC)) {
     EXPECT_GE(fd_, 0);
     EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
   }
@@ -180,15 +181,15 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
        .said = "CR のない LF（改行）がレコードをつないで 1 行にしている行: 1（2 行目）: "
                "その行のレコードは変換されず、そのまま写されます。LF の前で行を分けて CR LF "
                "で終えてください"},
-      {.name = "a live run's new file beside the drawing",
+      {.name = "another run in the folder, with its new file beside the drawing",
        .drawing = record,
        .others = {{"kuv_temp.pt.penmap-0123456789abcdef.new", "half"}},
        .status = 64,
-       .held = {"kuv_temp.pt.penmap-0123456789abcdef.new"}},
-      {.name = "a live run's new file beside the header",
+       .held = {".", "kuv_temp.pt.penmap-0123456789abcdef.new"}},
+      // Only a live run holds the run lock: a new file another process holds is left.
+      {.name = "a new file another process holds beside the header",
        .drawing = record,
        .others = {{"kuv_temp.txt.penmap-0123456789abcdef.new", "half"}},
-       .status = 64,
        .held = {"kuv_temp.txt.penmap-0123456789abcdef.new"}},
       // The run removes it; the check leaves it.
       {.name = "a dead run's new file beside the drawing",

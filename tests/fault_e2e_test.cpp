@@ -425,8 +425,9 @@ TEST(Fault, WorkingCopyNameAlreadyTaken) {
   }
 }
 
-// A second run started in the folder while a conversion runs stops at once; the first one
-// converts the whole drawing.
+// A second run, in the other direction, started in the folder while a conversion runs (here
+// paused) waits for the folder's run lock, then stops with 64 about that run and changes
+// nothing; the first one then converts the whole drawing, and its settings stand.
 TEST(Fault, SecondRunInTheSameFolder) {
   Folder dir;
   const Drawing drawing = make_drawing(300000);  // about 14 MB
@@ -435,14 +436,21 @@ TEST(Fault, SecondRunInTheSameFolder) {
   std::optional<e2e::Run> second;
   RunOptions options;
   options.when = [&] { return record_loop_running(dir, drawing.as_read); };
-  options.then = [&](int) { second = run_headless(dir, "select RADIO1\nclick BUTTON1\n"); };
+  options.then = [&](int pid) {
+    ::kill(pid, SIGSTOP);
+    second = run_headless(dir, "select RADIO2\nclick BUTTON1\n");
+    ::kill(pid, SIGCONT);
+  };
   const auto first = run_headless(dir, "select RADIO1\nclick BUTTON1\n", options);
   ASSERT_TRUE(second) << "the first run ended before the second could start";
   expect_error_end(*second, 64, "MAINFORM [3行]");
+  EXPECT_NE(second->events("error")[0].find("ほかの Penmap がいま kuv_temp.pt を変換しています"),
+            std::string::npos);
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.transcript.back(), end_object(0));
   EXPECT_TRUE(same_bytes(dir.read("kuv_temp.pt"), drawing.converted));
   EXPECT_EQ(dir.read("kuv_temp.txt"), kHeaderConverted);
+  EXPECT_NE(dir.read("Penmap.cfg").find(" 1 "), std::string::npos);
   EXPECT_EQ(dir.names(), listing({"Penmap.cfg", "kuv_temp.pt", "kuv_temp.txt", kDefName}));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_service.h"
 #include "platform/win32/other_program_testing.h"
 #include "tests/e2e_support.h"
 #include "tests/fault_support.h"
@@ -89,22 +90,35 @@ TEST(Windows, SettingsFileAnotherProgramWritesAtStart) {
 }
 
 // What stands in the folder before the run, also where the system is Windows: a working
-// copy of an earlier version or a live run's new file (held open without delete sharing)
-// stops the run with 64 before it changes anything; a dead run's new file goes; a folder
-// of such a name and a file of another name are never removed.
+// copy of an earlier version, or another run that holds the folder's run lock, stops the run
+// with 64 before it changes anything. A dead run's new file goes; one that another program
+// holds (a scanner, an indexer, a backup), whatever it shares, is no live run's: it is left
+// where it cannot go, and the run converts. A folder of such a name and a file of another
+// name are never removed.
 TEST(Windows, WhatStandsInTheFolderBeforeTheRun) {
+  constexpr DWORD kNotHeld = ~DWORD{0};
+  const std::string made = "kuv_temp.pt.penmap-0123456789abcdef.new";
   struct Case {
     const char* what;
-    const char* name;
-    const char* kind;  // "file", "held", "folder"
+    std::string name;
+    const char* kind;        // "file", "folder", "run" (the run lock held, and the file)
+    DWORD share = kNotHeld;  // the file held by another program, sharing this
     int status;
+    bool left;  // the file is there after the run
   } cases[] = {
-      {"the drawing's working copy", "kuv_temp.pt1", "file", 64},
-      {"the header's working copy", "kuv_temp.tmp", "file", 64},
-      {"a live run's new file", "kuv_temp.pt.penmap-0123456789abcdef.new", "held", 64},
-      {"a dead run's new file", "kuv_temp.txt.penmap-0123456789abcdef.new", "file", 0},
-      {"a folder of a new file's name", "kuv_temp.pt.penmap-0123456789abcdef.new", "folder", 0},
-      {"a user's file of a name like it", "Penmap.cfg.new", "file", 0},
+      {"the drawing's working copy", "kuv_temp.pt1", "file", kNotHeld, 64, true},
+      {"the header's working copy", "kuv_temp.tmp", "file", kNotHeld, 64, true},
+      {"another run, and its new file", made, "run", FILE_SHARE_READ, 64, true},
+      {"a dead run's new file held, sharing nothing", made, "file", 0, 0, true},
+      {"a dead run's new file held, sharing reading", made, "file", FILE_SHARE_READ, 0, true},
+      {"a dead run's new file held, sharing reading and writing", made, "file",
+       FILE_SHARE_READ | FILE_SHARE_WRITE, 0, true},
+      {"a dead run's new file held, sharing all", made, "file",
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, false},
+      {"a dead run's new file", "kuv_temp.txt.penmap-0123456789abcdef.new", "file", kNotHeld, 0,
+       false},
+      {"a folder of a new file's name", made, "folder", kNotHeld, 0, true},
+      {"a user's file of a name like it", "Penmap.cfg.new", "file", kNotHeld, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,16 +131,24 @@ TEST(Windows, WhatStandsInTheFolderBeforeTheRun) {
     } else {
       dir.write(c.name, "not the run's\r\n");
     }
+    // Before the holder: a file held without sharing cannot be read.
+    auto expected = snapshot(dir);
     std::unique_ptr<OtherProgram> holder;
-    if (std::string(c.kind) == "held") {
-      holder =
-          std::make_unique<OtherProgram>(wide(dir.full(c.name)), GENERIC_WRITE, FILE_SHARE_READ);
+    if (c.share != kNotHeld) {
+      holder = std::make_unique<OtherProgram>(wide(dir.full(c.name)), GENERIC_WRITE, c.share);
       ASSERT_EQ(holder->error(), 0u);
     }
-    auto expected = snapshot(dir);
+    const auto files = platform::make_system_file_service();
+    std::unique_ptr<platform::FolderLock> other_run;
+    if (std::string(c.kind) == "run") {
+      other_run = files->lock_folder_of(dir.full("kuv_temp.pt"));
+      ASSERT_TRUE(other_run && other_run->holds());
+    }
     const auto run = run_headless(dir, "click BUTTON1\n");
     holder.reset();
+    other_run.reset();
     expected[kDefName] = default_definition();
+    if (!c.left) expected.erase(c.name);
     if (c.status == 64) {
       expect_error_end(run, 64, "MAINFORM [3行]");
       expected.erase("Penmap.cfg");
@@ -139,11 +161,12 @@ TEST(Windows, WhatStandsInTheFolderBeforeTheRun) {
     expected["kuv_temp.pt"] = d.converted;
     expected["kuv_temp.txt"] = kHeaderConverted;
     expected["Penmap.cfg"] = settings(sjis(kDefName), " 1 ");
-    if (std::string(c.kind) == "file" &&
-        std::string(c.name).find(".penmap-") != std::string::npos) {
-      expected.erase(c.name);
-    }
     EXPECT_EQ(snapshot(dir), expected);
+    // A later start removes it, once it can.
+    if (c.left && c.share != kNotHeld) {
+      EXPECT_EQ(run_headless(dir, "click BUTTON1\n").status, 0);
+      EXPECT_FALSE(snapshot(dir).contains(c.name));
+    }
   }
 }
 

@@ -57,35 +57,19 @@ bool is_new_file_name(std::string_view name, std::string_view candidate) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-namespace {
-
-// Takes each plain file of name's new-file names to held (true: a live run holds it), and
-// returns the first it was told is held, or an empty string.
-template <typename Held>
-std::string first_held_new_file(platform::FileService& fs, std::string_view name, Held&& held) {
-  std::string live;
+std::string remove_dead_new_files(platform::FileService& fs, std::string_view name) {
+  std::string held;
   for (const std::string& candidate : fs.names_starting_with(std::string(name) + ".")) {
     if (!is_new_file_name(name, candidate)) continue;
     if (!fs.is_file(candidate) || fs.is_linked(candidate)) continue;
     try {
-      if (held(candidate) && live.empty()) live = candidate;
+      if (!fs.remove_unless_held(candidate) && held.empty()) held = candidate;
     } catch (const Error&) {
-      // Gone meanwhile, or turned into something that is not ours to remove.
+      // Gone meanwhile, turned into something that is not ours to remove, or in a folder
+      // that cannot tell whether it is held: left alone.
     }
   }
-  return live;
-}
-
-}  // namespace
-
-std::string remove_dead_new_files(platform::FileService& fs, std::string_view name) {
-  return first_held_new_file(
-      fs, name, [&](const std::string& candidate) { return !fs.remove_unless_held(candidate); });
-}
-
-std::string held_new_file(platform::FileService& fs, std::string_view name) {
-  return first_held_new_file(fs, name,
-                             [&](const std::string& candidate) { return fs.is_held(candidate); });
+  return held;
 }
 
 NewFile::NewFile(TextFiles& files, std::string_view target, ErrorSubject subject, Refusal refusal)
@@ -142,6 +126,9 @@ void NewFile::commit(std::string_view read_version, const std::function<void()>&
       if (now != read_version) throw Error(err::kAccessDenied);
     });
   }
+  // Another program that writes, replaces or deletes the target between that look and the
+  // move wins or loses as with every save that renames: no system moves a file only over
+  // the version it was told.
   about(subject_, [&] { fs.replace_held(std::move(held_), name_, target_); });
   committed_ = true;
   if (moved) moved();

@@ -23,12 +23,10 @@ std::string new_file_name(std::string_view name);
 bool is_new_file_name(std::string_view name, std::string_view candidate);
 
 // Removes the new files of name that dead runs left: plain files under such names that no
-// live process holds. Folders, links and every other name are left alone. Returns the name
-// of one that a live run holds (left as it is), or an empty string.
+// live process holds. Folders, links, every other name, and files of a folder that cannot
+// tell whether they are held are left alone. Returns the name of one that a live process
+// holds (left as it is), or an empty string.
 std::string remove_dead_new_files(platform::FileService& fs, std::string_view name);
-// The name of a new file of name that a live run holds, as remove_dead_new_files tells it,
-// or an empty string; nothing is removed.
-std::string held_new_file(platform::FileService& fs, std::string_view name);
 
 // One new file beside a file it takes the place of: made, written, finished, then
 // committed. Until it is committed its destructor closes it and removes it, whatever ended

@@ -43,8 +43,6 @@ TEST(NewFiles, DeadRunCleanupRemovesOnlyNamesItGives) {
     platform::MemoryFileService fs;
     fs.set_bytes("a.txt", "drawing\r\n");
     fs.set_bytes(c.file, "user's\r\n");
-    EXPECT_EQ(held_new_file(fs, "a.txt"), "");
-    EXPECT_TRUE(fs.bytes(c.file).has_value());  // a look removes nothing
     EXPECT_EQ(remove_dead_new_files(fs, "a.txt"), "");
     EXPECT_EQ(fs.bytes(c.file).has_value(), !c.removed);
     EXPECT_EQ(fs.bytes("a.txt"), "drawing\r\n");
@@ -77,7 +75,6 @@ TEST_F(NewFileTest, ALiveRunsNewFileIsNotADeadRunsFile) {
   EXPECT_TRUE(is_new_file_name("a.txt", made.name()));
   EXPECT_TRUE(is_new_file_name("a.txt", other));
   EXPECT_NE(made.name(), other);
-  EXPECT_EQ(held_new_file(fs_, "a.txt"), made.name());
   EXPECT_EQ(remove_dead_new_files(fs_, "a.txt"), made.name());
   made.writer().write_line("new");
   made.finish();

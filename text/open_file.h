@@ -29,8 +29,9 @@ struct OpenFile {
   std::unique_ptr<platform::File> file;
   // The position as the caller sees it: written bytes still held count as written.
   std::uint64_t pos = 0;
-  // Input: the length taken at open.
+  // Input: the length taken at open, and the file's version no later.
   std::uint64_t size = 0;
+  std::string version;
   // Input: the block of the file at offset block_at.
   std::unique_ptr<char[]> block;
   std::uint64_t block_at = 0;

@@ -44,6 +44,9 @@ Reader TextFiles::read(std::string_view name, FileRole role) {
       // A file opened now must see every byte written so far through the others.
       flush_all();
       f->file = fs_.open(name, platform::OpenKind::kRead);
+      // The version before the length: a file rewritten between the two gives a length of
+      // the new data with the old version, which no longer matches its name.
+      f->version = f->file->version();
       f->size = f->file->size();
     });
   });
@@ -76,6 +79,8 @@ Writer TextFiles::write(std::string_view name, WriteMode mode, ErrorSubject subj
   writers_.push_back(f.get());
   return Writer(*this, std::move(f));
 }
+
+const std::string& Reader::version() const { return file_->version; }
 
 void TextFiles::forget(OpenFile* file) { std::erase(writers_, file); }
 

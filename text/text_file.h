@@ -103,6 +103,9 @@ class Reader {
   int lines_read() const;
   // What an error of the file at line (from 1; 0 for none) is about.
   ErrorSubject subject(int line = 0) const;
+  // The version of the file opened, as it was when its length was taken: what it bears
+  // under its name while it is the file read (FileService::version). REQUIRES: open.
+  const std::string& version() const;
   // Lets the file go (nothing when it is let go already). REQUIRES: no read follows.
   void close();
 

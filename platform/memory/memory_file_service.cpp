@@ -58,6 +58,12 @@ struct MemoryFileService::Node {
   std::uint64_t serial = next_serial();
   std::uint64_t changes = 0;
 
+  // As FileService::version gives it.
+  std::string version() const {
+    return std::to_string(serial) + ":" + std::to_string(data.size()) + ":" +
+           std::to_string(changes);
+  }
+
   static std::uint64_t next_serial() {
     static std::uint64_t last = 0;
     return ++last;
@@ -96,6 +102,8 @@ class MemoryFileService::MemoryFile : public File {
   }
 
   void sync() override {}
+
+  std::string version() override { return node_->version(); }
 
  private:
   std::shared_ptr<Node> node_;
@@ -234,8 +242,17 @@ bool MemoryFileService::is_held(std::string_view name) {
 std::string MemoryFileService::version(std::string_view name) {
   const auto it = files_.find(normal_name(name));
   if (it == files_.end()) return {};
-  return std::to_string(it->second->serial) + ":" + std::to_string(it->second->data.size()) + ":" +
-         std::to_string(it->second->changes);
+  return it->second->version();
+}
+
+// One lock per folder, as the system's: the folder part of the name.
+std::unique_ptr<FolderLock> MemoryFileService::lock_folder_of(std::string_view name) {
+  const std::string key = normal_name(name);
+  const std::size_t slash = key.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : key.substr(0, slash);
+  if (!locked_folders_.insert(folder).second) return nullptr;
+  return std::make_unique<FolderLock>(
+      [this, folder = std::move(folder)] { locked_folders_.erase(folder); });
 }
 
 std::optional<std::string> MemoryFileService::link_target(std::string_view) { return std::nullopt; }

@@ -48,6 +48,9 @@ class MemoryFileService : public FileService {
   bool remove_unless_held(std::string_view name) override;
   bool is_held(std::string_view name) override;
   std::string version(std::string_view name) override;
+  // A folder's lock is held by one lock at a time, in this process too: a test holds one as
+  // another run would. REQUIRES: the service outlives its locks.
+  std::unique_ptr<FolderLock> lock_folder_of(std::string_view name) override;
   std::optional<std::string> link_target(std::string_view name) override;
 
  private:
@@ -58,6 +61,7 @@ class MemoryFileService : public FileService {
 
   std::map<std::string, std::shared_ptr<Node>, std::less<>> files_;
   std::set<std::string, std::less<>> folders_;
+  std::set<std::string, std::less<>> locked_folders_;
 };
 
 }  // namespace penmap::platform

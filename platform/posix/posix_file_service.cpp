@@ -52,6 +52,22 @@ std::string os_name(std::string_view name) {
   return *std::move(utf8);
 }
 
+// A file's version: its identity, size, and times of last change of its data and of its
+// status (which no program sets back).
+std::string version_of(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+         std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec);
+}
+
+// True for the errors of a lock that the folder's file system does not give (a mount
+// without a lock manager; NFS, which grants a lock taken with flock only on a file open for
+// writing): the program goes on without it.
+bool gives_no_locks(int error) {
+  return error == ENOLCK || error == ENOTSUP || error == EOPNOTSUPP || error == EBADF;
+}
+
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -112,6 +128,11 @@ class PosixFile : public File {
     if (::fsync(fd_->get()) != 0) raise_errno(errno);
   }
 
+  std::string version() override {
+    struct stat st {};
+    return ::fstat(fd_->get(), &st) == 0 ? version_of(st) : std::string();
+  }
+
  private:
   // A big file goes to the disk while it is written, so that the sync at its end waits for
   // its last part only. A hint: no error is raised here, the sync reports them.
@@ -130,6 +151,12 @@ class PosixFile : public File {
   std::uint64_t writeback_step_;
   std::uint64_t written_back_ = 0;
 };
+
+// The folder that holds path.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool is_folder(const std::string& path) {
   struct stat st {};
@@ -177,11 +204,9 @@ class PosixFileService : public FileService {
     // Opening never waits: a FIFO without a writer or a device would block here for good. A
     // terminal never becomes the program's own.
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    bool exclusive = true;
     switch (kind) {
       case OpenKind::kRead:
         flags |= O_RDONLY;
-        exclusive = false;
         break;
       case OpenKind::kWriteTruncate:
         // Emptied only once the lock is ours: a refused second writer must not destroy data.
@@ -194,38 +219,25 @@ class PosixFileService : public FileService {
         flags |= O_WRONLY | O_CREAT | O_EXCL;
         break;
     }
-    int raw = -1;
-    do {
-      raw = ::open(path.c_str(), flags, 0666);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0) {
-      const int error = errno;
-      // A folder is never opened as a file, whatever the kind.
-      if (error == EEXIST && is_folder(path)) throw Error(err::kAccessDenied);
-      // A FIFO without a reader, a socket, a device without its driver: no disk file.
-      if (error == ENXIO || error == ENODEV) throw Error(err::kAccessDenied);
-      raise_errno(error, {.path = path, .creates = (flags & O_CREAT) != 0});
+    for (;;) {
+      int raw = -1;
+      do {
+        raw = ::open(path.c_str(), flags, 0666);
+      } while (raw < 0 && errno == EINTR);
+      if (raw < 0) {
+        const int error = errno;
+        // A folder is never opened as a file, whatever the kind.
+        if (error == EEXIST && is_folder(path)) throw Error(err::kAccessDenied);
+        // A FIFO without a reader, a socket, a device without its driver: no disk file.
+        if (error == ENXIO || error == ENODEV) throw Error(err::kAccessDenied);
+        raise_errno(error, {.path = path, .creates = (flags & O_CREAT) != 0});
+      }
+      auto fd = std::make_unique<Descriptor>(raw);
+      if (!take_opened(path, kind, fd->get())) continue;
+      if (kind == OpenKind::kWriteTruncate && ::ftruncate(fd->get(), 0) != 0) raise_errno(errno);
+      return std::make_unique<PosixFile>(std::move(fd),
+                                         kind == OpenKind::kRead ? 0 : writeback_step_);
     }
-    auto fd = std::make_unique<Descriptor>(raw);
-
-    // Only a disk file is read or written: not a folder, FIFO, device or socket.
-    struct stat st {};
-    if (::fstat(fd->get(), &st) != 0) raise_errno(errno);
-    if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
-    const int status = ::fcntl(fd->get(), F_GETFL);
-    if (status < 0 || ::fcntl(fd->get(), F_SETFL, status & ~O_NONBLOCK) != 0) raise_errno(errno);
-
-    if (exclusive) lock_patiently(fd->get());
-    // A new file is its writer's only once the lock is taken: before that, a run clearing
-    // what dead runs left takes it for a dead run's and may remove it. Then the name is free
-    // again, and the file is made anew.
-    if (kind == OpenKind::kWriteNew && !names_file(path, st)) {
-      fd.reset();
-      return open(name, kind);
-    }
-    if (kind == OpenKind::kWriteTruncate && ::ftruncate(fd->get(), 0) != 0) raise_errno(errno);
-    return std::make_unique<PosixFile>(std::move(fd),
-                                       kind == OpenKind::kRead ? 0 : writeback_step_);
   }
 
   void remove(std::string_view name) override {
@@ -275,14 +287,9 @@ class PosixFileService : public FileService {
   }
 
   void sync_folder_of(std::string_view name) override {
-    const std::string path = os_name(name);
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
     int raw = -1;
     do {
-      raw = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      raw = ::open(folder_of(os_name(name)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (raw < 0 && errno == EINTR);
     if (raw < 0) raise_errno(errno);
     const Descriptor fd(raw);
@@ -351,10 +358,7 @@ class PosixFileService : public FileService {
     const auto path = try_os_name(name);
     struct stat st {};
     if (!path || ::stat(path->c_str(), &st) != 0) return {};
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-           std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
-           std::to_string(st.st_ctim.tv_nsec);
+    return version_of(st);
   }
 
   std::optional<std::string> link_target(std::string_view name) override {
@@ -373,7 +377,48 @@ class PosixFileService : public FileService {
     held.reset();
   }
 
+  // The lock of the folder itself (flock on a descriptor of it), never of a file in it: the
+  // system drops it with the last descriptor, when the process ends at the latest.
+  std::unique_ptr<FolderLock> lock_folder_of(std::string_view name) override {
+    int raw = -1;
+    do {
+      raw = ::open(folder_of(os_name(name)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (raw < 0 && errno == EINTR);
+    // A folder this user may not read cannot be locked either; it is worked in without.
+    if (raw < 0 && (errno == EACCES || errno == EPERM)) return std::make_unique<FolderLock>();
+    if (raw < 0) raise_errno(errno);
+    auto fd = std::make_shared<Descriptor>(raw);
+    const Lock lock = wait_for_lock(fd->get());
+    if (lock == Lock::kHeld) return nullptr;
+    if (lock == Lock::kNone) return std::make_unique<FolderLock>();
+    return std::make_unique<FolderLock>([fd] { ::flock(fd->get(), LOCK_UN); });
+  }
+
  private:
+  // Checks that fd, just opened by path, is a disk file, and takes its writer's lock when kind
+  // writes. False when it was a new file that a run clearing what dead runs left removed
+  // before the lock was taken: the name is free again, and the file is made anew. A new file
+  // whose lock or look fails goes before the error is raised.
+  bool take_opened(const std::string& path, OpenKind kind, int fd) const {
+    struct stat st {};
+    bool looked = false;
+    try {
+      // Only a disk file is read or written: not a folder, FIFO, device or socket.
+      if (::fstat(fd, &st) != 0) raise_errno(errno);
+      looked = true;
+      if (!S_ISREG(st.st_mode)) throw Error(err::kAccessDenied);
+      const int status = ::fcntl(fd, F_GETFL);
+      if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) raise_errno(errno);
+      if (kind != OpenKind::kRead) lock_patiently(fd);
+    } catch (...) {
+      // Made by this call under a name unique to it: nothing but this file bears it, unless
+      // it is gone already.
+      if (kind == OpenKind::kWriteNew && (!looked || names_file(path, st))) ::unlink(path.c_str());
+      throw;
+    }
+    return kind != OpenKind::kWriteNew || names_file(path, st);
+  }
+
   // True when path still names the file of st (not removed, nor another file put there).
   static bool names_file(const std::string& path, const struct stat& st) {
     struct stat now {};
@@ -399,23 +444,39 @@ class PosixFileService : public FileService {
 
   // Takes the writer's lock of fd at once: false when another process holds it.
   static bool try_lock(int fd) {
+    const int error = lock_error(fd);
+    if (error != 0 && error != EWOULDBLOCK) raise_errno(error);
+    return error == 0;
+  }
+
+  // Takes the writer's lock of fd at once: 0, or why not (EWOULDBLOCK: another holds it).
+  static int lock_error(int fd) {
     int rc = 0;
     do {
       rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
-    if (rc == 0) return true;
-    if (errno != EWOULDBLOCK) raise_errno(errno);
-    return false;
+    return rc == 0 ? 0 : errno;
   }
 
   // Takes the writer's lock of fd. Another writer of this program holds it only for a moment
   // (two starts at once both write the same file): the lock is tried again, with growing
-  // waits, for up to patience_ in all; then the file is refused (75).
+  // waits, for up to patience_ in all; then the file is refused (75). Where the folder gives
+  // no locks the file is written without one.
   void lock_patiently(int fd) const {
+    if (wait_for_lock(fd) == Lock::kHeld) raise_errno(EWOULDBLOCK);
+  }
+
+  enum class Lock { kTaken, kHeld, kNone };
+  // Takes the lock of fd as lock_patiently does: kHeld when another still holds it after the
+  // waits, kNone where the folder gives no locks.
+  Lock wait_for_lock(int fd) const {
     std::chrono::milliseconds waited{0};
     for (auto wait = std::chrono::milliseconds{10};; wait *= 2) {
-      if (try_lock(fd)) return;
-      if (waited >= patience_) raise_errno(EWOULDBLOCK);
+      const int error = lock_error(fd);
+      if (error == 0) return Lock::kTaken;
+      if (gives_no_locks(error)) return Lock::kNone;
+      if (error != EWOULDBLOCK) raise_errno(error);
+      if (waited >= patience_) return Lock::kHeld;
       const auto now = std::min(wait, patience_ - waited);
       std::this_thread::sleep_for(now);
       waited += now;

@@ -119,6 +119,14 @@ std::string identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
   return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
 }
 
+// A file's version: its identity, size and time of last change.
+std::string version_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  const std::uint64_t changed = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;
+  return identity_of(info) + ":" + std::to_string(size) + ":" + std::to_string(changed);
+}
+
 std::optional<std::wstring> full_wide(const std::wstring& path) {
   if (path.empty()) return std::nullopt;
   std::wstring full(MAX_PATH, L'\0');
@@ -197,6 +205,11 @@ class Win32File : public File {
 
   void sync() override {
     if (!FlushFileBuffers(h_->get())) raise_last_error();
+  }
+
+  std::string version() override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(h_->get(), &info) ? version_of(info) : std::string();
   }
 
  private:
@@ -429,17 +442,49 @@ class Win32FileService : public FileService {
     const auto path = try_wide_name(name);
     if (!path || is_device(*path)) return {};
     const auto info = information_of(*path);
-    if (!info) return {};
-    const std::uint64_t size = (std::uint64_t{info->nFileSizeHigh} << 32) | info->nFileSizeLow;
-    const std::uint64_t changed = (std::uint64_t{info->ftLastWriteTime.dwHighDateTime} << 32) |
-                                  info->ftLastWriteTime.dwLowDateTime;
-    return identity_of(*info) + ":" + std::to_string(size) + ":" + std::to_string(changed);
+    return info ? version_of(*info) : std::string();
+  }
+
+  // A named mutex of every session, keyed by the folder's volume and file index, so that
+  // every spelling of the folder meets the same one; no file is made for it, and the system
+  // drops it with the last handle, when the process ends at the latest (a mutex its dead
+  // owner left is abandoned, and taken).
+  std::unique_ptr<FolderLock> lock_folder_of(std::string_view name) override {
+    const std::wstring path = wide_name(name);
+    const auto full = full_wide(path);
+    const std::size_t cut = full ? full->find_last_of(L"\\/") : std::wstring::npos;
+    const auto folder =
+        cut == std::wstring::npos ? std::nullopt : information_of(full->substr(0, cut + 1));
+    // A folder the system tells nothing of is worked in without the lock.
+    if (!folder) return std::make_unique<FolderLock>();
+    const std::string key = "Global\\penmap-run-" + identity_of(*folder);
+    const std::wstring mutex_name(key.begin(), key.end());
+    auto mutex = std::make_shared<Handle>(CreateMutexW(nullptr, FALSE, mutex_name.c_str()));
+    if (!mutex->valid()) {
+      // Another user's run holds one of that name, which this user may not open.
+      if (GetLastError() == ERROR_ACCESS_DENIED) return nullptr;
+      return std::make_unique<FolderLock>();
+    }
+    for (const auto wait : held_file_waits(patience_)) {
+      if (taken(*mutex)) return locked(mutex);
+      Sleep(static_cast<DWORD>(wait.count()));
+    }
+    if (taken(*mutex)) return locked(mutex);
+    return nullptr;
   }
 
   // Links are rare on Windows: one is written through, as before.
   std::optional<std::string> link_target(std::string_view) override { return std::nullopt; }
 
  private:
+  static bool taken(const Handle& mutex) {
+    const DWORD got = WaitForSingleObject(mutex.get(), 0);
+    return got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+  }
+  static std::unique_ptr<FolderLock> locked(const std::shared_ptr<Handle>& mutex) {
+    return std::make_unique<FolderLock>([mutex] { ReleaseMutex(mutex->get()); });
+  }
+
   std::chrono::milliseconds patience_;
 };
 
