@@ -21,7 +21,7 @@ unsigned BatchConverter::default_workers() {
 }
 
 BatchConverter::BatchConverter(Direction direction, const PairTables& tables, unsigned workers)
-    : direction_(direction), tables_(tables), waiter_scratch_(std::make_unique<Scratch>()) {
+    : counterparts_(direction, tables), waiter_scratch_(std::make_unique<Scratch>()) {
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) {
     try {
@@ -110,7 +110,7 @@ void BatchConverter::convert(ConversionBatch::Part& part, const ConversionBatch&
     char* q = part.out.data();
     for (; i < part.end; ++i) {
       const std::string_view written =
-          converted_line(batch.line(i), scratch.fields, direction_, tables_, scratch.buffer);
+          converted_line(batch.line(i), scratch.fields, counterparts_, scratch.buffer);
       std::memcpy(q, written.data(), written.size());
       q += written.size();
       *q++ = '\r';

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/counterpart_table.h"
 #include "conversion/direction.h"
 #include "definitions/pair_table.h"
 #include "text/text_file.h"
@@ -98,8 +99,7 @@ class BatchConverter {
   bool convert_one_part(std::unique_lock<std::mutex>& lock, Scratch& scratch);
   void convert(ConversionBatch::Part& part, const ConversionBatch& batch, Scratch& scratch) const;
 
-  const Direction direction_;
-  const PairTables& tables_;
+  const CounterpartTable counterparts_;  // made once: every line looks its number up there
   std::mutex mutex_;
   std::condition_variable work_ready_, part_done_;
   std::deque<ConversionBatch*> queue_;  // started batches with parts not yet taken
