@@ -39,9 +39,9 @@ class RowScan {
 };
 
 // Replaces one of the numbers read by its counterpart, when it has one. Counterparts is a
-// RowScan or a CounterpartTable.
+// RowScan or a CounterpartTable. Inline: every record goes through it.
 template <typename Counterparts>
-Attributes rewrite(Attributes a, const Counterparts& counterparts) {
+[[gnu::always_inline]] inline Attributes rewrite(Attributes a, const Counterparts& counterparts) {
   const Direction direction = counterparts.direction();
   if (const std::optional<std::int16_t> r = counterparts.of(key_of(a, direction))) {
     return with_counterpart(a, direction, *r);
