@@ -10,7 +10,7 @@ CounterpartTable::CounterpartTable(Direction direction, const PairTables& tables
   for (const Pair& pair : tables.pairs()) {
     const std::int16_t key = by_colour ? pair.colour : pair.width;
     const std::int16_t counterpart = by_colour ? pair.width : pair.colour;
-    counterparts_[static_cast<std::size_t>(key + kKeyOffset)] = counterpart;
+    counterparts_[index_of(key)] = counterpart;
   }
 }
 

@@ -2,6 +2,7 @@
 // so that a record's lookup is one read however many rows the tables hold.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -21,15 +22,18 @@ class CounterpartTable {
 
   // What counterpart_of(key, direction(), tables) gives for the tables it was made from.
   std::optional<std::int16_t> of(std::int16_t key) const {
-    const std::int16_t counterpart = counterparts_[static_cast<std::size_t>(key + kKeyOffset)];
+    const std::int16_t counterpart = counterparts_[index_of(key)];
     if (counterpart < 0) return std::nullopt;
     return counterpart;
   }
 
  private:
-  static constexpr int kKeyOffset = 32768;
+  static std::size_t index_of(std::int16_t key) {
+    const int index = key + 32768;
+    return static_cast<std::size_t>(index);
+  }
   Direction direction_;
-  std::vector<std::int16_t> counterparts_;  // by key + kKeyOffset; negative: none
+  std::vector<std::int16_t> counterparts_;  // by index_of(key); negative: none
 };
 
 }  // namespace penmap
