@@ -125,8 +125,10 @@ void convert_records(text::Reader& in, text::Writer& out, platform::Runtime& rt,
   // the next one is read, then written here in line order, in one write a piece. What is
   // written, printed and reported is what converting line after line gives. The window is
   // serviced once a piece.
+  // Each line looks its number up in a table made once.
+  const CounterpartTable counterparts(direction, tables);
   run_pieces(
-      in, [&](DrawingPiece& piece) { convert_piece(piece, direction, tables); },
+      in, [&](DrawingPiece& piece) { convert_piece(piece, counterparts); },
       static_cast<std::size_t>(rt.text_area().window_rows()),
       [&] { rt.serviced_step(kModule, run_step::kRecords); },
       [&](DrawingPiece& piece) {

@@ -48,8 +48,9 @@ class SharingFolder : public platform::MemoryFileService {
 };
 
 TEST(ConversionRunSharing, EveryFileReadIsLetGoBeforeItIsReplaced) {
-  // The settings as they were, and an empty settings file, which the start stores anew.
-  for (const std::string settings : {"mine.def\r\n 1 \r\n\x1a", "\x1a"}) {
+  // The settings as a user typed them, which the run stores in its own form, and an empty
+  // settings file, which the start stores anew.
+  for (const std::string settings : {"mine.def\r\n1\r\n\x1a", "\x1a"}) {
     SCOPED_TRACE(settings);
     SharingFolder fs;
     fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
@@ -62,7 +63,7 @@ TEST(ConversionRunSharing, EveryFileReadIsLetGoBeforeItIsReplaced) {
     EXPECT_EQ(fs.bytes("kuv_temp.txt"), "hd\r\nscale\r\n\x1a");
     if (settings.size() > 1) {
       EXPECT_EQ(fs.bytes("kuv_temp.pt"), "/\t 1 2 3 4 5 7 6 7 1\r\n\x1a");
-      EXPECT_EQ(fs.bytes("Penmap.cfg"), settings);
+      EXPECT_EQ(fs.bytes("Penmap.cfg"), "mine.def\r\n 1 \r\n\x1a");
     }
   }
 }
@@ -74,7 +75,7 @@ TEST(ConversionRunSharing, AHeldNewFileIsLetGoBeforeItIsRemoved) {
   fs.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
   fs.set_bytes("kuv_temp.txt", "h\r\n");
   fs.set_bytes("mine.def", "7 1\r\n");
-  fs.set_bytes("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
+  fs.set_bytes("Penmap.cfg", "mine.def\r\n1\r\n\x1a");
   fs.refused = "Penmap.cfg";
   std::ostringstream transcript;
   platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, fs);

@@ -89,6 +89,8 @@ const char* const kConvertedBack = "/\t 1 2 3 4 5 4 6 7 9\r\n\x1a";  // by width
 const char* const kHeader = "h\r\nscale\r\n";
 const char* const kHeaderConverted = "hd\r\nscale\r\n\x1a";
 const char* const kSettings = "mine.def\r\n 1 \r\n\x1a";
+// The same settings as a user may type them: the run stores them anew, in its own form.
+const char* const kSettingsTyped = "mine.def\r\n1\r\n\x1a";
 
 // A folder as a user's machine holds it before a conversion: the exchange files, a
 // definition file and its settings, and the default definition file as every start writes it.
@@ -118,25 +120,34 @@ Folder before_run() {
 }
 
 TEST(ConversionRunFiles, EachFileIsWrittenBesideItselfAndMovedOverItsName) {
-  FaultyFolder fs;
-  put_folder(fs);
-  const Ended end = convert_on(fs);
-  ASSERT_EQ(end.status, 0);
-  // The look at both files' line ends, then each file's calls to write it as a whole, the
-  // settings' before the drawing changes.
-  std::vector<std::string> expected{"open kuv_temp.pt read", "open kuv_temp.txt read",
-                                    "open kuv_temp.pt read"};
-  const auto drawing = whole_write_calls("kuv_temp.pt");
-  expected.insert(expected.end(), drawing.begin(), drawing.begin() + 3);
-  expected.push_back("open Penmap.cfg read-write");
-  for (const std::string& call : whole_write_calls("Penmap.cfg")) expected.push_back(call);
-  expected.insert(expected.end(), drawing.begin() + 3, drawing.end());
-  expected.push_back("open kuv_temp.txt read");
-  for (const std::string& call : whole_write_calls("kuv_temp.txt")) expected.push_back(call);
-  EXPECT_EQ(end.calls, expected);
-  EXPECT_EQ(after(fs), with(before_run(), {{"kuv_temp.pt", kConverted},
-                                           {"kuv_temp.txt", kHeaderConverted},
-                                           {"Penmap.cfg", kSettings}}));
+  // Settings the run stores anew, and settings already in the bytes the run would store,
+  // which it only reads.
+  for (const char* settings : {kSettingsTyped, kSettings}) {
+    SCOPED_TRACE(settings);
+    FaultyFolder fs;
+    put_folder(fs);
+    fs.set_bytes("Penmap.cfg", settings);
+    const Ended end = convert_on(fs);
+    ASSERT_EQ(end.status, 0);
+    // The look at both files' line ends, then each file's calls to write it as a whole, the
+    // settings' before the drawing changes.
+    std::vector<std::string> expected{"open kuv_temp.pt read", "open kuv_temp.txt read",
+                                      "open kuv_temp.pt read"};
+    const auto drawing = whole_write_calls("kuv_temp.pt");
+    expected.insert(expected.end(), drawing.begin(), drawing.begin() + 3);
+    expected.push_back("open Penmap.cfg read");
+    if (settings == kSettingsTyped) {
+      expected.push_back("open Penmap.cfg read-write");
+      for (const std::string& call : whole_write_calls("Penmap.cfg")) expected.push_back(call);
+    }
+    expected.insert(expected.end(), drawing.begin() + 3, drawing.end());
+    expected.push_back("open kuv_temp.txt read");
+    for (const std::string& call : whole_write_calls("kuv_temp.txt")) expected.push_back(call);
+    EXPECT_EQ(end.calls, expected);
+    EXPECT_EQ(after(fs), with(before_run(), {{"kuv_temp.pt", kConverted},
+                                             {"kuv_temp.txt", kHeaderConverted},
+                                             {"Penmap.cfg", kSettings}}));
+  }
 }
 
 // What stands in the folder before the run and is not the run's to remove: a working copy
@@ -208,6 +219,15 @@ std::function<void(FaultyFolder&)> replaced_when(const std::string& opened, cons
   };
 }
 
+// fault, in a folder whose settings the run stores anew: it writes their new file.
+std::function<void(FaultyFolder&)> settings_stored(
+    const std::function<void(FaultyFolder&)>& fault) {
+  return [=](FaultyFolder& fs) {
+    fs.set_bytes("Penmap.cfg", kSettingsTyped);
+    fault(fs);
+  };
+}
+
 // A conversion over the folder put_folder makes, with fault.
 Ended convert_with(FaultyFolder& fs, const std::function<void(FaultyFolder&)>& fault) {
   put_folder(fs);
@@ -234,27 +254,27 @@ TEST(ConversionRunFiles, EveryStopLeavesWholeFilesAndNoNewFile) {
        help::ExchangeFiles::kUnchanged,
        {{"kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 99999\r\n"}}},
       {"the settings cannot be stored",
-       [](FaultyFolder& fs) {
+       settings_stored([](FaultyFolder& fs) {
          fs.before_replace = [](std::string_view from, std::string_view) {
            if (from == "Penmap.cfg.penmap-*.new") throw Error(err::kAccessDenied);
          };
-       },
+       }),
        75,
        run_step::kSettings,
        help::ExchangeFiles::kUnchanged,
-       {}},
+       {{"Penmap.cfg", kSettingsTyped}}},
       {"the drawing deleted meanwhile",
-       replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", std::nullopt),
+       settings_stored(replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", std::nullopt)),
        63,
        run_step::kDrawing.replaced,
        help::ExchangeFiles::kUnchanged,
        {{"Penmap.cfg", kSettings}}},
       {"the drawing exported anew meanwhile",
-       replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", "new export\r\n"),
+       settings_stored(replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", "new export\r\n")),
        75,
        run_step::kDrawing.replaced,
        help::ExchangeFiles::kUnchanged,
-       {{"kuv_temp.pt", "new export\r\n"}}},
+       {{"Penmap.cfg", kSettings}, {"kuv_temp.pt", "new export\r\n"}}},
       {"the header rewritten meanwhile",
        replaced_when("kuv_temp.txt.penmap-*.new", "kuv_temp.txt", "h2\r\n"),
        75,
@@ -379,7 +399,8 @@ TEST(ConversionRunFiles, ErrorReportNamesTheFileOfTheStep) {
        .file = "kuv_temp.txt",
        .role = FileRole::kHeader},
       {.what = "the drawing exported anew meanwhile",
-       .fault = replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", "new export\r\n"),
+       .fault = settings_stored(
+           replaced_when("Penmap.cfg.penmap-*.new", "kuv_temp.pt", "new export\r\n")),
        .status = 75,
        .step = run_step::kDrawing.replaced,
        .file = "kuv_temp.pt",

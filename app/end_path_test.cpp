@@ -78,7 +78,7 @@ void put_folder(platform::MemoryFileService& fs, const std::string& drawing) {
   fs.set_bytes("kuv_temp.pt", drawing);
   fs.set_bytes("kuv_temp.txt", "h\r\n");
   fs.set_bytes("mine.def", "7 1\r\n");
-  fs.set_bytes("Penmap.cfg", "mine.def\r\n 1 \r\n\x1a");
+  fs.set_bytes("Penmap.cfg", "mine.def\r\n1\r\n\x1a");
 }
 
 // A conversion that stops in its record loop (the drawing and its new file open) or at the

@@ -19,14 +19,25 @@ using Kind = platform::FileCall::Kind;
 // settings that cannot be opened gives way to the default one; an exchange file that cannot
 // be opened for the look at its line ends is left to the run's own steps; a settings file or
 // a default definition file whose new file cannot be made beside it is written in place; a
-// dead run's new file that cannot be removed is left to the next run.
-bool gone_around(const platform::FileCall& call) {
+// dead run's new file that cannot be removed is left to the next run; a settings file or a
+// default definition file that cannot be read to see whether it holds the bytes to store
+// already is written as ever.
+bool gone_around(const std::vector<platform::FileCall>& log, std::size_t k) {
+  const platform::FileCall& call = log[k];
   if (call.kind == Kind::kRemove && call.name.ends_with(".new")) return true;
   if (writes_in_place(call)) return true;
-  return call.kind == Kind::kOpen && call.open_kind == platform::OpenKind::kRead &&
-         call.name != kSettingsFile &&
-         (!call.name.starts_with("kuv_temp") || call.name == "kuv_temp.pt" ||
-          call.name == "kuv_temp.txt");
+  if (call.kind != Kind::kOpen || call.open_kind != platform::OpenKind::kRead) return false;
+  if (call.name == kSettingsFile) {
+    // The start reads the settings file right after its open for append; any other read
+    // is the look before a store.
+    for (std::size_t i = k; i-- > 0;) {
+      if (log[i].name != kSettingsFile) continue;
+      return log[i].kind != Kind::kOpen || log[i].open_kind != platform::OpenKind::kReadWrite;
+    }
+    return true;
+  }
+  return !call.name.starts_with("kuv_temp") || call.name == "kuv_temp.pt" ||
+         call.name == "kuv_temp.txt";
 }
 
 TEST(FaultSweep, EveryCallFailingInTurnEndsCleanly) {
@@ -48,7 +59,7 @@ TEST(FaultSweep, EveryCallFailingInTurnEndsCleanly) {
         if (occasion.before.contains(name)) continue;  // a dead run's, not reached
         EXPECT_EQ(name.find(".penmap-"), std::string::npos) << name << " left";
       }
-      if (run.status == 0 && gone_around(failed)) {
+      if (run.status == 0 && gone_around(run.log, k)) {
         // As a run over a folder without that definition file; or, where the choice was
         // stored before its load failed, as the unhindered run.
         platform::FolderFiles without = occasion.before;

@@ -2,6 +2,7 @@
 
 #include "errors/steps.h"
 #include "run/start.h"
+#include "text/new_file.h"
 
 namespace penmap {
 namespace {
@@ -13,6 +14,9 @@ class StartActs final : public run::StartActs {
   void step(int step) override { p_.rt.step(steps::start_program::kModule, step); }
   void write_default_file() override {
     write_default_definition_file(p_.settings.definition_file, p_.files);
+  }
+  void keep_default_file() override {
+    text::remove_dead_new_files(p_.files.service(), p_.settings.definition_file);
   }
   void make_settings_file() override {
     const std::string& name = p_.settings.settings_file;

@@ -1,7 +1,8 @@
 // How the settings file is written: as a whole, so that a power cut at any moment leaves
 // the old settings or the new ones. The two lines go to a new file of this run's own beside
 // it, which is put on disk and moved over the settings file in one step; then the folder is
-// put on disk. A settings file that is a symbolic link is replaced where the link leads.
+// put on disk. A settings file that is a symbolic link is replaced where the link leads. A
+// settings file that holds the bytes to store already is left as it stands.
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,7 +10,9 @@
 
 #include "app/program.h"
 #include "definitions/default_file.h"
+#include "run/start.h"
 #include "text/new_file.h"
+#include "text/strings.h"
 
 namespace penmap {
 namespace {
@@ -19,6 +22,15 @@ using WriteLines = std::function<void(text::Writer&)>;
 void write_settings(const Settings& settings, text::Writer& out) {
   out.write_line({text::Item{std::string_view{settings.definition_file}}});
   out.write_line({text::Item{direction_number(settings.direction)}});
+}
+
+// The bytes write_settings and the writer's close leave in the file.
+std::string settings_bytes(const Settings& settings) {
+  std::string bytes = settings.definition_file;
+  bytes += "\r\n";
+  text::append_number_text(bytes, direction_number(settings.direction));
+  bytes += " \r\n\x1a";
+  return bytes;
 }
 
 // Writes name as a whole through a new file beside it. False, having made nothing, when the
@@ -105,6 +117,12 @@ void store_settings(const Settings& settings, text::TextFiles& files, help::Sett
     // replaced, beside itself.
     if (const std::optional<std::string> target = fs.link_target(name)) name = *target;
     const bool exists = fs.exists(name);
+    // Bytes that would not change are not written again (nor put on disk again); what dead
+    // runs left beside the file goes all the same.
+    if (exists && run::holds_bytes(fs, name, settings_bytes(settings))) {
+      text::remove_dead_new_files(fs, name);
+      return;
+    }
     // A new file put in place of one with other hard links (or of a dangling link) would
     // part it from its other names: such a file is written in place.
     if (exists && fs.is_linked(name)) return write_in_place(settings, files, name, subject, left);

@@ -282,6 +282,140 @@ TEST(SettingsFile, DefaultDefinitionFileIsNotWrittenThroughALink) {
   EXPECT_EQ(error_of([&] { files.close_all(); }), 0);
 }
 
+// A folder whose file refused is read-only or held by another program: the system refuses
+// every write of it (but the first opens_allowed), its replace and its removal. linked: the
+// default definition file is a link.
+class Refusing : public platform::MemoryFileService {
+ public:
+  std::string refused;
+  int opens_allowed = 0;
+  bool linked = false;
+  std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
+    if (name == refused && kind != platform::OpenKind::kRead && opens_allowed-- <= 0) {
+      throw Error(err::kAccessDenied);
+    }
+    return MemoryFileService::open(name, kind);
+  }
+  void replace(std::string_view from, std::string_view to) override {
+    if (to == refused) throw Error(err::kAccessDenied);
+    MemoryFileService::replace(from, to);
+  }
+  void remove(std::string_view name) override {
+    if (name == refused) throw Error(err::kAccessDenied);
+    MemoryFileService::remove(name);
+  }
+  bool is_linked(std::string_view name) override {
+    return (linked && name == kDef) || MemoryFileService::is_linked(name);
+  }
+};
+
+// The calls that change name or a file of its own beside it.
+std::vector<std::string> changes_of(const platform::FaultyFileService& fs,
+                                    const std::string& name) {
+  std::vector<std::string> out;
+  for (const std::string& call : fs.calls()) {
+    if (call.find(name) != std::string::npos && call != "open " + name + " read") {
+      out.push_back(without_unique_part(call));
+    }
+  }
+  return out;
+}
+
+// The start leaves a default definition file of its own that holds its bytes as it stands,
+// even one it could not write (read-only, or held by another program); any other is written
+// anew, and one it cannot write stops the start at its step, as ever.
+TEST(SettingsFile, DefaultDefinitionFileWithTheStartsBytesIsLeftAsItStands) {
+  const std::string bytes = default_definition_bytes(kDef);
+  std::string same_size = bytes;
+  same_size[same_size.size() / 2] ^= 1;
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;
+    bool refused, linked;
+    bool written;
+    int status;
+  } cases[] = {
+      {"the start's bytes", bytes, false, false, false, 0},
+      {"the start's bytes, read-only or held", bytes, true, false, false, 0},
+      {"the start's bytes under a link", bytes, false, true, true, 0},
+      {"missing", std::nullopt, false, false, true, 0},
+      {"edited, of the same size", same_size, false, false, true, 0},
+      {"one byte more", bytes + "\x1a", false, false, true, 0},
+      {"one byte less", bytes.substr(0, bytes.size() - 1), false, false, true, 0},
+      {"edited, read-only or held", same_size, true, false, true, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Refusing fs;
+    put_exchange_files(fs);
+    fs.set_bytes(kCfg, "mine.def\r\n 1 \r\n\x1a");
+    if (c.before) fs.set_bytes(kDef, *c.before);
+    // What dead starts left beside it goes all the same.
+    fs.set_bytes(kDef + ".penmap-0123456789abcdef.new", "half");
+    if (c.refused) fs.refused = kDef;
+    fs.linked = c.linked;
+    platform::FaultyFileService logged(fs);
+    const Outcome outcome = run(logged, "close\n");
+    EXPECT_EQ(outcome.status, c.status);
+    const std::vector<std::string> changes = changes_of(logged, kDef);
+    if (c.written) {
+      EXPECT_GT(changes.size(), 1u);
+    } else {
+      EXPECT_EQ(changes, std::vector<std::string>{"remove " + kDef + ".penmap-*.new"});
+    }
+    if (c.status == 0) {
+      EXPECT_EQ(fs.bytes(kDef), bytes);
+      EXPECT_TRUE(fs.names_starting_with(kDef + ".").empty());
+    } else {
+      EXPECT_NE(outcome.transcript.find("MAIN [2行]:エラー[75]"), std::string::npos);
+      EXPECT_EQ(fs.bytes(kDef), c.before);
+    }
+  }
+}
+
+// The settings a conversion stores are not written again when the settings file holds
+// their bytes already, even when it cannot be written (read-only or held from after the
+// start's open); other bytes are written as ever.
+TEST(SettingsFile, SettingsFileWithTheBytesToStoreIsLeftAsItStands) {
+  const std::string stored = "mine.def\r\n 2 \r\n\x1a";
+  struct Case {
+    const char* what;
+    std::string before;
+    bool refused;
+    int status;
+  } cases[] = {
+      {"the bytes to store", stored, false, 0},
+      {"the bytes to store, read-only or held", stored, true, 0},
+      {"the same settings, typed", "mine.def\r\n2\r\n\x1a", false, 0},
+      {"the same settings, typed, read-only or held", "mine.def\r\n2\r\n\x1a", true, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Refusing fs;
+    put_exchange_files(fs);
+    fs.set_bytes(kCfg, c.before);
+    fs.set_bytes(kCfg + ".penmap-0123456789abcdef.new", "half");
+    if (c.refused) {
+      fs.refused = kCfg;
+      fs.opens_allowed = 1;  // the start's open for append
+    }
+    platform::FaultyFileService logged(fs);
+    const Outcome outcome = run(logged, "click BUTTON1\n");
+    EXPECT_EQ(outcome.status, c.status) << outcome.transcript;
+    if (c.before == stored) {
+      EXPECT_EQ(changes_of(logged, kCfg),
+                (std::vector<std::string>{"open " + kCfg + " read-write",
+                                          "remove " + kCfg + ".penmap-*.new"}));
+    }
+    EXPECT_EQ(fs.bytes(kCfg), c.status == 0 ? stored : c.before);
+    if (c.status == 0) {
+      EXPECT_TRUE(fs.names_starting_with(kCfg + ".").empty());
+    } else {
+      EXPECT_NE(outcome.transcript.find("MAINFORM [18行]:エラー[75]"), std::string::npos);
+    }
+  }
+}
+
 // At the start the settings file is made if missing, then opened and read: an open that
 // fails is reported at its own step, naming the settings file.
 TEST(SettingsFile, FailedOpenAtTheStartIsReportedAtItsStep) {

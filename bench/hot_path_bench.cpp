@@ -171,18 +171,17 @@ BENCHMARK(BM_SplitFields<text::FieldArray>)
     ->Name("BM_SplitFields_Strings")
     ->Unit(benchmark::kMillisecond);
 
+// With the counterpart table the conversion makes once, as its batch converter does.
 void BM_ConvertLine(benchmark::State& state) {
   const auto& lines = drawing().lines;
-  const PairTables tables = default_tables();
+  const CounterpartTable counterparts(Direction::kColourToWidth, default_tables());
   text::FieldViews fields;
   std::string buffer;
-  for (const std::string& line : lines)
-    converted_line(line, fields, Direction::kColourToWidth, tables, buffer);
+  for (const std::string& line : lines) converted_line(line, fields, counterparts, buffer);
   const std::uint64_t before = allocations();
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      benchmark::DoNotOptimize(
-          converted_line(line, fields, Direction::kColourToWidth, tables, buffer).data());
+      benchmark::DoNotOptimize(converted_line(line, fields, counterparts, buffer).data());
     }
   }
   report(state, drawing().bytes.size(), lines.size(), allocations() - before);

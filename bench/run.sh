@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# The benchmarks in one run: set-up, the optimised build, then on one generated drawing of
-# 1,000,000 records the times of
+# The benchmarks in one run: set-up, the shipped build (preset release: penmap-headless and
+# penmap) and the benchmark build (preset bench), then on one generated drawing of 1,000,000
+# records the times of
 #   (a) cat copying the drawing to a new file (the copy limit),
-#   (d) the durable replace: dd writing a new copy flushed to disk (conv=fsync), then rm
-#       removing the old drawing, which is on disk, as a conversion must,
+#   (d) the durable replace of both exchange files (bench/durable_replace.cpp: each file
+#       read, written beside itself in 1 MiB pieces, flushed and renamed over its name, then
+#       the folder flushed once), the least a run must do to leave both files whole,
 #   (b) penmap-headless converting it (click BUTTON1),
 #   (c) penmap converting it on Qt's offscreen platform (PENMAP_AUTOCLICK=BUTTON1),
 # each the median of 5 runs taken in turn (a, d, b, c, a, d, ...), every run in a fresh folder
-# whose drawing is flushed to disk first, as seconds and as ratios; then
-#   (e) penmap-headless.exe, the Windows build, converting it under Wine (no target);
-# the peak memory of (b) on that drawing and on one of 10,000,000 records; the allocations per
-# line of the in-process benchmarks. Ends with PASS/FAIL per target; the exit status is 1 when
-# a target fails. The drawings come from ../shared/tools/gen-drawing beside the clone, or
-# PENMAP_GEN_DRAWING, else from the built-in generator (it says which). Build logs go to
-# build/bench.*.log and build/windows.*.log.
+# holding the drawing (flushed to disk first), a header file and the default definition file
+# and settings file an earlier run left, as seconds and as ratios; (d) and (b) the same in
+# memory (/dev/shm) and on an empty drawing (the start's own cost); then
+#   (e) penmap-headless.exe, the shipped Windows build, converting it under Wine (no target);
+# the instructions per input byte of (b) at 200,000 records (callgrind, when valgrind is
+# installed); the peak memory of (b) on the drawing and on one of 10,000,000 records; the
+# allocations per line of the in-process benchmarks. Ends with PASS/FAIL per target; the exit
+# status is 1 when a target fails. The drawings come from ../shared/tools/gen-drawing beside
+# the clone, or PENMAP_GEN_DRAWING, else from the built-in generator (it says which). Build
+# logs go to build/bench.*.log, build/release.*.log and build/windows-release.*.log.
 #
 # usage: bench/run.sh [RECORDS]   (RECORDS defaults to 1000000; the memory check uses 10x)
 set -euo pipefail
@@ -32,24 +37,28 @@ fi
 
 scripts/setup.sh
 
-echo "== build (preset bench) =="
-mkdir -p build  # the logs go next to the build folder, which a fresh clone has not got yet
-# The desktop program is built when its back end is there and builds; the rest does not
+echo "== build (presets release and bench) =="
+mkdir -p build  # the logs go next to the build folders, which a fresh clone has not got yet
+# The desktop program is measured when its back end is there and builds; the rest does not
 # wait for it.
 qt=OFF
 [ -f platform/qt/CMakeLists.txt ] && qt=ON
-if ! cmake --preset bench -DPENMAP_QT=$qt >"$build.configure.log" 2>&1; then
+if ! cmake --preset release -DPENMAP_QT=$qt >build/release.configure.log 2>&1; then
   if [ "$qt" = ON ]; then
-    echo "bench: configuring with the Qt front end failed (see $build.configure.log); without it"
+    echo "bench: configuring with the Qt front end failed (see build/release.configure.log);" \
+      "without it"
     qt=OFF
-    cmake --preset bench -DPENMAP_QT=OFF >"$build.configure.log" 2>&1 ||
-      { cat "$build.configure.log"; exit 1; }
+    cmake --preset release -DPENMAP_QT=OFF >build/release.configure.log 2>&1 ||
+      { cat build/release.configure.log; exit 1; }
   else
-    cat "$build.configure.log"
+    cat build/release.configure.log
     exit 1
   fi
 fi
-cmake --build "$build" --target penmap-headless penmap_bench penmap_gen_drawing
+cmake --build build/release --target penmap-headless
+cmake --preset bench -DPENMAP_QT=OFF >"$build.configure.log" 2>&1 ||
+  { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" --target penmap_bench penmap_gen_drawing penmap_durable_replace
 # The shared drawing generator when it is there, else the built-in one (same record mix).
 if [ -f "$gen" ]; then
   echo "bench: drawings from $gen"
@@ -60,21 +69,27 @@ fi
 generate() {
   if [ -f "$gen" ]; then python3 "$gen" "$@"; else "$repo/$build/bench/penmap_gen_drawing" "$@"; fi
 }
-headless=$repo/$build/app/penmap-headless
-penmap=$repo/$build/app/penmap
+headless=$repo/build/release/app/penmap-headless
+penmap=$repo/build/release/app/penmap
+replace=$repo/$build/bench/penmap_durable_replace
 if [ "$qt" = ON ]; then
-  cmake --build "$build" --target penmap >"$build.penmap.log" 2>&1 ||
-    echo "bench: building penmap failed (see $build.penmap.log)"
+  cmake --build build/release --target penmap >build/release.penmap.log 2>&1 ||
+    echo "bench: building penmap failed (see build/release.penmap.log)"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/penmap-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-echo "== working folder $work =="
+# The runs in memory take place in a folder of /dev/shm, when there is one.
+shm=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then shm=$(mktemp -d /dev/shm/penmap-bench.XXXXXX); fi
+trap 'rm -rf "$work" ${shm:+"$shm"}' EXIT
+echo "== working folder $work${shm:+, in memory $shm} =="
 
 # Free space in the working folder, in MiB.
 free_mib() { df -Pm "$work" | awk 'NR == 2 { print $4 }'; }
 
-# One timed run of "$@" in the folder $work/run: sets $seconds (wall clock, from the
+# The folder the runs take place in: $work/run on disk, $shm/run in memory.
+place=$work
+# One timed run of "$@" in the folder $place/run: sets $seconds (wall clock, from the
 # shell's clock) and $rss_kib (maximum resident set from /usr/bin/time -v).
 timed() {
   local stdin=$1 stdout=$2
@@ -82,35 +97,44 @@ timed() {
   sync
   local start end
   start=$EPOCHREALTIME
-  (cd "$work/run" && /usr/bin/time -v -o "$work/time.txt" "$@" <"$stdin" >"$stdout")
+  (cd "$place/run" && /usr/bin/time -v -o "$work/time.txt" "$@" <"$stdin" >"$stdout")
   end=$EPOCHREALTIME
   seconds=$(python3 -c "print(f'{$end - $start:.4f}')")
   rss_kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
 }
 
-# A fresh folder with a fresh copy of the drawing $1 and a header file.
+# The default definition file and the settings file as a first run leaves them in a folder:
+# the folders of the runs hold them, as a user's folder does.
+mkdir "$work/first"
+: >"$work/first/kuv_temp.pt"
+printf 'header\r\n' >"$work/first/kuv_temp.txt"
+printf 'click BUTTON1\n' >"$work/scenario"
+(cd "$work/first" && "$headless" <"$work/scenario" >/dev/null)
+rm "$work/first/kuv_temp.pt" "$work/first/kuv_temp.txt"
+
+# A fresh folder with a fresh copy of the drawing $1, a header file and the files of a first
+# run.
 fresh_run() {
-  rm -rf "$work/run"
-  mkdir "$work/run"
-  cp "$1" "$work/run/kuv_temp.pt"
-  printf 'header\r\nline 2\r\n' >"$work/run/kuv_temp.txt"
+  rm -rf "$place/run"
+  mkdir "$place/run"
+  cp "$1" "$place/run/kuv_temp.pt"
+  printf 'header\r\nline 2\r\n' >"$place/run/kuv_temp.txt"
+  cp "$work/first"/* "$place/run/"
 }
 
 # run_once NAME DRAWING COMMAND...: one run on a fresh copy of DRAWING; appends its seconds
 # to $work/NAME.seconds and its peak memory to $work/NAME.rss and keeps the converted drawing
-# as $work/NAME.out. NAME cat and replace are the copies, which take no COMMAND.
+# as $work/NAME.out. NAME cat and replace* are the copies, which take no COMMAND.
 run_once() {
   local name=$1 drawing=$2
   shift 2
   fresh_run "$drawing"
   case $name in
-    cat) timed /dev/null "$work/run/copy.pt" cat kuv_temp.pt ;;
-    replace)
-      timed /dev/null /dev/null sh -c \
-        'dd if=kuv_temp.pt of=kuv_temp.new bs=1M conv=fsync status=none && rm kuv_temp.pt' ;;
+    cat) timed /dev/null "$place/run/copy.pt" cat kuv_temp.pt ;;
+    replace*) timed /dev/null /dev/null "$replace" kuv_temp.pt kuv_temp.txt ;;
     *)
-      timed "$work/scenario" "$work/run/transcript" "$@"
-      mv "$work/run/kuv_temp.pt" "$work/$name.out"
+      timed "$work/scenario" "$place/run/transcript" "$@"
+      mv "$place/run/kuv_temp.pt" "$work/$name.out"
       ;;
   esac
   echo "$seconds" >>"$work/$name.seconds"
@@ -126,8 +150,6 @@ median() {
 runs() { tr '\n' ' ' <"$work/$1.seconds"; }
 # max_rss NAME: the largest peak memory of NAME's runs, in KiB.
 max_rss() { sort -n "$work/$1.rss" | tail -n 1; }
-
-printf 'click BUTTON1\n' >"$work/scenario"
 
 need=$((records / 1000000 * 50 * 4 + 50))
 if [ "$(free_mib)" -lt "$need" ]; then
@@ -166,6 +188,24 @@ median_headless=$(median headless)
 rss_headless=$(max_rss headless)
 [ "$have_penmap" = no ] || median_penmap=$(median penmap)
 
+# The same in memory, and on an empty drawing on disk: (d) and (b) in turn.
+if [ -n "$shm" ]; then
+  echo "== in memory ($shm): (d) and (b), $runs runs each, in turn =="
+  place=$shm
+  for _ in $(seq "$runs"); do
+    run_once replace_shm "$work/drawing.pt"
+    run_once headless_shm "$work/drawing.pt" "$headless"
+  done
+  place=$work
+  rm -rf "$shm/run"
+fi
+echo "== an empty drawing: (d) and (b), $runs runs each, in turn =="
+: >"$work/empty.pt"
+for _ in $(seq "$runs"); do
+  run_once replace_empty "$work/empty.pt"
+  run_once headless_empty "$work/empty.pt" "$headless"
+done
+
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 mib() { python3 -c "print(f'{$1 / 1024:.1f}')"; }
 printf '%-28s %9s %12s %12s\n' "" median "ratio to (a)" "ratio to (d)"
@@ -187,14 +227,44 @@ if [ "$have_penmap" = yes ]; then
     echo "bench: (b) and (c) wrote different drawings"
   fi
 fi
+if [ -n "$shm" ]; then
+  printf '%-28s %9s %12s %12s   runs: %s\n' "(d) in memory" "$(median replace_shm)" "" 1.00 \
+    "$(runs replace_shm)"
+  printf '%-28s %9s %12s %12s   runs: %s\n' "(b) in memory" "$(median headless_shm)" "" \
+    "$(ratio "$(median headless_shm)" "$(median replace_shm)")" "$(runs headless_shm)"
+fi
+printf '%-28s %9s %12s %12s   runs: %s\n' "(d) empty drawing" "$(median replace_empty)" "" 1.00 \
+  "$(runs replace_empty)"
+printf '%-28s %9s %12s %12s   runs: %s\n' "(b) empty drawing" "$(median headless_empty)" "" \
+  "$(ratio "$(median headless_empty)" "$(median replace_empty)")" "$(runs headless_empty)"
 echo "peak memory of (b), $records records (largest of its runs): $(mib "$rss_headless") MiB"
 
-# (e) The Windows build (preset windows) under Wine on the same drawing, in a Wine prefix of
-# its own; there is no target for it. Skipped when Wine or MinGW-w64 is missing.
+# The instructions of (b) per byte of a drawing of 200,000 records, every thread's, under
+# callgrind (valgrind's instruction counter). Skipped when valgrind is missing.
+per_byte=""
+if command -v valgrind >/dev/null; then
+  echo "== (b) under callgrind, 200,000 records =="
+  generate 200000 >"$work/small.pt"
+  fresh_run "$work/small.pt"
+  (cd "$work/run" && valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
+    "$headless" <"$work/scenario" >/dev/null 2>"$work/callgrind.log")
+  instructions=$(awk '/^summary:/ { print $2; exit }' "$work/callgrind.out")
+  small_bytes=$(stat -c %s "$work/small.pt")
+  per_byte=$(python3 -c "print(f'{$instructions / $small_bytes:.2f}')")
+  echo "$instructions instructions for $small_bytes bytes: $per_byte per byte"
+  rm -rf "$work/run" "$work/small.pt" "$work/callgrind.out"
+else
+  echo "bench: valgrind not installed: no count of instructions"
+fi
+
+# (e) The shipped Windows build (preset windows-release) under Wine on the same drawing, in a
+# Wine prefix of its own; there is no target for it. Skipped when Wine or MinGW-w64 is
+# missing.
 if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   echo "== (e) penmap-headless.exe under Wine: median of $runs runs =="
-  if cmake --preset windows >build/windows.configure.log 2>&1 &&
-    cmake --build --preset windows --target penmap-headless >build/windows.build.log 2>&1; then
+  if cmake --preset windows-release >build/windows-release.configure.log 2>&1 &&
+    cmake --build build/windows-release --target penmap-headless \
+      >build/windows-release.build.log 2>&1; then
     WINEPREFIX=$(mktemp -d "$work/wine.XXXXXX")
     export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineboot -i >/dev/null 2>&1
@@ -202,7 +272,7 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/n
     wineserver -p
     wine cmd /c exit </dev/null >/dev/null 2>&1
     for _ in $(seq "$runs"); do
-      run_once windows "$work/drawing.pt" wine "$repo/build/windows/app/penmap-headless.exe"
+      run_once windows "$work/drawing.pt" wine "$repo/build/windows-release/app/penmap-headless.exe"
     done
     wineserver -k
     unset WINEPREFIX
@@ -216,7 +286,7 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/n
       echo "bench: (b) and (e) wrote different drawings"
     fi
   else
-    echo "bench: building the Windows preset failed (see build/windows.*.log)"
+    echo "bench: building the windows-release preset failed (see build/windows-release.*.log)"
   fi
 fi
 
@@ -233,7 +303,7 @@ else
   ls -l "$work/big.pt" | awk '{ printf "%s bytes\n", $5 }'
   fresh_run "$work/big.pt"
   rm "$work/big.pt"
-  timed "$work/scenario" "$work/run/transcript" "$headless"
+  timed "$work/scenario" "$place/run/transcript" "$headless"
   rss_big=$rss_kib
   echo "(b) on $big_records records: $seconds s, peak memory $(mib "$rss_big") MiB"
   rm -rf "$work/run"
@@ -267,12 +337,29 @@ loop_allocs=$(echo "$allocs" | awk '/^LOOP/ { print $2 }')
 
 echo "== targets =="
 failed=0
-verdict() {  # verdict OK? TEXT
-  if [ "$1" = yes ]; then echo "PASS  $2"; else echo "FAIL  $2"; failed=1; fi
+verdict() {  # verdict OK? TEXT...
+  local ok=$1
+  shift
+  if [ "$ok" = yes ]; then echo "PASS  $*"; else echo "FAIL  $*"; failed=1; fi
 }
 yes_if() { python3 -c "print('yes' if $1 else 'no')"; }
-verdict "$(yes_if "$median_headless <= 1.4 * $median_replace")" \
-  "penmap-headless <= 1.4 x the durable replace (medians): $(ratio "$median_headless" "$median_replace") x"
+verdict "$(yes_if "$median_headless <= 1.0 * $median_replace")" \
+  "penmap-headless on disk <= 1.0 x the durable replace (medians): $(ratio "$median_headless" "$median_replace") x"
+if [ -n "$shm" ]; then
+  verdict "$(yes_if "$(median headless_shm) <= 1.0 * $(median replace_shm)")" \
+    "penmap-headless in memory <= 1.0 x the durable replace (medians):" \
+    "$(ratio "$(median headless_shm)" "$(median replace_shm)") x"
+else
+  echo "SKIP  penmap-headless in memory: no /dev/shm"
+fi
+verdict "$(yes_if "$(median headless_empty) <= 2.0 * $(median replace_empty)")" \
+  "penmap-headless on an empty drawing <= 2.0 x the durable replace (medians):" \
+  "$(ratio "$(median headless_empty)" "$(median replace_empty)") x"
+if [ -n "$per_byte" ]; then
+  verdict "$(yes_if "$per_byte <= 8")" "instructions per input byte at 200,000 records <= 8: $per_byte"
+else
+  echo "SKIP  instructions per input byte: valgrind not installed"
+fi
 if [ "$have_penmap" = yes ]; then
   verdict "$(yes_if "$median_penmap <= 1.5 * $median_headless")" \
     "penmap offscreen <= 1.5 x penmap-headless (medians): $(ratio "$median_penmap" "$median_headless") x"
@@ -291,7 +378,8 @@ verdict "$(yes_if "$loop_allocs == 0")" "allocations per line in the record loop
 
 # penmap-check on large files, with targets of its own.
 echo "== penmap-check (bench/check_bench.sh) =="
-cmake --build "$build" --target penmap-check >"$build.check.log" 2>&1 ||
+# (on the bench build, optimised as the shipped one is, whose generator it may use)
+cmake --build "$build" --target penmap-check penmap-headless >"$build.check.log" 2>&1 ||
   { cat "$build.check.log"; exit 1; }
 bash "$repo/bench/check_bench.sh" "$repo/$build" "$records" "$work/drawing.pt" || failed=1
 exit $failed

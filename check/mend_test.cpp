@@ -107,11 +107,12 @@ TEST(MendLineEnds, RefusesWhatTheConversionRefuses) {
     Folder fs;
     fs.set_bytes("kuv_temp.pt", "a\r\n");
     fs.set_bytes("kuv_temp.txt", "h\nx\r\n");
-    const std::string live = "kuv_temp.txt.penmap-0123456789abcdef.new";
-    const auto held = fs.open(live, platform::OpenKind::kWriteNew);
+    // Another conversion holds the folder's run lock.
+    const auto other_run = fs.lock_folder_of("kuv_temp.pt");
+    ASSERT_NE(other_run, nullptr);
     const Mend m = mend(fs);
     EXPECT_EQ(m.status, 64);
-    EXPECT_NE(m.said.find(live), std::string::npos) << m.said;
+    EXPECT_NE(m.said.find("ほかの Penmap がいま変換しています"), std::string::npos) << m.said;
     EXPECT_EQ(fs.bytes("kuv_temp.txt"), "h\nx\r\n");
   }
   {

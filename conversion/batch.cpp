@@ -18,7 +18,7 @@ void ByteBuffer::reserve(std::size_t n, std::size_t keep) {
   capacity_ = n;
 }
 
-void convert_piece(DrawingPiece& piece, Direction direction, const PairTables& tables) {
+void convert_piece(DrawingPiece& piece, const CounterpartTable& counterparts) {
   piece.lines = 0;
   piece.stop = DrawingPiece::Stop::kNone;
   piece.error = nullptr;
@@ -35,7 +35,7 @@ void convert_piece(DrawingPiece& piece, Direction direction, const PairTables& t
         [&](std::string_view line, std::size_t from, std::size_t to) {
           piece.took(from, to);
           const std::string_view written =
-              converted_line(line, piece.fields, direction, tables, piece.buffer);
+              converted_line(line, piece.fields, counterparts, piece.buffer);
           if (static_cast<std::size_t>(limit - q) < written.size() + 2) {
             const auto used = static_cast<std::size_t>(q - piece.out.data());
             piece.out.reserve(std::max(2 * piece.out.capacity(), used + written.size() + 2), used);

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/counterpart_table.h"
 #include "conversion/direction.h"
 #include "definitions/pair_table.h"
 #include "text/field_split.h"
@@ -107,7 +108,7 @@ using PieceJob = std::function<void(DrawingPiece&)>;
 
 // The conversion's job: piece's lines converted as converted_line does, each written with
 // CR LF into its out, up to the first error.
-void convert_piece(DrawingPiece& piece, Direction direction, const PairTables& tables);
+void convert_piece(DrawingPiece& piece, const CounterpartTable& counterparts);
 
 // Reads the data of in a piece at a time, as the record loop takes it: each piece ends at a
 // line end (a CR not last in the bytes read, and its LF), at the end of the data, where the

@@ -57,8 +57,9 @@ Taken by_pieces(
   opened();
   Taken t;
   std::size_t lines = 0;
+  const CounterpartTable counterparts(Direction::kColourToWidth, tables);
   run_pieces(
-      in, [&](DrawingPiece& piece) { convert_piece(piece, Direction::kColourToWidth, tables); }, 0,
+      in, [&](DrawingPiece& piece) { convert_piece(piece, counterparts); }, 0,
       [] {},
       [&](DrawingPiece& piece) {
         EXPECT_EQ(piece.lines_before, lines);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <span>
 
+#include "conversion/counterpart_table.h"
 #include "text/bytes.h"
 #include "text/strings.h"
 
@@ -22,10 +23,27 @@ std::optional<std::int16_t> last_counterpart(std::int16_t key, std::span<const P
   return std::nullopt;
 }
 
-// Replaces one of the numbers read by its counterpart, when it has one.
-Attributes rewrite(Attributes a, Direction direction, const PairTables& tables) {
-  if (const std::optional<std::int16_t> r =
-          counterpart_of(key_of(a, direction), direction, tables)) {
+// The counterparts as a scan of the rows finds them, for a caller that converts a line now
+// and then; the conversion looks them up in a CounterpartTable, which gives the same.
+class RowScan {
+ public:
+  RowScan(Direction direction, const PairTables& tables) : direction_(direction), tables_(tables) {}
+  Direction direction() const { return direction_; }
+  std::optional<std::int16_t> of(std::int16_t key) const {
+    return counterpart_of(key, direction_, tables_);
+  }
+
+ private:
+  Direction direction_;
+  const PairTables& tables_;
+};
+
+// Replaces one of the numbers read by its counterpart, when it has one. Counterparts is a
+// RowScan or a CounterpartTable. Inline: every record goes through it.
+template <typename Counterparts>
+[[gnu::always_inline]] inline Attributes rewrite(Attributes a, const Counterparts& counterparts) {
+  const Direction direction = counterparts.direction();
+  if (const std::optional<std::int16_t> r = counterparts.of(key_of(a, direction))) {
     return with_counterpart(a, direction, *r);
   }
   return a;
@@ -40,10 +58,9 @@ Attributes read(const Fields& fields, const Layout& layout) {
   return a;
 }
 
-template <typename Fields>
-Attributes rewrite(const Fields& fields, const Layout& layout, Direction direction,
-                   const PairTables& tables) {
-  return rewrite(read(fields, layout), direction, tables);
+template <typename Fields, typename Counterparts>
+Attributes rewrite(const Fields& fields, const Layout& layout, const Counterparts& counterparts) {
+  return rewrite(read(fields, layout), counterparts);
 }
 
 // A number field as the record's number: the text of a single digit, the usual field,
@@ -75,8 +92,8 @@ std::size_t highest(std::uint64_t x) { return static_cast<std::size_t>(63 - std:
 // of its carried fields as they stand; one spaced otherwise takes the general way.
 // Returns the line to write (line itself when it passes through, else the form rebuilt in
 // buffer), or an empty view without data for the general way.
-template <const Layout& L>
-std::string_view convert_short(std::string_view line, Direction direction, const PairTables& tables,
+template <const Layout& L, typename Counterparts>
+std::string_view convert_short(std::string_view line, const Counterparts& counterparts,
                                std::string& buffer) {
   static_assert(2 < L.colour_field && L.colour_field + 1 < L.width_field &&
                 L.width_field <= L.field_count);
@@ -106,7 +123,7 @@ std::string_view convert_short(std::string_view line, Direction direction, const
   Attributes a{};
   a.colour = number_of(p + at(colour), end_of(colour) - at(colour));
   a.width = number_of(p + at(width), end_of(width) - at(width));
-  a = rewrite(a, direction, tables);
+  a = rewrite(a, counterparts);
 
   // The runs of carried fields before, between and after the numbers, each field with the
   // blank before it.
@@ -133,19 +150,20 @@ std::string_view convert_short(std::string_view line, Direction direction, const
 }
 
 // The short way for a line of kind (see convert_short).
-std::string_view convert_short(std::string_view line, RecordKind kind, Direction direction,
-                               const PairTables& tables, std::string& buffer) {
+template <typename Counterparts>
+std::string_view convert_short(std::string_view line, RecordKind kind,
+                               const Counterparts& counterparts, std::string& buffer) {
   switch (kind) {
     case RecordKind::kSlash:
-      return convert_short<kSlashLayout>(line, direction, tables, buffer);
+      return convert_short<kSlashLayout>(line, counterparts, buffer);
     case RecordKind::kAt:
-      return convert_short<kAtLayout>(line, direction, tables, buffer);
+      return convert_short<kAtLayout>(line, counterparts, buffer);
     case RecordKind::kHash:
-      return convert_short<kHashLayout>(line, direction, tables, buffer);
+      return convert_short<kHashLayout>(line, counterparts, buffer);
     case RecordKind::kN:
-      return convert_short<kNLayout>(line, direction, tables, buffer);
+      return convert_short<kNLayout>(line, counterparts, buffer);
     case RecordKind::kLessL:
-      return convert_short<kLessLLayout>(line, direction, tables, buffer);
+      return convert_short<kLessLLayout>(line, counterparts, buffer);
     case RecordKind::kPassThrough:
       break;
   }
@@ -154,15 +172,15 @@ std::string_view convert_short(std::string_view line, RecordKind kind, Direction
 }
 
 // The line itself, or the rebuilt form in the buffer.
-template <typename Fields>
-std::string_view convert(std::string_view line, Fields& fields, Direction direction,
-                         const PairTables& tables, std::string& buffer) {
+template <typename Fields, typename Counterparts>
+std::string_view convert(std::string_view line, Fields& fields, const Counterparts& counterparts,
+                         std::string& buffer) {
   const RecordKind kind = record_kind(line);
   if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
     return line;
   }
   if (line.size() <= text::kFieldMapLimit) {
-    const std::string_view written = convert_short(line, kind, direction, tables, buffer);
+    const std::string_view written = convert_short(line, kind, counterparts, buffer);
     if (written.data() != nullptr) return written;
   }
   // A "<" line is split too, though only "<L" records are rebuilt: a line with more than
@@ -172,7 +190,7 @@ std::string_view convert(std::string_view line, Fields& fields, Direction direct
   if (kind == RecordKind::kPassThrough) return line;
   const Layout& layout = layout_of(kind);
   if (count != layout.field_count) return line;
-  const Attributes a = rewrite(fields, layout, direction, tables);
+  const Attributes a = rewrite(fields, layout, counterparts);
   buffer.clear();
   append_record(layout, fields, a.colour, a.width, buffer);
   return buffer;
@@ -193,13 +211,23 @@ Attributes read_attributes(const text::FieldViews& fields, const Layout& layout)
 
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
                               Direction direction, const PairTables& tables) {
-  return rewrite(fields, layout, direction, tables);
+  return rewrite(fields, layout, RowScan(direction, tables));
+}
+
+Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
+                              const CounterpartTable& counterparts) {
+  return rewrite(fields, layout, counterparts);
 }
 
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 Direction direction, const PairTables& tables,
                                 std::string& buffer) {
-  return convert(line, fields, direction, tables, buffer);
+  return convert(line, fields, RowScan(direction, tables), buffer);
+}
+
+std::string_view converted_line(std::string_view line, text::FieldViews& fields,
+                                const CounterpartTable& counterparts, std::string& buffer) {
+  return convert(line, fields, counterparts, buffer);
 }
 
 }  // namespace penmap

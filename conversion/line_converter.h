@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/counterpart_table.h"
 #include "conversion/direction.h"
 #include "conversion/records.h"
 #include "definitions/pair_table.h"
@@ -42,15 +43,21 @@ constexpr Attributes with_counterpart(Attributes a, Direction direction, std::in
 Attributes read_attributes(const text::FieldViews& fields, const Layout& layout);
 
 // Reads colour and width from their fields as read_attributes does and replaces one of them
-// by its counterpart, when it has one.
+// by its counterpart, when it has one: found by a scan of the rows, or in counterparts.
 Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
                               Direction direction, const PairTables& tables);
+Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layout,
+                              const CounterpartTable& counterparts);
 
 // Converts one line of the drawing: a recognised record with its field count is rebuilt, any
 // other line passes through, with no copy. Returns the line to write, which is line itself
 // or the rebuilt form in buffer (whose size is then not the form's). The fields are views
-// into line; buffer keeps its storage from line to line.
+// into line; buffer keeps its storage from line to line. The counterparts are found by a
+// scan of the rows of tables, or, for many lines, in a CounterpartTable made once from them:
+// both give the same.
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 Direction direction, const PairTables& tables, std::string& buffer);
+std::string_view converted_line(std::string_view line, text::FieldViews& fields,
+                                const CounterpartTable& counterparts, std::string& buffer);
 
 }  // namespace penmap

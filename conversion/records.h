@@ -49,11 +49,18 @@ inline constexpr Layout kLessLLayout{"<L", 7, 4, 7, true};
 // REQUIRES: kind is not kPassThrough.
 const Layout& layout_of(RecordKind kind);
 
-// The digits of 0 <= v <= 32768 at p; returns their end.
-inline char* put_digits(char* p, int v) {
+// The digits of 0 <= v <= 32768 at p; returns their end. The numbers of a drawing are
+// mostly of one or two digits, written without a loop. Written inline, as each record
+// writes two.
+[[gnu::always_inline]] inline char* put_digits(char* p, int v) {
   if (v < 10) {
     *p++ = static_cast<char>('0' + v);
     return p;
+  }
+  if (v < 100) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    return p + 2;
   }
   char digits[5];
   char* d = digits + 5;
@@ -67,7 +74,7 @@ inline char* put_digits(char* p, int v) {
 
 // The number form at p: a blank, and "-" for a negative value, then the digits (a negative
 // value also has one blank before it, so it stays a field of its own). Returns the end.
-inline char* put_number(char* p, int v) {
+[[gnu::always_inline]] inline char* put_number(char* p, int v) {
   *p++ = ' ';
   if (v < 0) {
     *p++ = '-';
@@ -78,7 +85,7 @@ inline char* put_number(char* p, int v) {
 
 // The width in number form, after the layout's own blank where it has one (a negative
 // width then needs no second one).
-inline char* put_width(char* p, const Layout& layout, int width) {
+[[gnu::always_inline]] inline char* put_width(char* p, const Layout& layout, int width) {
   if (!layout.width_blank) return put_number(p, width);
   *p++ = ' ';
   if (width >= 0) return put_number(p, width);

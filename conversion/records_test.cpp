@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "conversion/line_converter.h"
 #include "definitions/tables_testing.h"
 #include "errors/error.h"
@@ -36,6 +38,20 @@ TEST(RecordKind, ByFirstBytes) {
       {"", RecordKind::kPassThrough},   {"l", RecordKind::kPassThrough},
   };
   for (const auto& c : cases) EXPECT_EQ(record_kind(c.line), c.kind) << c.line;
+}
+
+// Every number in the written form, through each length of digits: a blank, "-" for a
+// negative one, the digits; after a layout's own blank a width has a second blank unless it
+// is negative.
+TEST(NumberForm, EveryNumber) {
+  for (int v = -32768; v <= 32767; ++v) {
+    const std::string digits = std::to_string(v < 0 ? -v : v);
+    const std::string form = (v < 0 ? " -" : " ") + digits;
+    char out[16];
+    ASSERT_EQ(std::string(out, put_number(out, v)), form) << v;
+    ASSERT_EQ(std::string(out, put_width(out, kSlashLayout, v)), form) << v;
+    ASSERT_EQ(std::string(out, put_width(out, kNLayout, v)), (v < 0 ? " -" : "  ") + digits) << v;
+  }
 }
 
 // Direction 1 with the default table: colour 7 gives width 1, colour 2 width 3.

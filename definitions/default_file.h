@@ -1,5 +1,6 @@
-// The default definition file that the start writes at every start, whatever it held:
-// a commented example with the six default pairs.
+// The default definition file that every start leaves holding these bytes, whatever it held
+// (written anew unless it holds them already): a commented example with the six default
+// pairs.
 #pragma once
 
 #include <string>

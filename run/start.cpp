@@ -1,5 +1,9 @@
 #include "run/start.h"
 
+#include <memory>
+#include <string>
+
+#include "definitions/default_file.h"
 #include "errors/error.h"
 #include "errors/steps.h"
 #include "text/strings.h"
@@ -12,6 +16,23 @@ void refuse_unusual_file(platform::FileService& folder, std::string_view name) {
   if (folder.exists(name) && !folder.is_file(name) && !folder.is_linked(name)) {
     throw Error(err::kAccessDenied);
   }
+}
+
+bool holds_bytes(platform::FileService& folder, std::string_view name, std::string_view bytes) {
+  try {
+    if (!folder.is_file(name)) return false;
+    const std::unique_ptr<platform::File> file = folder.open(name, platform::OpenKind::kRead);
+    if (file->size() != bytes.size()) return false;
+    std::string held(bytes.size(), '\0');
+    return file->read_at(0, held.data(), held.size()) == held.size() && held == bytes;
+  } catch (const Error&) {
+    return false;  // what cannot be read is written as ever, and fails as ever
+  }
+}
+
+bool keeps_default_file(platform::FileService& folder) {
+  return folder.exists(kDefaultDefFile) && !folder.is_linked(kDefaultDefFile) &&
+         holds_bytes(folder, kDefaultDefFile, default_definition_bytes(kDefaultDefFile));
 }
 
 StartSettings read_settings(text::Reader& in) {
@@ -33,11 +54,16 @@ StartSettings read_settings(text::Reader& in) {
 
 StartSettings start_settings(platform::FileService& folder, text::TextFiles& files,
                              StartActs& acts) {
-  // The default definition file is written at every start, whatever it held.
+  // The default definition file holds the start's bytes after every start: written anew
+  // unless it holds them already (a link is replaced by a file of its own).
   acts.step(main_step::kDefaultDefinition);
   about(subject_of(FileRole::kDefaultDefinition, kDefaultDefFile),
         [&] { refuse_unusual_file(folder, kDefaultDefFile); });
-  acts.write_default_file();
+  if (keeps_default_file(folder)) {
+    acts.keep_default_file();
+  } else {
+    acts.write_default_file();
+  }
 
   // Opening for append makes a missing settings file (as the single byte 0x1A).
   acts.step(main_step::kSettingsMade);

@@ -1,5 +1,6 @@
 // The start's decisions, in the order the start meets them: the default definition file
-// written, the settings file made when missing, opened and read. The run acts at each step;
+// written unless it holds the start's bytes already, the settings file made when missing,
+// opened and read. The run acts at each step;
 // a look goes through the same steps on the folder as the start leaves it (StartedFolder)
 // and acts on nothing, so that what it meets is what the start meets.
 #pragma once
@@ -29,6 +30,9 @@ class StartActs {
   virtual ~StartActs() = default;
   virtual void step(int step) = 0;
   virtual void write_default_file() = 0;
+  // In place of the write when the default file holds the start's bytes already: the new
+  // files dead runs left beside it go, as a write removes them.
+  virtual void keep_default_file() = 0;
   virtual void make_settings_file() = 0;  // opened for append, which makes a missing one
   // The settings file held no line: the defaults are stored in it.
   virtual void store_settings(const StartSettings& settings) = 0;
@@ -39,6 +43,7 @@ class LookActs final : public StartActs {
  public:
   void step(int step) override { step_ = step; }
   void write_default_file() override {}
+  void keep_default_file() override {}
   void make_settings_file() override {}
   void store_settings(const StartSettings&) override {}
   int step() const { return step_; }
@@ -50,6 +55,14 @@ class LookActs final : public StartActs {
 // Raises 75 about nothing yet when name is a folder, a FIFO, a device or a socket: not a
 // file the program writes or replaces. A link is what it leads to.
 void refuse_unusual_file(platform::FileService& folder, std::string_view name);
+
+// True when name is a file (no folder, FIFO or device) that can be read and holds exactly
+// bytes. Reads no more than bytes.size() bytes of it, and nothing when its size differs.
+bool holds_bytes(platform::FileService& folder, std::string_view name, std::string_view bytes);
+
+// True when the start leaves the default definition file as it stands: a file of its own
+// (no link, no other hard link) that holds the bytes the start writes.
+bool keeps_default_file(platform::FileService& folder);
 
 // Reads the settings file's lines from in as the start reads them. A direction that is no
 // number in range raises its error about line 2 of in.

@@ -1,6 +1,7 @@
 // The folder as the tool's start leaves it: the default definition file holds the bytes
-// every start writes, whatever the folder holds under its name now, and a missing settings
-// file is the single byte 0x1A its start makes of it; every other name is the folder's own.
+// every start leaves in it (writing them unless it holds them already), whatever the folder
+// holds under its name now, and a missing settings file is the single byte 0x1A its start
+// makes of it; every other name is the folder's own.
 // A look at what the start and the conversion meet reads through this, and changes nothing
 // on disk.
 #pragma once
@@ -24,7 +25,7 @@ class StartedFolder : public platform::FileServiceWrapper {
   bool is_file(std::string_view name) override;
   bool exists(std::string_view name) override;
 
-  // The default file's bytes, as every start writes them.
+  // The default file's bytes, as every start leaves them.
   const std::string& default_bytes() const { return bytes_; }
 
  private:

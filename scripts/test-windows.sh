@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 echo "== windows: the zip (scripts/package-windows.sh) =="
 # The programs of an earlier build go first: the zip is made from what the script builds.
-rm -f build/windows/app/*.exe
+rm -f build/windows-release/app/*.exe
 package_log=$(mktemp "${TMPDIR:-/tmp}/penmap-package.XXXXXX")
 bash scripts/package-windows.sh | tee "$package_log"
 zip=$(tail -n 1 "$package_log")

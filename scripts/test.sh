@@ -6,8 +6,8 @@
 #            C++ sources on it (scripts/lint.sh: clang-format, clang-tidy), the
 #            address/undefined-behaviour sanitizer build (asan) and the thread-sanitizer build
 #            without the desktop front end (tsan), each with every test;
-#   deb      the Debian package made from the ci build (built first when it is not up to date)
-#            and checked (scripts/check-deb.sh);
+#   deb      the Debian package made from the shipped build (preset release, built first when
+#            it is not up to date) and checked (scripts/check-deb.sh);
 #   windows  the Windows zip as a user makes it (scripts/package-windows.sh), then every program
 #            cross-built and every test under Wine in two locales (scripts/test-windows.sh);
 #   fuzz     each libFuzzer target for 30 s (scripts/fuzz.sh 30).
@@ -42,10 +42,10 @@ stage_linux() {
 }
 
 stage_deb() {
-  echo "== deb: the ci build =="
-  cmake --preset ci >/dev/null
-  cmake --build --preset ci
-  scripts/check-deb.sh build/ci
+  echo "== deb: the shipped build (preset release) =="
+  cmake --preset release >/dev/null
+  cmake --build --preset release
+  scripts/check-deb.sh build/release
 }
 
 stage_windows() { scripts/test-windows.sh; }

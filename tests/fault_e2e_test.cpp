@@ -142,7 +142,8 @@ TEST(Fault, SettingsFileCannotBeStoredAfterTheConversion) {
     SCOPED_TRACE(read_only ? "read-only" : "folder");
     Folder dir;
     const Drawing drawing = make_drawing(100000);
-    const std::string cfg = settings(sjis(kDefName), " 1 ");
+    // In a form other than the run's own, so that the run stores it anew.
+    const std::string cfg = settings(sjis(kDefName), "1");
     put_exchange(dir, drawing.as_read, kHeader, cfg);
     const auto user = read_only ? unprivileged_user() : std::nullopt;
     if (user) {
