@@ -24,7 +24,7 @@ log=$root/build/logs/example-build.log
 rm -f "$log"
 quiet_step "$log" "configure: the default preset in $build, without the tests" \
   cmake --preset default -B "$build" -DPENMAP_TESTS=OFF
-quiet_step "$log" "build: penmap, penmap-headless and penmap-check (minutes on a fresh clone; the output: $log) ..." \
+quiet_step "$log" "build: penmap, penmap-headless and penmap-check (about a minute on 2 cores; the output: $log) ..." \
   cmake --build "$build" --target penmap penmap-headless penmap-check
 app=$root/$build/app
 

@@ -48,7 +48,7 @@ done
 if ((${#missing[@]})); then
   quiet_step "$log" "setup: apt-get update" $sudo apt-get update
   echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
-  quiet_step "$log" "setup: this takes minutes on a fresh system (apt's output: $log) ..." \
+  quiet_step "$log" "setup: apt-get install, which may take minutes (its output: $log) ..." \
     $sudo env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y --no-install-recommends "${missing[@]}"
 else
