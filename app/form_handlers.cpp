@@ -21,6 +21,14 @@ std::string radio_name(Direction direction) {
   return "RADIO" + std::string(text::mid(text::number_text(direction_number(direction)), 2));
 }
 
+// What TEXT1 shows: the chosen definition file, which a conversion loads, and after it a note
+// when the pairs in effect are the default file's because it could not be read.
+std::string definition_label(const Program& p) {
+  std::string label = p.settings.definition_file;
+  if (p.table.file != p.settings.definition_file) label += messages::kDefinitionUnreadable;
+  return label;
+}
+
 }  // namespace
 
 Direction chosen_direction(platform::Runtime& rt, Direction current) {
@@ -34,9 +42,12 @@ Direction chosen_direction(platform::Runtime& rt, Direction current) {
 void on_form_start(Program& p) {
   p.rt.set_output_window(kWindowFirstRow, kWindowRows);
   p.rt.clear_text();
-  p.table.file = load_table(p.settings.definition_file, p.table.tables, p.files, p.rt);
-  p.rt.set_text("TEXT1", p.table.file);
+  // The settings show before the load, whose message boxes (a file that cannot be read, a
+  // file without a pair) stand over the form.
+  p.rt.set_text("TEXT1", p.settings.definition_file);
   p.rt.set_option_state(radio_name(p.settings.direction), 1);
+  p.table.file = load_table(p.settings.definition_file, p.table.tables, p.files, p.rt);
+  if (p.table.file != p.settings.definition_file) p.rt.set_text("TEXT1", definition_label(p));
 }
 
 // Only the store of the settings tells its step: nothing else here can fail but the load,
@@ -56,9 +67,9 @@ void on_choose_definition_file(Program& p) {
   store_settings(p.settings, p.files, p.report.settings_left);
   p.rt.set_text("TEXT1", p.settings.definition_file);
   p.table.file = load_table(p.settings.definition_file, p.table.tables, p.files, p.rt);
-  // A choice that could not be read fell back on the default file: the label shows the file
-  // in effect; the settings keep the choice, and the conversion loads it.
-  if (p.table.file != p.settings.definition_file) p.rt.set_text("TEXT1", p.table.file);
+  // A choice that could not be read fell back on the default file: the settings keep the
+  // choice, and the conversion loads it; the label says that it could not be read.
+  if (p.table.file != p.settings.definition_file) p.rt.set_text("TEXT1", definition_label(p));
   p.rt.clear_text();
 }
 

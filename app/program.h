@@ -26,9 +26,9 @@ struct Settings {
   Direction direction = Direction::kColourToWidth;
 };
 
-// The conversion tables and the definition file whose pairs they hold, which TEXT1 shows:
-// the settings' definition file, or the default file after a fallback (the settings keep the
-// user's choice all the same).
+// The conversion tables and the definition file whose pairs they hold: the settings'
+// definition file, or the default file after a fallback (the settings keep the user's choice
+// all the same, which TEXT1 shows with a note that it could not be read).
 struct LoadedTable {
   PairTables tables;
   std::string file;

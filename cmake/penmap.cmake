@@ -93,8 +93,14 @@ function(penmap_layering_test name target own stray)
 endfunction()
 
 # penmap_test(NAME SOURCES... [DEPS ...] [ENV ...]) - a GoogleTest executable registered with CTest.
+# With the tests off it is a target that is never built, so that the folder's settings on it
+# still apply.
 function(penmap_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+  if(NOT PENMAP_TESTS)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   penmap_folder_root(${name})
   target_compile_options(${name} PRIVATE ${PENMAP_WARNINGS})

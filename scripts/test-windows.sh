@@ -54,11 +54,15 @@ fi
 
 # A test that fails is run once more on its own: under a loaded machine Wine now and then
 # fails to start a process at all (the test then prints nothing). A test that fails twice
-# fails the stage; each second try is named in the log.
+# fails the stage; the log names each test run again, and says why.
 for lang in ja_JP.UTF-8 C.UTF-8; do
   echo "== windows: tests under Wine, LANG=$lang =="
   if ! LANG=$lang LC_ALL=$lang ctest --preset windows; then
-    echo "== windows: the failed tests once more, LANG=$lang =="
+    failed=$(cut -d: -f2- build/windows/Testing/Temporary/LastTestsFailed.log 2>/dev/null | tr '\n' ' ')
+    echo "== windows: running once more the tests that failed, LANG=$lang: ${failed:-(see above)}"
+    echo "   Why: on a loaded machine Wine now and then fails to start a test's program at all, so a"
+    echo "   first failure may be Wine's, not Penmap's. A test that fails again fails the stage."
     LANG=$lang LC_ALL=$lang ctest --preset windows --rerun-failed
+    echo "== windows: the tests run once more passed, LANG=$lang: their first failure did not come again"
   fi
 done

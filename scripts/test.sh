@@ -10,6 +10,8 @@
 #            it is not up to date) and checked (scripts/check-deb.sh);
 #   windows  the Windows zip as a user makes it (scripts/package-windows.sh), then every program
 #            cross-built and every test under Wine in two locales (scripts/test-windows.sh);
+#            a test that fails there is run once more, and the log says so and why (Wine now
+#            and then fails to start a program on a loaded machine);
 #   fuzz     each libFuzzer target for 30 s (scripts/fuzz.sh 30).
 # Prints each stage's time at the end; stops at the first stage that fails.
 set -euo pipefail

@@ -43,7 +43,8 @@ TEST(ChosenDefinition, AwayAtTheStartStopsTheConversionAndStaysChosen) {
     if (c.folder) dir.make_folder(c.chosen);
     const auto run = run_headless(dir, "click BUTTON1\n");
     expect_fallback_shown(run, c.chosen, c.number);
-    EXPECT_EQ(run.events("text"), std::vector<std::string>{label_event(kDefName)});
+    EXPECT_EQ(run.events("text"),
+              (std::vector<std::string>{label_event(c.chosen), unreadable_label_event(c.chosen)}));
     expect_error_end(run, c.number, "GETBJ [2行]");
     expect_help_holds(run, {"ファイル: " + c.chosen, "何も変更していません"});
     expect_exchange_left(dir, kRecord, kHeader, cfg);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "messages/form.h"
 #include "platform/cp932.h"
 
 namespace penmap::e2e {
@@ -196,6 +197,10 @@ std::string json_text(std::string_view text) {
 
 std::string label_event(std::string_view shown) {
   return "{\"event\":\"text\",\"control\":\"TEXT1\",\"text\":\"" + json_text(shown) + "\"}";
+}
+
+std::string unreadable_label_event(std::string_view chosen) {
+  return label_event(std::string(chosen) + std::string(messages::kDefinitionUnreadableUtf8));
 }
 
 std::wstring wide(const std::string& utf8) {

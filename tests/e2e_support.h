@@ -176,6 +176,8 @@ std::string settings(std::string_view def_file, std::string_view mode);
 std::string json_text(std::string_view text);
 // The transcript line of the label TEXT1 showing shown (UTF-8).
 std::string label_event(std::string_view shown);
+// The same for a chosen definition file that could not be read: its name and the note.
+std::string unreadable_label_event(std::string_view chosen);
 
 // The UTF-16 of UTF-8 text (for the Windows calls).
 std::wstring wide(const std::string& utf8);

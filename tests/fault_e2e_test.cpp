@@ -236,7 +236,8 @@ TEST(Fault, UnreadableDefinitionFileNeverChangesTheChoice) {
     EXPECT_EQ(start.status, 0) << start.err;
     EXPECT_EQ(start.events("error").size(), 0u);
     expect_fallback_shown(start, c.chosen, c.number);
-    EXPECT_EQ(start.events("text"), std::vector<std::string>{label_event(kDefName)});
+    EXPECT_EQ(start.events("text"),
+              (std::vector<std::string>{label_event(c.chosen), unreadable_label_event(c.chosen)}));
     expect_exchange_left(dir, "/ 1 2 3 4 5 7 6 7 0\r\n", kHeader, cfg);
 
     const auto run = run_headless(dir, "click BUTTON1\n", {.as_user = user});

@@ -175,7 +175,8 @@ TEST(Restore, DefinitionFileGoneBeforeTheConversion) {
 }
 
 // A chosen definition file that cannot be read: the settings keep the choice, a message box
-// says why the file could not be read, and the label shows the default file in effect.
+// says why the file could not be read, and the label shows the choice and that it could not
+// be read.
 TEST(Restore, ChosenDefinitionFileThatCannotBeRead) {
   Folder dir;
   const std::string drawing = make_drawing(20).as_read;
@@ -197,7 +198,7 @@ TEST(Restore, ChosenDefinitionFileThatCannotBeRead) {
   expect_fallback_shown(run, dir.full("locked.def"), 75);
   EXPECT_EQ(run.events("text"),
             (std::vector<std::string>{label_event(kDefName), label_event(dir.full("locked.def")),
-                                      label_event(kDefName)}));
+                                      unreadable_label_event(dir.full("locked.def"))}));
   expect_exchange_left(dir, drawing, kHeader, settings(sjis(dir.full("locked.def")), " 2 "));
   EXPECT_EQ(dir.read("locked.def"), "7 9\r\n");
   EXPECT_EQ(dir.names(),

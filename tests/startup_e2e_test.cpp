@@ -139,6 +139,7 @@ TEST(Startup, RememberedSettings) {
     std::string label;  // TEXT1 after start
     std::string radio;  // the option button selected
     std::string cfg_after;
+    bool unreadable = false;  // then TEXT1 also tells that label could not be read
   } cases[] = {
       {"mode 2", settings(sjis(kDefName), " 2 "), kDefName, "RADIO2", ""},
       {"mode 2.5", settings(sjis(kDefName), "2.5"), kDefName, "RADIO2", ""},
@@ -146,7 +147,7 @@ TEST(Startup, RememberedSettings) {
       {"mode text", settings(sjis(kDefName), "abc"), kDefName, "RADIO1", ""},
       {"zero bytes", "", kDefName, "RADIO1", settings(sjis(kDefName), " 1 ")},
       {"only 0x1A", "\x1a", kDefName, "RADIO1", settings(sjis(kDefName), " 1 ")},
-      {"deleted definition file", settings("gone.def", " 2 "), kDefName, "RADIO2", ""},
+      {"deleted definition file", settings("gone.def", " 2 "), "gone.def", "RADIO2", "", true},
       {"one line, no mode", "my.def\r\n", "my.def", "RADIO1", "my.def\r\n\x1a"},
   };
   for (const auto& c : cases) {
@@ -156,7 +157,9 @@ TEST(Startup, RememberedSettings) {
     dir.write("Penmap.cfg", c.cfg);
     const auto run = run_headless(dir, "close\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.events("text"), std::vector<std::string>{label_event(c.label)});
+    std::vector<std::string> texts{label_event(c.label)};
+    if (c.unreadable) texts.push_back(unreadable_label_event(c.label));
+    EXPECT_EQ(run.events("text"), texts);
     EXPECT_EQ(run.events("check"), (std::vector<std::string>{"{\"event\":\"check\",\"control\":\"" +
                                                              c.radio + "\",\"state\":1}"}));
     EXPECT_EQ(dir.read("Penmap.cfg"), c.cfg_after.empty() ? c.cfg : c.cfg_after);

@@ -353,7 +353,9 @@ class QtRuntimeTest : public QObject {
     QTest::addColumn<bool>("radio2");
     QTest::newRow("first start") << QByteArray() << kDefName << false;
     QTest::newRow("direction 2") << crlf_file({sjis(kDefName), " 2 "}) << kDefName << true;
-    QTest::newRow("deleted file") << crlf_file({"gone.def", " 1 "}) << kDefName << false;
+    // The choice, with the note that it could not be read.
+    QTest::newRow("deleted file") << crlf_file({"gone.def", " 1 "})
+                                  << QStringLiteral("gone.def（読めません）") << false;
   }
   void startShowsTheRememberedSettings() {
     QFETCH(QByteArray, settings);

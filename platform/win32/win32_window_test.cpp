@@ -183,10 +183,12 @@ TEST(Window, StartShowsTheRememberedSettings) {
     const char* name;
     std::string settings;  // empty: none
     bool radio2;
+    std::string label = kDefName;  // TEXT1 (UTF-8)
   } cases[] = {
       {"first start", "", false},
       {"direction 2", crlf_file({sjis(kDefName), " 2 "}), true},
-      {"deleted file", crlf_file({"gone.def", " 1 "}), false},
+      // The choice, with the note that it could not be read.
+      {"deleted file", crlf_file({"gone.def", " 1 "}), false, "gone.def（読めません）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +197,7 @@ TEST(Window, StartShowsTheRememberedSettings) {
     Penmap p(dir);
     ASSERT_NE(p.form(), nullptr);
     p.wait_idle();
-    EXPECT_EQ(window_text(p.control(TEXT1)), kDefName);
+    EXPECT_EQ(window_text(p.control(TEXT1)), c.label);
     EXPECT_EQ(p.checked(RADIO1), !c.radio2);
     EXPECT_EQ(p.checked(RADIO2), c.radio2);
     EXPECT_EQ(p.close(), std::optional<DWORD>(0));
