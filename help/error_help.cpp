@@ -94,6 +94,7 @@ const Advice kAdvice[] = {
      .next = m::kNext54},
     {.numbers = {err::kPastEnd}, .any_role = true, .next = m::kNext54},
     {.numbers = {err::kDiskFull}, .any_role = true, .next = m::kNext67},
+    {.numbers = {err::kDeviceError}, .any_role = true, .what = m::kWhat72, .next = m::kNextDevice},
     {.numbers = {err::kBadFileName}, .any_role = true, .what = m::kWhat55, .next = m::kNext55},
     {.numbers = {err::kOutOfMemory}, .any_role = true, .next = m::kNext7},
     {.numbers = {err::kTooManyFiles}, .any_role = true, .next = m::kNext66},

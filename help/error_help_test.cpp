@@ -317,17 +317,10 @@ TEST(ErrorHelp, EachSituationIsExplainedInItsOwnWords) {
 }
 
 // Every number the tool raises says what to do in words of its own, not the general text of
-// a number it never raises; those numbers are the ones the read-mes explain. 72 (a drive not
-// ready, a move to another device) has no words of its own yet and takes the general ones.
+// a number it never raises; those numbers are the ones the read-mes explain.
 TEST(ErrorHelp, EveryNumberOfTheToolHasItsOwnAdvice) {
   const std::string general = advice_of(1234);
-  for (const int number : err::kEveryNumber) {
-    if (number == err::kDeviceError) {
-      EXPECT_EQ(advice_of(number), general);
-    } else {
-      EXPECT_NE(advice_of(number), general) << number;
-    }
-  }
+  for (const int number : err::kEveryNumber) EXPECT_NE(advice_of(number), general) << number;
 }
 
 // Windows words in a Linux Help, or Linux words in a Windows Help, for any number, role and
