@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +33,7 @@
 #include "platform/cp932.h"
 #include "platform/file_service.h"
 #include "platform/qt/cell_layout.h"
+#include "platform/qt/help_window.h"
 #include "platform/qt/qt_runtime.h"
 
 namespace penmap::platform {
@@ -85,7 +87,7 @@ class WorkFolder {
 
 // What a modal dialog showed when the seam met it.
 struct Shown {
-  QString kind;  // "message" or "file"
+  QString kind;  // "message", "help" or "file"
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
@@ -177,6 +179,9 @@ class Session {
         help->click();
         s.help_left_it_open = box->clickedButton() == nullptr && box->result() == 0;
       }
+    } else if (auto* help = dynamic_cast<HelpWindow*>(&dialog)) {
+      s.kind = QStringLiteral("help");
+      s.text = help->text()->toPlainText();
     } else if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
       s.kind = QStringLiteral("file");
       s.directory = files->directory().absolutePath();
@@ -617,7 +622,7 @@ class QtRuntimeTest : public QObject {
     QFAIL("every conversion ended before the window could be closed");
   }
 
-  // The report; its Help button shows the explanation in a box of its own, owned by the
+  // The report; its Help button shows the explanation in a window of its own, owned by the
   // report and modal; closed, it leaves the report, whose OK ends the program with the
   // error's number.
   void errorReport() {
@@ -638,13 +643,11 @@ class QtRuntimeTest : public QObject {
 
     const Shown& help = s.shown[0];  // met while the report was open
     QVERIFY(!s.rt.report.help.empty());
-    QCOMPARE(help.kind, QStringLiteral("message"));
+    QCOMPARE(help.kind, QStringLiteral("help"));
     QCOMPARE(help.title, QString::fromUtf8(messages::kHelpCaptionUtf8));
     QString explanation = QString::fromStdString(cp932_to_display(s.rt.report.help));
     explanation.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QCOMPARE(help.text, explanation);
-    QCOMPARE(help.icon, QMessageBox::Information);
-    QCOMPARE(help.buttons, QMessageBox::Ok);
     QCOMPARE(help.owner_title, QStringLiteral("penmap.EXE"));
     QVERIFY(help.modal);
   }
