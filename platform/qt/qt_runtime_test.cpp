@@ -331,9 +331,10 @@ class QtRuntimeTest : public QObject {
       QVERIFY(radio1->isChecked());
       QVERIFY(!radio2->isChecked());
 
-      // 80 x 20 cells of 18-pixel rows from the client area's top left corner.
+      // 80 x 20 cells of 18-pixel rows from the client area's top, a cell in from its left
+      // edge, as the controls stand in from it.
       QWidget* area = s.control<QWidget>("TEXTAREA");
-      QCOMPARE(area->pos(), QPoint(0, 0));
+      QCOMPARE(area->pos(), QPoint(8, 0));
       QCOMPARE(area->height(), 20 * 18);
       QCOMPARE(area->width() % 80, 0);
 
@@ -402,12 +403,16 @@ class QtRuntimeTest : public QObject {
       // the fourth pair of a full row end inside the window's client area.
       const int cell = widget->width() / 80;
       QCOMPARE(cell, 8);
-      const int header_end = int(s.rt.text_area().trimmed_row(6).size()) * cell;
-      QCOMPARE(header_end, 68 * 8);
+      const int header_end = widget->x() + int(s.rt.text_area().trimmed_row(6).size()) * cell;
+      QCOMPARE(header_end, 8 + 68 * 8);
       QVERIFY2(header_end <= s.form()->width(), qPrintable(QString::number(s.form()->width())));
       const QImage window = s.form()->grab().toImage();
-      QVERIFY2(ink(window, row_rect(6, 54, 14, cell)) > 0, "the fourth label");
-      QVERIFY2(ink(window, row_rect(7, 54, 12, cell)) > 0, "the fourth pair");
+      QVERIFY2(ink(window, row_rect(6, 54, 14, cell).translated(widget->x(), 0)) > 0,
+               "the fourth label");
+      QVERIFY2(ink(window, row_rect(7, 54, 12, cell).translated(widget->x(), 0)) > 0,
+               "the fourth pair");
+      // The margin: no ink in the cell before the first column.
+      QCOMPARE(ink(window, QRect(0, 6 * 18, widget->x(), 3 * 18)), 0);
     });
     QCOMPARE(s.run(), 0);
     QCOMPARE(s.shown.size(), std::size_t{1});
