@@ -45,9 +45,15 @@ bool write_wide(HANDLE out, std::string_view utf8) {
          written == wide.size();
 }
 
+// The bytes as they are, whether or not the program made its streams binary: a text stream
+// of the C run-time would turn each LF, also that of a CR LF, into CR LF.
 bool write_bytes(std::string_view bytes, std::FILE* stream = stdout) {
+  std::fflush(stream);
+  const int mode = _setmode(_fileno(stream), _O_BINARY);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-  return std::fflush(stream) == 0 && written;
+  const bool flushed = std::fflush(stream) == 0;
+  if (mode != -1) _setmode(_fileno(stream), mode);
+  return flushed && written;
 }
 
 // Text on Windows ends its lines with CR LF: each LF that does not follow a CR gets one,
