@@ -19,7 +19,9 @@ bool write_console(std::string_view utf8);
 
 // The same for text a person reads, such as a report: on Windows a redirected output (a
 // file, a pipe into more or findstr) gets it in the console's output code page, or the ANSI
-// code page when there is no console, with "?" for a character that code page cannot hold.
+// code page when there is no console, with "?" for a character that code page cannot hold;
+// and there its lines end with CR LF, in the console, a file and a pipe alike. utf8 holds
+// whole lines (a CR and its LF are never split between two calls).
 bool write_console_text(std::string_view utf8);
 // The same on standard error, for a message on a wrong command line.
 bool write_error_text(std::string_view utf8);

@@ -38,6 +38,9 @@ class DesktopRuntime : public Runtime {
   // character takes two cells.
   static constexpr int kCellWidth = 8;
   static constexpr int kRowHeight = 18;
+  // The text area stands a cell in from the client area's left edge, as the controls stand
+  // in from it; the overview's 68-byte header still ends inside the form's client area.
+  static constexpr int kTextLeft = kCellWidth;
   // While a handler runs, the window is serviced at most this often: a handler printing
   // line after line must not wait for the screen.
   static constexpr auto kServiceInterval = std::chrono::milliseconds(25);

@@ -27,7 +27,9 @@ struct ErrorReport {
   int number = 0;
   std::string caption;  // "<PROGRAM>.EXE"
   std::string text;     // "\r\nMODULE [N行]:エラー[NUMBER]"
-  std::string help;     // what the report's Help button explains; empty when there is none
+  // What the report's Help button explains, set out as help_text.h tells (its commands on
+  // lines of their own); empty when there is none.
+  std::string help;
 };
 
 // What the file-open dialog shows. Texts are code page 932, read only during the call.

@@ -255,16 +255,18 @@ HWND Penmap::click_into_dialog(int index, unsigned* waits) const {
   return owned_dialog();
 }
 
-HWND Penmap::owned_dialog() const {
+HWND Penmap::owned_dialog() const { return dialog_owned_by(form_); }
+
+HWND Penmap::dialog_owned_by(HWND owner) const {
   const auto until = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < until && running()) {
     struct Search {
-      HWND form, found;
-    } search{form_, nullptr};
+      HWND owner, found;
+    } search{owner, nullptr};
     EnumWindows(
         [](HWND hwnd, LPARAM lp) -> BOOL {
           auto* s = reinterpret_cast<Search*>(lp);
-          if (GetWindow(hwnd, GW_OWNER) != s->form || class_of(hwnd) != "#32770") return TRUE;
+          if (GetWindow(hwnd, GW_OWNER) != s->owner || class_of(hwnd) != "#32770") return TRUE;
           s->found = hwnd;
           return FALSE;
         },

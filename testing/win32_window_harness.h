@@ -111,6 +111,8 @@ class Penmap {
   HWND click_into_dialog(int index, unsigned* waits) const;
   // The modal dialog the form owns, once it is up; nullptr when none came.
   HWND owned_dialog() const;
+  // The same for a dialog of the program that owner owns (a report's Help).
+  HWND dialog_owned_by(HWND owner) const;
   RECT client_rect() const;
   // A control's rectangle in the form's client area.
   RECT control_rect(int index) const;

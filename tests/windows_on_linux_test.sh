@@ -8,7 +8,7 @@
 #
 # penmap-check.exe reads a definition file named in Japanese on its command line, whatever
 # the Windows code page; its redirected text report is in the console's code page (932 in
-# the Japanese locale), its --json always UTF-8.
+# the Japanese locale) with CR LF line ends, in a file and in a pipe, its --json always UTF-8.
 #
 # usage: windows_on_linux_test.sh WINE PENMAP-HEADLESS.EXE EXAMPLES-FOLDER PENMAP-CHECK.EXE
 set -euo pipefail
@@ -38,12 +38,27 @@ actual_cfg=$(od -An -tx1 <"$work/names/Penmap.cfg")
 printf '/\t 1 2 3 4 5 7 6 7 4\r\n\x1a' | cmp -s - "$work/names/kuv_temp.pt" ||
   fail "kuv_temp.pt: $(od -c "$work/names/kuv_temp.pt")"
 
+# Every line of a text ends with CR LF, and there is at least one.
+crlf_lines() {  # file what
+  [ -s "$1" ] || fail "$2: no text"
+  [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "$2: the last line has no CR LF"
+  ! sed 's/\r$//' "$1" | grep -q $'\r' || fail "$2: a CR inside a line: $(od -c "$1" | head -5)"
+  [ "$(grep -c $'\r$' "$1")" = "$(wc -l <"$1")" ] || fail "$2: a line ends with LF only: $(od -c "$1" | head -5)"
+}
+
 # The same file, checked by its Japanese name.
 status=0
 (cd "$work/names" && "$wine" "$check" 定義.def >check.txt) || status=$?
 [ "$status" = 0 ] || fail "penmap-check.exe: exit status $status: $(od -c "$work/names/check.txt")"
+crlf_lines "$work/names/check.txt" "penmap-check.exe > file"
+# Redirected by cmd, as a user of Windows types it.
+(cd "$work/names" && "$wine" cmd /c "$(winepath -w "$check") 定義.def > check-cmd.txt") ||
+  fail "penmap-check.exe in cmd: exit status $?"
+crlf_lines "$work/names/check-cmd.txt" "penmap-check.exe > file in cmd"
+cmp -s "$work/names/check.txt" "$work/names/check-cmd.txt" ||
+  fail "penmap-check.exe: the report redirected in cmd differs: $(od -c "$work/names/check-cmd.txt" | head -5)"
 if [[ "${LANG:-}" == ja_JP* ]]; then
-  iconv -f CP932 -t UTF-8 <"$work/names/check.txt" >"$work/check.utf8" ||
+  iconv -f CP932 -t UTF-8 <"$work/names/check.txt" | sed 's/\r$//' >"$work/check.utf8" ||
     fail "penmap-check.exe: the redirected report is not code page 932: $(od -c "$work/names/check.txt")"
   grep -qx '定義ファイル: 定義.def（引数で指定）' "$work/check.utf8" ||
     fail "penmap-check.exe: $(head -1 "$work/check.utf8")"
@@ -53,21 +68,25 @@ if [[ "${LANG:-}" == ja_JP* ]]; then
   cmp -s "$work/names/check.txt" "$work/check-pipe.txt" ||
     fail "penmap-check.exe: the piped report differs from the redirected one"
 fi
+(cd "$work/names" && "$wine" "$check" 定義.def | cat >"$work/check-pipe-any.txt") || true
+crlf_lines "$work/check-pipe-any.txt" "penmap-check.exe | cat"
 status=0
 (cd "$work/names" && "$wine" "$check" --json 定義.def >"$work/check.json") || status=$?
 [ "$status" = 0 ] || fail "penmap-check.exe --json: exit status $status"
 grep -q '"name":"定義.def"' "$work/check.json" ||
   fail "penmap-check.exe --json is not UTF-8: $(head -1 "$work/check.json")"
+! grep -q $'\r' "$work/check.json" || fail "penmap-check.exe --json: JSON lines end with LF only"
 
 # penmap-check.exe --help in Japanese, then English; -h the same.
 "$wine" "$check" --help >"$work/help.txt" 2>&1 || fail "penmap-check.exe --help: exit status $?"
 "$wine" "$check" -h >"$work/help-h.txt" 2>&1 || fail "penmap-check.exe -h: exit status $?"
 cmp -s "$work/help.txt" "$work/help-h.txt" || fail "penmap-check.exe: -h is not --help"
+crlf_lines "$work/help.txt" "penmap-check.exe --help"
 if [[ "${LANG:-}" == ja_JP* ]]; then
-  iconv -f CP932 -t UTF-8 <"$work/help.txt" | grep -qx '終了コード:' ||
+  iconv -f CP932 -t UTF-8 <"$work/help.txt" | sed 's/\r$//' | grep -qx '終了コード:' ||
     fail "penmap-check.exe --help: $(head -3 "$work/help.txt" | od -c | head -5)"
 fi
-grep -qx 'Exit status:' "$work/help.txt" || fail "penmap-check.exe --help: no English part"
+sed 's/\r$//' "$work/help.txt" | grep -qx 'Exit status:' || fail "penmap-check.exe --help: no English part"
 
 # penmap-check.exe --drawing says what penmap-headless.exe then does in a copy of the folder:
 # the same status (0 for findings), and the drawing untouched where it says it stops first.

@@ -114,7 +114,7 @@ FormWindow::FormWindow(const FormDescription& form, const TextArea& area, ClickH
                                            palette_colour(form.text_foreground),
                                            palette_colour(form.text_background));
   text_->setObjectName(QStringLiteral("TEXTAREA"));
-  text_->move(0, 0);
+  text_->move(DesktopRuntime::kTextLeft, 0);
 
   const QFont control_font = font_for(form.control_font);
   QButtonGroup* group = nullptr;

@@ -105,15 +105,18 @@ def count(left, top, right, bottom, step):
 total, white, dark = count(0, 0, w, h, 2)
 print("window %dx%d: pixels sampled %d, white %d, dark %d" % (w, h, total, white, dark))
 painted = total and white * 2 >= total and dark >= 20
-# The overview on the text area's 8 x 18 cells: the header's 68 bytes end inside the client
-# area, and there is ink where the fourth label (row 6) and the fourth pair (row 7) stand.
+# The overview on the text area's 8 x 18 cells, a cell in from the left edge: the header's
+# 68 bytes end inside the client area, and there is ink where the fourth label (row 6) and
+# the fourth pair (row 7) stand.
 cell, row = 8, 18
-header_end = 68 * cell
-label = count(54 * cell, 6 * row, 68 * cell, 7 * row, 1)[2]
-pair = count(54 * cell, 7 * row, 66 * cell, 8 * row, 1)[2]
-print("header ends at x %d of %d; dark pixels: fourth label %d, fourth pair %d"
-      % (header_end, w, label, pair))
-sys.exit(0 if painted and header_end <= w and label >= 20 and pair >= 10 else 1)
+left = cell
+header_end = left + 68 * cell
+label = count(left + 54 * cell, 6 * row, left + 68 * cell, 7 * row, 1)[2]
+pair = count(left + 54 * cell, 7 * row, left + 66 * cell, 8 * row, 1)[2]
+margin = count(0, 6 * row, left, 9 * row, 1)[2]
+print("header ends at x %d of %d; dark pixels: fourth label %d, fourth pair %d, margin %d"
+      % (header_end, w, label, pair, margin))
+sys.exit(0 if painted and header_end <= w and label >= 20 and pair >= 10 and margin == 0 else 1)
 EOF
 }
 painted=""

@@ -13,6 +13,7 @@
 
 #include "messages/help.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/help_window.h"
 #include "platform/qt/qt_text.h"
 
 namespace penmap::platform {
@@ -96,11 +97,8 @@ void QtRuntime::show_error(const ErrorReport& report) {
 }
 
 void QtRuntime::show_help(QWidget& report, std::string_view help) {
-  QMessageBox box(QMessageBox::Information, shown(messages::kHelpCaption), shown_lines(help),
-                  QMessageBox::Ok, &report);
-  box.setTextFormat(Qt::PlainText);
-  box.setWindowModality(Qt::ApplicationModal);
-  run_dialog(box);
+  HelpWindow window(&report, messages::kHelpCaption, help);
+  run_dialog(window);
 }
 
 std::optional<std::string> QtRuntime::show_file_dialog(const FileDialogRequest& request) {

@@ -73,7 +73,8 @@ class QtRuntime : public DesktopRuntime {
   int run_dialog(QDialog& dialog);
   // A warning box with an OK button, owned by the form.
   void warn(const QString& caption, const QString& text);
-  // The explanation the error report's Help button shows, in a box the report owns.
+  // The explanation the error report's Help button shows, in the Help's window
+  // (help_window.h), modal, owned by the report.
   void show_help(QWidget& report, std::string_view help);
 
   std::unique_ptr<FormWindow> form_;

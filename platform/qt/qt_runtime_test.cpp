@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +33,7 @@
 #include "platform/cp932.h"
 #include "platform/file_service.h"
 #include "platform/qt/cell_layout.h"
+#include "platform/qt/help_window.h"
 #include "platform/qt/qt_runtime.h"
 
 namespace penmap::platform {
@@ -85,7 +87,7 @@ class WorkFolder {
 
 // What a modal dialog showed when the seam met it.
 struct Shown {
-  QString kind;  // "message" or "file"
+  QString kind;  // "message", "help" or "file"
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
@@ -177,6 +179,9 @@ class Session {
         help->click();
         s.help_left_it_open = box->clickedButton() == nullptr && box->result() == 0;
       }
+    } else if (auto* help = dynamic_cast<HelpWindow*>(&dialog)) {
+      s.kind = QStringLiteral("help");
+      s.text = help->text()->toPlainText();
     } else if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
       s.kind = QStringLiteral("file");
       s.directory = files->directory().absolutePath();
@@ -326,9 +331,10 @@ class QtRuntimeTest : public QObject {
       QVERIFY(radio1->isChecked());
       QVERIFY(!radio2->isChecked());
 
-      // 80 x 20 cells of 18-pixel rows from the client area's top left corner.
+      // 80 x 20 cells of 18-pixel rows from the client area's top, a cell in from its left
+      // edge, as the controls stand in from it.
       QWidget* area = s.control<QWidget>("TEXTAREA");
-      QCOMPARE(area->pos(), QPoint(0, 0));
+      QCOMPARE(area->pos(), QPoint(8, 0));
       QCOMPARE(area->height(), 20 * 18);
       QCOMPARE(area->width() % 80, 0);
 
@@ -399,12 +405,16 @@ class QtRuntimeTest : public QObject {
       // the fourth pair of a full row end inside the window's client area.
       const int cell = widget->width() / 80;
       QCOMPARE(cell, 8);
-      const int header_end = int(s.rt.text_area().trimmed_row(6).size()) * cell;
-      QCOMPARE(header_end, 68 * 8);
+      const int header_end = widget->x() + int(s.rt.text_area().trimmed_row(6).size()) * cell;
+      QCOMPARE(header_end, 8 + 68 * 8);
       QVERIFY2(header_end <= s.form()->width(), qPrintable(QString::number(s.form()->width())));
       const QImage window = s.form()->grab().toImage();
-      QVERIFY2(ink(window, row_rect(6, 54, 14, cell)) > 0, "the fourth label");
-      QVERIFY2(ink(window, row_rect(7, 54, 12, cell)) > 0, "the fourth pair");
+      QVERIFY2(ink(window, row_rect(6, 54, 14, cell).translated(widget->x(), 0)) > 0,
+               "the fourth label");
+      QVERIFY2(ink(window, row_rect(7, 54, 12, cell).translated(widget->x(), 0)) > 0,
+               "the fourth pair");
+      // The margin: no ink in the cell before the first column.
+      QCOMPARE(ink(window, QRect(0, 6 * 18, widget->x(), 3 * 18)), 0);
     });
     QCOMPARE(s.run(), 0);
     QCOMPARE(s.shown.size(), std::size_t{1});
@@ -619,7 +629,7 @@ class QtRuntimeTest : public QObject {
     QFAIL("every conversion ended before the window could be closed");
   }
 
-  // The report; its Help button shows the explanation in a box of its own, owned by the
+  // The report; its Help button shows the explanation in a window of its own, owned by the
   // report and modal; closed, it leaves the report, whose OK ends the program with the
   // error's number.
   void errorReport() {
@@ -640,13 +650,11 @@ class QtRuntimeTest : public QObject {
 
     const Shown& help = s.shown[0];  // met while the report was open
     QVERIFY(!s.rt.report.help.empty());
-    QCOMPARE(help.kind, QStringLiteral("message"));
+    QCOMPARE(help.kind, QStringLiteral("help"));
     QCOMPARE(help.title, QString::fromUtf8(messages::kHelpCaptionUtf8));
     QString explanation = QString::fromStdString(cp932_to_display(s.rt.report.help));
     explanation.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QCOMPARE(help.text, explanation);
-    QCOMPARE(help.icon, QMessageBox::Information);
-    QCOMPARE(help.buttons, QMessageBox::Ok);
     QCOMPARE(help.owner_title, QStringLiteral("penmap.EXE"));
     QVERIFY(help.modal);
   }

@@ -45,13 +45,33 @@ bool write_wide(HANDLE out, std::string_view utf8) {
          written == wide.size();
 }
 
+// The bytes as they are, whether or not the program made its streams binary: a text stream
+// of the C run-time would turn each LF, also that of a CR LF, into CR LF.
 bool write_bytes(std::string_view bytes, std::FILE* stream = stdout) {
+  std::fflush(stream);
+  const int mode = _setmode(_fileno(stream), _O_BINARY);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-  return std::fflush(stream) == 0 && written;
+  const bool flushed = std::fflush(stream) == 0;
+  if (mode != -1) _setmode(_fileno(stream), mode);
+  return flushed && written;
+}
+
+// Text on Windows ends its lines with CR LF: each LF that does not follow a CR gets one,
+// so a report reads as lines in every editor, in a file and in a pipe alike.
+std::string with_crlf(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() + utf8.size() / 16);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r')) out += '\r';
+    out += utf8[i];
+  }
+  return out;
 }
 
 // Text a person reads, on stream: see write_console_text.
-bool write_text(std::string_view utf8, std::FILE* stream) {
+bool write_text(std::string_view text, std::FILE* stream) {
+  const std::string lines = with_crlf(text);
+  const std::string_view utf8 = lines;
   const HANDLE out = standard_handle(stream);
   if (is_console(out)) return write_wide(out, utf8);
   UINT code_page = GetConsoleOutputCP();

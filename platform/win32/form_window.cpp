@@ -156,6 +156,7 @@ void FormWindow::apply_dpi(int new_dpi) {
   dpi_ = new_dpi;
   row_height_ = scaled(DesktopRuntime::kRowHeight, dpi_);
   cell_width_ = scaled(DesktopRuntime::kCellWidth, dpi_);
+  text_left_ = scaled(DesktopRuntime::kTextLeft, dpi_);
   text_font_ = make_text_font(form_.text_font, dpi_, &text_glyphs_);
   text_top_ = std::max(0, (row_height_ - text_glyphs_.height) / 2);
   std::wstring texts;
@@ -188,9 +189,10 @@ void FormWindow::paint() {
   const int last = std::min(area.rows() - 1, static_cast<int>(ps.rcPaint.bottom) / row_height_);
   std::vector<INT> dx;
   for (int r = first; r <= last; ++r) {
-    const RECT row{0, r * row_height_,
-                   std::max(client.right, static_cast<LONG>(area.columns() * cell_width_)),
-                   (r + 1) * row_height_};
+    const RECT row{
+        0, r * row_height_,
+        std::max(client.right, static_cast<LONG>(text_left_ + area.columns() * cell_width_)),
+        (r + 1) * row_height_};
     if (!RectVisible(dc, &row)) continue;  // only the rows that changed or were uncovered
     RowText text;
     try {
@@ -200,8 +202,9 @@ void FormWindow::paint() {
     }
     dx.assign(text.cells.begin(), text.cells.end());
     for (INT& d : dx) d *= cell_width_;
-    ExtTextOutW(dc, 0, row.top + text_top_, ETO_OPAQUE | ETO_CLIPPED, &row, text.text.c_str(),
-                static_cast<UINT>(text.text.size()), dx.empty() ? nullptr : dx.data());
+    ExtTextOutW(dc, text_left_, row.top + text_top_, ETO_OPAQUE | ETO_CLIPPED, &row,
+                text.text.c_str(), static_cast<UINT>(text.text.size()),
+                dx.empty() ? nullptr : dx.data());
   }
   // Below the text area: the form's background.
   RECT below = client;

@@ -54,7 +54,7 @@ class FormWindow {
   UniqueFont control_font_, text_font_;
   UniqueBrush background_;
   int dpi_ = 96;
-  int row_height_ = 0, cell_width_ = 0, text_top_ = 0;
+  int row_height_ = 0, cell_width_ = 0, text_top_ = 0, text_left_ = 0;
   FontCell text_glyphs_;  // what the text font's characters take
   ShownRows shown_;
   UINT wait_count_message_;

@@ -68,6 +68,13 @@ std::string TestSeam::message(std::wstring_view caption, std::wstring_view text,
   return meet(record.str());
 }
 
+std::string TestSeam::help(const HelpWindowText& help, bool owned) {
+  std::ostringstream record;
+  record << "help\t" << escaped(help.caption) << "\t" << escaped(help.text) << "\t"
+         << escaped(help.commands) << "\t" << (owned ? 1 : 0);
+  return meet(record.str());
+}
+
 bool TestSeam::open_file(OPENFILENAMEW& ofn, bool owned) {
   std::wstring filter;
   for (const wchar_t* p = ofn.lpstrFilter; *p != L'\0'; p += std::wcslen(p) + 1) {

@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "messages/help.h"
+#include "platform/help_text.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/form_window.h"
+#include "platform/win32/help_window.h"
 #include "platform/win32/test_seam.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_text.h"
@@ -16,7 +18,14 @@
 namespace penmap::platform {
 namespace {
 
-constexpr UINT kHelpFlags = MB_OK | MB_ICONINFORMATION;  // the explanation's box
+constexpr UINT kTextFlags = MB_OK | MB_ICONINFORMATION;  // a text told before the form
+
+// The Help's window shows help (code page 932).
+HelpWindowText help_window_text(std::string_view help) {
+  return {.caption = cp932_to_shown(messages::kHelpCaption),
+          .text = cp932_to_shown(help),
+          .commands = cp932_to_shown(copied_commands(help, "\r\n"))};
+}
 
 }  // namespace
 
@@ -40,7 +49,7 @@ void show_text_box(std::string_view caption_utf8, std::string_view text_utf8) {
   if (text_utf8.ends_with('\n')) text_utf8.remove_suffix(1);  // a box needs no last line end
   std::optional<TestSeam> seam = TestSeam::from_environment();
   show_message_box(nullptr, seam ? &*seam : nullptr, utf8_to_utf16(caption_utf8),
-                   utf8_to_utf16(text_utf8), kHelpFlags);
+                   utf8_to_utf16(text_utf8), kTextFlags);
 }
 
 Win32Runtime::Win32Runtime(std::string program_name) : DesktopRuntime(std::move(program_name)) {
@@ -117,10 +126,7 @@ void Win32Runtime::show_error(const ErrorReport& report) {
   if (seam_) {
     std::string answer = seam_->message(caption, text, kFlags, window_->handle() != nullptr);
     for (; answer == "help"; answer = seam_->answer()) {
-      if (!report.help.empty()) {
-        seam_->message(cp932_to_shown(messages::kHelpCaption), cp932_to_shown(report.help),
-                       kHelpFlags, true);
-      }
+      if (!report.help.empty()) seam_->help(help_window_text(report.help), true);
     }
     return;
   }
@@ -132,8 +138,7 @@ void Win32Runtime::show_error(const ErrorReport& report) {
 void Win32Runtime::explain(HWND report, std::string_view help) {
   if (help.empty() || explaining_) return;
   explaining_ = true;
-  MessageBoxW(report, cp932_to_shown(help).c_str(), cp932_to_shown(messages::kHelpCaption).c_str(),
-              kHelpFlags);
+  show_help_window(report, help_window_text(help));
   explaining_ = false;
 }
 

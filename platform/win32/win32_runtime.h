@@ -59,12 +59,12 @@ class Win32Runtime : public DesktopRuntime {
   friend class FormWindow;
 
   // The Help button of the error report that is open: its explanation help (code page 932),
-  // in a message box owned by the report. Nothing when there is none.
+  // in the Help's window (help_window.h), modal to the report. Nothing when there is none.
   void explain(HWND__* report, std::string_view help);
 
   std::unique_ptr<FormWindow> window_;
   std::unique_ptr<TestSeam> seam_;  // nullptr when the test seam is off
-  bool explaining_ = false;         // the explanation's box is open
+  bool explaining_ = false;         // the Help's window is open
 };
 
 }  // namespace penmap::platform

@@ -1,6 +1,7 @@
 // The real penmap.exe as the user meets it, its ends: a conversion, a close during one, the
-// error report and its Help. Runs under Wine on a virtual display (penmap_wine_test.sh); the
-// harness is testing/win32_window_harness.h.
+// texts it tells before its form (the error report and its Help: win32_error_report_test.cpp).
+// Runs under Wine on a virtual display (penmap_wine_test.sh); the harness is
+// testing/win32_window_harness.h.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,35 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/program.h"
-#include "messages/help.h"
 #include "messages/version.h"
-#include "platform/file_service.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/win32_runtime.h"
 #include "testing/win32_window_harness.h"
 
 namespace penmap::platform {
 namespace {
 
 using namespace window_test;
-
-// Settings whose direction overflows: the start ends with error 6 and its report.
-void write_overflowing_settings(const Folder& dir) {
-  write_file(dir / L"Penmap.cfg", crlf_file({"x.def", "99999"}));
-}
-
-// The error report of that start, as the seam writes its dialog.
-void expect_overflow_report(const std::vector<std::string>& dialog) {
-  ASSERT_EQ(dialog.size(), 5u);
-  EXPECT_EQ(dialog[0], "message");
-  EXPECT_EQ(dialog[1], "penmap.EXE");
-  EXPECT_EQ(dialog[2].substr(0, 8), "\r\nMAIN [");
-  const std::string tail = "エラー[6]";
-  EXPECT_EQ(dialog[2].substr(dialog[2].size() - tail.size()), tail);
-  EXPECT_EQ(dialog[3], "4030");  // MB_OK | MB_HELP | MB_ICONWARNING
-  EXPECT_EQ(dialog[4], "1");
-}
 
 TEST(Window, ConvertTheSampleDrawingLikePenmapHeadless) {
   Folder dir;
@@ -165,116 +145,6 @@ TEST(Window, ClosingEndsAtOnceAndPutsACutShortDrawingBack) {
       break;
     }
     EXPECT_TRUE(cut_short) << "every conversion ended before the window could be closed";
-  }
-}
-
-TEST(Window, ErrorReport) {
-  Folder dir;
-  write_overflowing_settings(dir);
-  Penmap p(dir);
-  ASSERT_NE(p.form(), nullptr);
-  EXPECT_EQ(p.exit_status(), std::optional<DWORD>(6));
-  const auto dialogs = p.dialogs();
-  ASSERT_EQ(dialogs.size(), 1u);
-  expect_overflow_report(dialogs[0]);
-}
-
-// The run-time of penmap.exe, in this process, keeping the explanation of the error report
-// it was asked to show (UTF-8).
-class ReportingRuntime : public Win32Runtime {
- public:
-  explicit ReportingRuntime(std::string* help) : Win32Runtime("penmap"), help_(help) {}
-
- protected:
-  void show_error(const ErrorReport& report) override {
-    *help_ = utf8_of_sjis(report.help);
-    Win32Runtime::show_error(report);
-  }
-
- private:
-  std::string* help_;
-};
-
-// The program of penmap.exe, run in this process in folder; returns its exit status and
-// in help the explanation of its error report.
-int run_here(const Folder& folder, std::string* help) {
-  const fs::path old = fs::current_path();
-  fs::current_path(folder.path());
-  int status = -1;
-  {
-    ReportingRuntime rt(help);
-    auto files = make_system_file_service();
-    status = run_penmap(rt, *files);
-  }
-  fs::current_path(old);
-  return status;
-}
-
-// In the real error report, Help opens the explanation in a box of its own, owned by the
-// report and modal to it; closing it returns to the report, whose OK ends the program
-// with the error's number.
-TEST(Window, TheErrorReportsHelpExplainsTheError) {
-  Folder dir;
-  write_overflowing_settings(dir);
-  struct Seen {
-    bool report = false, help_button = false, explained = false, report_disabled = false,
-         report_back = false;
-    std::string help_text;
-  } seen;
-  std::thread user([&seen] {
-    const HWND report = message_box_of_this_process(L"penmap.EXE");
-    seen.report = report != nullptr;
-    if (report == nullptr) return;
-    seen.help_button = GetDlgItem(report, IDHELP) != nullptr;
-    press(report, IDHELP);
-    const HWND help =
-        message_box_of_this_process(utf8_to_utf16(messages::kHelpCaptionUtf8), report);
-    seen.explained = help != nullptr;
-    if (help != nullptr) {
-      seen.help_text = message_text(help);
-      seen.report_disabled = !IsWindowEnabled(report);
-      press(help, IDOK);
-      const auto until = std::chrono::steady_clock::now() + kPatience;
-      while (IsWindow(help) && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(10ms);
-      }
-      seen.report_back = IsWindow(report) && IsWindowVisible(report) && IsWindowEnabled(report);
-    }
-    press(report, IDOK);
-  });
-  std::string help;
-  const int status = run_here(dir, &help);
-  user.join();
-  EXPECT_EQ(status, 6);
-  EXPECT_FALSE(help.empty());
-  EXPECT_TRUE(seen.report);
-  EXPECT_TRUE(seen.help_button);
-  ASSERT_TRUE(seen.explained) << "no explanation owned by the report";
-  EXPECT_EQ(seen.help_text, help);
-  EXPECT_TRUE(seen.report_disabled) << "the explanation is not modal";
-  EXPECT_TRUE(seen.report_back);
-}
-
-// Through the test seam, the press of Help writes the explanation as a dialog of its own.
-TEST(Window, TheSeamWritesTheExplanationAsADialog) {
-  Folder dir, seam;
-  write_overflowing_settings(dir);
-  // Help twice, each explanation answered OK, then OK to the report.
-  write_file(seam / L"answers.txt", "help\nok\nhelp\nok\nok\n");
-  _wputenv_s(L"PENMAP_TEST_SEAM", seam.path().c_str());
-  std::string help;
-  const int status = run_here(dir, &help);
-  _wputenv_s(L"PENMAP_TEST_SEAM", L"");
-  EXPECT_EQ(status, 6);
-  EXPECT_FALSE(help.empty());
-  const auto dialogs = seam_dialogs(seam.path());
-  ASSERT_EQ(dialogs.size(), 3u);
-  expect_overflow_report(dialogs[0]);
-  for (int i : {1, 2}) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(dialogs[i],
-              (std::vector<std::string>{"message", std::string(messages::kHelpCaptionUtf8), help,
-                                        "40", "1"}));
   }
 }
 

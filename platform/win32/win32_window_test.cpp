@@ -75,14 +75,15 @@ const ExpectedControl kControls[] = {
      .rect = {451, 11, 88, 55}},
 };
 
-// The text font's characters fit their cells: the header's 68 bytes stand whole inside.
+// The text font's characters fit their cells: the header's 68 bytes stand whole inside, a
+// cell in from the left edge.
 void expect_font_fits(const Penmap& p) {
   const auto [cell_width, row_height] = p.text_cell();
   const auto [glyph_width, line_height] = p.text_cell(true);
   EXPECT_GT(glyph_width, 0);
   EXPECT_LE(glyph_width, cell_width);
   EXPECT_LE(line_height, row_height);
-  EXPECT_LE(68 * cell_width, p.client_rect().right);
+  EXPECT_LE(69 * cell_width, p.client_rect().right);
 }
 
 // Each control at its place scaled by dpi / 96, in creation order, with its kind.
@@ -379,6 +380,8 @@ TEST(Window, ScreenshotShowsThePaintedForm) {
   MapWindowPoints(p.form(), nullptr, reinterpret_cast<POINT*>(&client), 2);
   const RECT printed{client.left, client.top + 6 * 18, client.right, client.top + 9 * 18};
   const RECT empty{client.left, client.top + 12 * 18, client.right, client.top + 15 * 18};
+  // The cell before the text area's first column: the margin.
+  const RECT margin{client.left, client.top + 6 * 18, client.left + 8, client.top + 9 * 18};
   bool painted = false;
   std::string seen;
   for (int attempt = 0; attempt < 50 && !painted; ++attempt) {
@@ -387,12 +390,14 @@ TEST(Window, ScreenshotShowsThePaintedForm) {
     const auto [white, dark] = screen->white_and_dark(client);
     const auto [row_white, row_dark] = screen->white_and_dark(printed);
     const auto [empty_white, empty_dark] = screen->white_and_dark(empty);
+    const auto [margin_white, margin_dark] = screen->white_and_dark(margin);
     const int total =
         static_cast<int>((client.right - client.left) / 2 * (client.bottom - client.top) / 2);
     seen = "white " + std::to_string(white) + " dark " + std::to_string(dark) + " of " +
            std::to_string(total) + "; printed rows dark " + std::to_string(row_dark) +
-           "; empty rows dark " + std::to_string(empty_dark);
-    painted = white * 2 >= total && row_dark >= 50 && empty_dark == 0;
+           "; empty rows dark " + std::to_string(empty_dark) + "; margin dark " +
+           std::to_string(margin_dark);
+    painted = white * 2 >= total && row_dark >= 50 && empty_dark == 0 && margin_dark == 0;
     if (!painted) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(painted) << seen;
