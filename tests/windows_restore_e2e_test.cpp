@@ -183,7 +183,8 @@ TEST(WindowsRestore, ReplacedFilesKeepTheirMarks) {
 }
 
 // The definition file the settings name is held by another program that lets nobody read
-// it: the form starts on the default file and says so; the settings keep the user's file.
+// it: the form starts on the default file's pairs and says so; TEXT1 names the user's file as
+// unreadable, and the settings keep it.
 TEST(WindowsRestore, DefinitionFileHeldAtTheStartIsShown) {
   Folder dir;
   dir.write("mine.def", "7 4\r\n");
@@ -197,7 +198,8 @@ TEST(WindowsRestore, DefinitionFileHeldAtTheStartIsShown) {
   }
   EXPECT_EQ(run.status, 0) << run.err;
   expect_fallback_shown(run, "mine.def", 75);
-  EXPECT_EQ(run.events("text"), std::vector<std::string>{label_event(kDefName)});
+  EXPECT_EQ(run.events("text"),
+            (std::vector<std::string>{label_event("mine.def"), unreadable_label_event("mine.def")}));
   EXPECT_EQ(snapshot(dir), unchanged(before));
 }
 
