@@ -17,13 +17,9 @@ std::vector<std::string_view> help_commands(std::string_view help) {
   return commands;
 }
 
-std::string copied_commands(std::string_view help, std::string_view line_end) {
-  std::string out;
-  for (const std::string_view command : help_commands(help)) {
-    if (!out.empty()) out += line_end;
-    out += command;
-  }
-  return out;
+std::string_view copied_command(std::string_view help) {
+  const std::vector<std::string_view> commands = help_commands(help);
+  return commands.empty() ? std::string_view{} : commands.front();
 }
 
 }  // namespace penmap::platform

@@ -16,9 +16,10 @@ inline constexpr std::string_view kCommandIndent = "    ";
 // page 932 (no blank is part of a double-byte character) or UTF-8.
 std::vector<std::string_view> help_commands(std::string_view help);
 
-// The commands of help joined as the copy button copies them: each on a line of its own,
-// separated by line_end, none after the last (a paste then runs nothing before the user
-// presses Enter). Empty when help gives none.
-std::string copied_commands(std::string_view help, std::string_view line_end);
+// The command the copy button copies: the first of help, the one its steps give first (those
+// after it are other ways, or steps for later, which the user selects to copy). It has no
+// line end, so that a paste runs nothing before the user presses Enter. Empty when help gives
+// none.
+std::string_view copied_command(std::string_view help);
 
 }  // namespace penmap::platform

@@ -43,12 +43,12 @@ TEST(HelpText, ACommandIsALineAfterFourBlanks) {
   }
 }
 
-TEST(HelpText, TheCopiedCommandsStandOnLinesOfTheirOwn) {
-  const std::string help = "a:\r\n    one\r\nb:\r\n    two\r\n";
-  EXPECT_EQ(copied_commands(help, "\r\n"), "one\r\ntwo");
-  EXPECT_EQ(copied_commands(help, "\n"), "one\ntwo");
-  EXPECT_EQ(copied_commands("    only", "\r\n"), "only");
-  EXPECT_EQ(copied_commands("none\r\n", "\r\n"), "");
+// The first command alone, without a line end: another way after it (an in-place rewrite, a
+// sudo) is never run by the same paste.
+TEST(HelpText, TheCopyButtonCopiesTheFirstCommand) {
+  EXPECT_EQ(copied_command("a:\r\n    one\r\nb:\r\n    two\r\n"), "one");
+  EXPECT_EQ(copied_command("    only"), "only");
+  EXPECT_EQ(copied_command("none\r\n"), "");
 }
 
 // The Helps the program gives set their commands out so: each is found whole, and no prose

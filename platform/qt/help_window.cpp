@@ -29,7 +29,7 @@ HelpWindow::HelpWindow(QWidget* owner, std::string_view caption, std::string_vie
       text_(new QPlainTextEdit(this)),
       copy_commands_(new QPushButton(shown(messages::kHelpCopyCommands), this)),
       copy_all_(new QPushButton(shown(messages::kHelpCopyAll), this)),
-      commands_(shown(copied_commands(help, "\n"))) {
+      commands_(shown(copied_command(help))) {
   setObjectName(QStringLiteral("HELP"));
   setWindowTitle(shown(caption));
   setWindowModality(Qt::ApplicationModal);

@@ -1,6 +1,6 @@
 // The error report's Help in a window of its own, modal to the report: the explanation in
 // a read-only plain text whose lines the user can select and copy, in a fixed-width font in
-// which each command stands on a line of its own; a button copies the commands, one the
+// which each command stands on a line of its own; a button copies the first command, one the
 // whole text, to the clipboard. Sized to its text, inside the screen's available area.
 #pragma once
 
@@ -26,7 +26,7 @@ class HelpWindow : public QDialog {
   QPlainTextEdit* text_;
   QPushButton* copy_commands_;
   QPushButton* copy_all_;
-  QString commands_;  // as the copy button copies them, one a line
+  QString commands_;  // the command the copy button copies
 };
 
 }  // namespace penmap::platform

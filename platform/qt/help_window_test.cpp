@@ -38,7 +38,7 @@ class HelpWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void theTextIsSelectableAndTheCommandsAreCopied() {
+  void theTextIsSelectableAndTheFirstCommandIsCopied() {
     HelpWindow window(nullptr, cp932("説明"), cp932(kHelp));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -56,8 +56,7 @@ class HelpWindowTest : public QObject {
     clipboard->clear();
     QVERIFY(window.copy_commands()->isEnabled());
     QTest::mouseClick(window.copy_commands(), Qt::LeftButton);
-    QCOMPARE(clipboard->text(),
-             QStringLiteral("move /y kuv_temp.pt1 kuv_temp.pt\ndel kuv_temp.pt1"));
+    QCOMPARE(clipboard->text(), QStringLiteral("move /y kuv_temp.pt1 kuv_temp.pt"));
     QTest::mouseClick(window.copy_all(), Qt::LeftButton);
     QCOMPARE(clipboard->text(), lines);
 

@@ -1,6 +1,6 @@
 // The error report's Help in a window of its own, modal to the report: the explanation in
 // a read-only edit, whose text the user can select and copy, in a fixed-width font in which
-// each command stands on a line of its own; a button copies the commands, one the whole
+// each command stands on a line of its own; a button copies the first command, one the whole
 // text, to the clipboard. Sized to its text at the window's DPI, inside the work area.
 #pragma once
 
@@ -18,7 +18,7 @@ inline constexpr int kHelpTextId = 100, kCopyCommandsId = 101, kCopyAllId = 102;
 // UTF-16 texts as the user reads them; lines end with CR LF.
 struct HelpWindowText {
   std::wstring caption, text;
-  std::wstring commands;  // the commands as the copy button copies them; empty when none
+  std::wstring commands;  // the command the copy button copies; empty when none
 };
 
 // Shows help until the user closes it or a stop is asked for. REQUIRES: owner is the

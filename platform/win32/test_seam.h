@@ -12,7 +12,7 @@
 // page 932 bytes, each ended by CR LF). Lines are UTF-8, fields separated by a tab, a tab,
 // CR, LF or backslash inside a field written as \t, \r, \n, \\.
 //   message <TAB> caption <TAB> text <TAB> MB_ flags (hex) <TAB> owned by the form (1/0)
-//   help <TAB> caption <TAB> text <TAB> commands as its copy button copies them <TAB> owned
+//   help <TAB> caption <TAB> text <TAB> the command its copy button copies <TAB> owned
 //        by the report (1/0)
 //   file <TAB> title <TAB> filter (NULs as |) <TAB> name box <TAB> start folder
 //        <TAB> OFN_ flags (hex) <TAB> owned by the form (1/0)

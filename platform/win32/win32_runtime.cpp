@@ -24,7 +24,7 @@ constexpr UINT kTextFlags = MB_OK | MB_ICONINFORMATION;  // a text told before t
 HelpWindowText help_window_text(std::string_view help) {
   return {.caption = cp932_to_shown(messages::kHelpCaption),
           .text = cp932_to_shown(help),
-          .commands = cp932_to_shown(copied_commands(help, "\r\n"))};
+          .commands = cp932_to_shown(copied_command(help))};
 }
 
 }  // namespace
