@@ -208,12 +208,13 @@ void read_records(DrawingReport& report, text::Reader& in, unsigned workers) {
       [&](DrawingPiece& piece) {
         if (piece.stop == DrawingPiece::Stop::kError) std::rethrow_exception(piece.error);
         tally.add(static_cast<const RecordCounts&>(*piece.job_state), piece.lines);
+        // A line that cannot be read ends the reading, wherever it stands in its piece.
         if (piece.stop == DrawingPiece::Stop::kTooLong) {
           tally.unreadable(std::make_exception_ptr(Error(err::kStringTooLong)));
         } else if (piece.stop == DrawingPiece::Stop::kUnreadable) {
           tally.unreadable(piece.read_error);
         }
-        return true;
+        return piece.stop == DrawingPiece::Stop::kNone;
       },
       workers);
 }
