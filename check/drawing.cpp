@@ -45,12 +45,14 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
     report.direction_source = DirectionSource::kOption;
   } else {
     report.direction = report.definitions.direction;
-    // The start reads the direction from line 2 of the settings file.
-    const bool unreadable = report.definitions.start_step != 0 &&
-                            report.definitions.file == kSettingsFile &&
-                            report.definitions.start_line == 2;
+    // The start reads the direction from line 2 of the settings file; a start that stops
+    // takes none.
+    const bool stopped = report.definitions.start_step != 0;
+    const bool unreadable =
+        stopped && report.definitions.file == kSettingsFile && report.definitions.start_line == 2;
     report.direction_source = report.definitions.direction_told ? DirectionSource::kSettings
                               : unreadable                      ? DirectionSource::kUnreadable
+                              : stopped                         ? DirectionSource::kNotTaken
                                                                 : DirectionSource::kDefault;
   }
   report.windows = system == platform::System::kWindows;
@@ -78,6 +80,7 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
   });
   if (report.one_line) {
     report.lines = 1;
+    report.all_lines = true;
   } else {
     read_records(report, *in);
   }

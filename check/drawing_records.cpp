@@ -200,6 +200,7 @@ void RecordTally::stop(std::uint64_t number, std::exception_ptr error, std::stri
 }
 
 void read_records(DrawingReport& report, text::Reader& in, unsigned workers) {
+  report.all_lines = true;  // until a line cannot be read
   RecordTally tally(report, in);
   const Direction direction = report.direction;
   const PairTables& tables = report.definitions.tables;

@@ -87,7 +87,8 @@ class RecordTally {
 
 // Reads the drawing in a piece at a time as the record loop reads it, and counts what the
 // conversion makes of its lines into report (lines, all_lines, the counts, the samples, the
-// first record stop and the later ones), on workers workers.
+// first record stop and the later ones), on workers workers. REQUIRES: report holds no
+// count yet.
 void read_records(DrawingReport& report, text::Reader& in,
                   unsigned workers = BatchConverter::default_workers());
 

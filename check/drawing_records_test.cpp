@@ -28,6 +28,7 @@ DrawingReport empty_report() {
 DrawingReport line_by_line(
     text::TextFiles& files, const std::function<void()>& opened = [] {}) {
   DrawingReport r = empty_report();
+  r.all_lines = true;  // until a line cannot be read
   text::Reader in = files.read("d", FileRole::kDrawing);
   opened();
   RecordTally tally(r, in);
