@@ -21,9 +21,10 @@
 
 namespace penmap::check {
 
-// Where the direction comes from: the option, line 2 of the settings file, neither (1), or a
-// line 2 that the start cannot read, where it stops (no direction is taken).
-enum class DirectionSource { kOption, kSettings, kDefault, kUnreadable };
+// Where the direction comes from: the option, line 2 of the settings file, neither (1), a
+// line 2 that the start cannot read, where it stops, or nowhere, for the start stops before
+// it takes the direction (in these two no direction is taken).
+enum class DirectionSource { kOption, kSettings, kDefault, kUnreadable, kNotTaken };
 
 // A reason the conversion would stop: the error it stops with, where, and on which file.
 struct Stop {
@@ -60,7 +61,9 @@ struct DrawingReport {
   // The counts of the whole drawing; where the run stops before the drawing is converted,
   // they are what the conversion does once every stop is mended.
   std::uint64_t lines = 0;  // the lines of the file (up to a line that cannot be read)
-  bool all_lines = true;    // false when a line cannot be read: lines counts up to it
+  // False when a line cannot be read (lines counts up to it), or when no line is read, for
+  // the run stops before it reads the drawing (lines is 0).
+  bool all_lines = false;
   // A drawing of line feeds only, read as one line: its records are not counted, for they
   // are what it holds once saved with CR LF.
   bool one_line = false;

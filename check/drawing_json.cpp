@@ -47,7 +47,8 @@ void write_drawing_json(const DrawingReport& report, Output& out) {
   head.string("definition", read ? shown(report.definitions.file) : std::string());
   head.string("source", key(report.definitions.source));
   head.number("direction", direction_number(report.direction));
-  constexpr std::string_view kSources[] = {"option", "settings", "default", "unreadable"};
+  constexpr std::string_view kSources[] = {"option", "settings", "default", "unreadable", "none"};
+  static_assert(std::size(kSources) == static_cast<std::size_t>(DirectionSource::kNotTaken) + 1);
   head.string("direction_source", kSources[static_cast<int>(report.direction_source)]);
   if (!report.definitions_usable()) head.number("definition_status", report.exit_status());
   if (report.open_error != 0) head.number("error", report.open_error);

@@ -65,6 +65,8 @@ void write_stops(const DrawingReport& report, Output& out) {
 }
 
 void write_drawing_text(const DrawingReport& report, Output& out) {
+  static_assert(std::size(messages::kDrawingDirectionSourceUtf8) ==
+                static_cast<std::size_t>(DirectionSource::kNotTaken) + 1);
   const int d = direction_number(report.direction);
   out.line(format(messages::kDrawingHeadUtf8, {shown_name(report.drawing)}));
   out.line(source_text(report.definitions));

@@ -73,6 +73,12 @@ struct DrawingPiece {
   // The job's own: what cutting and converting lines needs.
   text::FieldViews fields;
   std::string scratch, buffer;
+  // What another job keeps with the piece from piece to piece: made by the job when it
+  // first needs it.
+  struct JobState {
+    virtual ~JobState() = default;
+  };
+  std::unique_ptr<JobState> job_state;
 
   // The last lines taken (at most as many as keep_last() asked for), in order, NULs dropped.
   void keep_last(std::size_t n) { last_.resize(n); }

@@ -21,12 +21,13 @@ class LineEndScan {
   // The first two answers can no longer change (a CR LF seen after the first line's end): a
   // caller that wants no other may stop feeding.
   bool decided() const { return seen_cr_ && seen_crlf_; }
+  // No answer can change any more (decided, and a lone LF seen): more bytes are not looked at.
+  bool complete() const { return decided() && seen_lone_lf_; }
 
  private:
   bool seen_cr_ = false;    // the first line has ended
   bool seen_lf_ = false;    // an LF anywhere, after a CR or not
   bool seen_crlf_ = false;  // a CR directly followed by an LF
-  bool last_cr_ = false;    // the previous byte, until decided, was a CR
   bool lf_in_first_line_ = false;
   bool seen_lone_lf_ = false;
   bool piece_ended_cr_ = false;  // the previous piece ended with a CR
@@ -35,7 +36,7 @@ class LineEndScan {
 // How far scan_file reads.
 enum class ScanExtent {
   kUntilDecided,  // until scan has decided, or the file ends
-  kWhole,         // to the file's end, for lone_lf()
+  kWhole,         // for lone_lf() too: to the file's end, or until scan is complete
 };
 
 // Feeds scan with the bytes of the file name, in pieces, as far as extent says, as the

@@ -1,6 +1,5 @@
 #include "run/records.h"
 
-#include "conversion/line_converter.h"
 #include "errors/error.h"
 
 namespace penmap::run {
@@ -12,15 +11,6 @@ text::Reader open_drawing(text::TextFiles& files, std::string_view name) {
 void raise_at_line(const text::Reader& in, std::size_t number, std::exception_ptr error) {
   about(in.subject(static_cast<int>(number)), [&] { std::rethrow_exception(error); });
   std::terminate();  // rethrow_exception does not return
-}
-
-std::string_view convert_line(const text::Reader& in, std::size_t number, std::string_view line,
-                              LineScratch& scratch, Direction direction, const PairTables& tables) {
-  try {
-    return converted_line(line, scratch.fields, direction, tables, scratch.buffer);
-  } catch (...) {
-    raise_at_line(in, number, std::current_exception());
-  }
 }
 
 }  // namespace penmap::run

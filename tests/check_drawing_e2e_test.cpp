@@ -300,6 +300,53 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
   }
 }
 
+// Where the run stops before it reads the drawing, the summary counts no line and says that
+// not every line was read; a start that stops before it reads the direction takes none.
+TEST(CheckDrawingE2e, AStopBeforeTheDrawingTellsNoLineRead) {
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> folders;
+    int status;
+    std::string direction_source;
+  } cases[] = {
+      {"a default file that cannot be written", {}, {"標準色太.def"}, 75, "none"},
+      {"a settings file whose first line is too long",
+       {{"Penmap.cfg", std::string(32768, 'm') + "\r\n2\r\n"}},
+       {},
+       15,
+       "none"},
+      {"a definition file whose number overflows",
+       {{"mine.def", "7 1\r\n99999 2\r\n"}},
+       {},
+       6,
+       "settings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder dir;
+    dir.write("Penmap.cfg", "mine.def\r\n2\r\n");
+    dir.write("mine.def", kPairs);
+    dir.write("kuv_temp.pt", "/\t 1 2 3 4 1 7 0 0 5\r\n");
+    dir.write("kuv_temp.txt", kHeader);
+    for (const auto& [name, bytes] : c.files) dir.write(name, bytes);
+    for (const std::string& folder : c.folders) dir.make_folder(folder);
+    const CheckRun json = run_check(dir, "--drawing --json");
+    EXPECT_EQ(json.status, c.status);
+    ASSERT_FALSE(json.lines.empty());
+    EXPECT_EQ(json_value(json.lines.front(), "direction_source"), "\"" + c.direction_source + "\"");
+    EXPECT_EQ(json_value(json.lines.back(), "lines"), "0") << json.lines.back();
+    EXPECT_EQ(json_value(json.lines.back(), "all_lines"), "false") << json.lines.back();
+    const CheckRun text = run_check(dir, "--drawing");
+    const std::string direction_said =
+        c.direction_source == "none"
+            ? "変換の向き: なし（Penmap は起動のとき、向きを読む前に止まります）"
+            : "変換の向き: 2 Ku(太)->JW(色)（Penmap.cfg の 2 行目）";
+    EXPECT_NE(std::find(text.lines.begin(), text.lines.end(), direction_said), text.lines.end())
+        << ::testing::PrintToString(text.lines);
+  }
+}
+
 // A drawing named from a folder below: the Help names the folder penmap-check works in, and
 // the command it gives there, run as pasted, mends the drawing.
 TEST(CheckDrawingE2e, TheHelpsCommandRunsInTheFolderItNames) {
