@@ -38,6 +38,8 @@ struct Stop {
   int field = 0;           // a record's number: 1 the colour, 2 the width; 0 the line
   std::string text;        // that field (code page 932)
   bool read_only = false;  // the run found file's read-only mark itself
+  SystemCause cause = SystemCause::kNone;  // what the system told of the failure
+  std::string owner;                       // kOtherOwner: whose file it is
   // What the run leaves of the drawing and its header when it stops here.
   help::ExchangeFiles exchange = help::ExchangeFiles::kUnchanged;
 };

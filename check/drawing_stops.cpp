@@ -38,6 +38,8 @@ Stop stop_of(const Error& error, int step) {
                    subject.original);
   s.line = static_cast<std::uint64_t>(std::max(subject.line, 0));
   s.read_only = subject.read_only;
+  s.cause = subject.cause;
+  s.owner = subject.owner;
   return s;
 }
 
@@ -128,6 +130,8 @@ std::string stop_help(const DrawingReport& report, const Stop& stop) {
   ErrorSubject subject = subject_of(stop.role, stop.file, stop.original);
   subject.line = static_cast<int>(stop.line);
   subject.read_only = stop.read_only;
+  subject.cause = stop.cause;
+  subject.owner = stop.owner;
   help::ErrorContext context;
   context.folder = report.folder;
   context.exchange = stop.exchange;

@@ -10,8 +10,10 @@
 #include "app/program.h"
 #include "check/drawing.h"
 #include "errors/steps.h"
+#include "messages/help.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
+#include "platform/file_service_wrapper.h"
 #include "platform/memory/memory_file_service.h"
 #include "platform/system.h"
 #include "testing/faulty_file_service.h"
@@ -296,6 +298,32 @@ TEST(CheckAgreement, TheHelpOfAStopTellsItsSystemsSteps) {
     EXPECT_NE(help.find(c.told), std::string::npos) << help;
     EXPECT_EQ(help.find(c.not_told), std::string::npos) << help;
   }
+}
+
+// A stop whose cause the system told (an input/output error reading the drawing) is
+// explained as the run explains it: a failing device, not the general words of its number.
+TEST(CheckAgreement, TheHelpOfAStopTellsTheSystemsCause) {
+  platform::MemoryFileService memory;
+  memory.set_bytes("kuv_temp.pt", "/ 1 2 3 4 5 7 6 7 9\r\n");
+  memory.set_bytes("kuv_temp.txt", "h\r\n");
+  struct FailingDevice : platform::FileServiceWrapper {
+    using FileServiceWrapper::FileServiceWrapper;
+    std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
+      if (name == kDrawingFile && kind == platform::OpenKind::kRead) {
+        ErrorSubject subject;
+        subject.cause = SystemCause::kDeviceFault;
+        throw Error(err::kPastEnd, subject);
+      }
+      return FileServiceWrapper::open(name, kind);
+    }
+  } fs(memory);
+  const check::DrawingReport report =
+      check::check_drawing(fs, kDrawingFile, Direction::kColourToWidth, platform::System::kLinux);
+  ASSERT_FALSE(report.stops.empty());
+  EXPECT_EQ(report.stops.front().error, err::kPastEnd);
+  const std::string help = check::stop_help(report, report.stops.front());
+  const std::string_view device = messages::kWhatDevice.substr(sizeof "%file%");
+  EXPECT_NE(help.find(device), std::string::npos) << help;
 }
 
 }  // namespace
