@@ -34,7 +34,21 @@ int error_from_win32(unsigned long code) {
     case ERROR_CURRENT_DIRECTORY:
     case ERROR_NOT_SAME_DEVICE:
     case ERROR_NOT_READY:
-      return 72;
+    // A network drive or share gone or cut off: the drive cannot be used, which the user can
+    // put right (not a fault of the program's own).
+    case ERROR_BAD_NETPATH:
+    case ERROR_NETWORK_BUSY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_NET_RESP:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_REM_NOT_LIST:
+    case ERROR_NET_WRITE_FAULT:
+    case ERROR_NETWORK_UNREACHABLE:
+    case ERROR_HOST_UNREACHABLE:
+    case ERROR_CONNECTION_ABORTED:
+      return err::kDeviceError;
     case ERROR_NO_MORE_FILES:
     case ERROR_WRITE_FAULT:
     case ERROR_HANDLE_DISK_FULL:
