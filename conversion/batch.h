@@ -94,10 +94,15 @@ template <typename Line>
 void DrawingPiece::for_each_last_line(Line&& line) const {
   const std::size_t taken = lines + (stop == Stop::kError ? 1 : 0);
   const std::size_t shown = std::min(last_.size(), taken);
-  std::string bytes;
+  std::string bytes;  // made only for a line that holds a NUL: the others are shown in place
   for (std::size_t i = taken - shown; i < taken; ++i) {
     const Range r = last_[i % last_.size()];
-    bytes.assign(in.data() + r.begin, r.end - r.begin);
+    const std::string_view raw(in.data() + r.begin, r.end - r.begin);
+    if (raw.find('\0') == std::string_view::npos) {
+      line(raw);
+      continue;
+    }
+    bytes.assign(raw);
     bytes.resize(text::drop_nuls(bytes.data(), bytes.size()));
     line(std::string_view(bytes));
   }
