@@ -80,7 +80,11 @@ struct DrawingPiece {
   void for_each_last_line(Line&& line) const;
   // For the job: the line it takes now stood at [from, to) of in.
   void took(std::size_t from, std::size_t to) {
-    if (!last_.empty()) last_[lines % last_.size()] = {from, to};
+    if (last_.empty()) return;
+    // Slot lines % last_.size(), kept without a division a line.
+    if (lines == 0) slot_ = 0;
+    last_[slot_] = {from, to};
+    if (++slot_ == last_.size()) slot_ = 0;
   }
 
  private:
@@ -88,6 +92,7 @@ struct DrawingPiece {
     std::size_t begin, end;
   };
   std::vector<Range> last_;
+  std::size_t slot_ = 0;  // where took puts the next line
 };
 
 template <typename Line>
