@@ -28,26 +28,34 @@ void convert_piece(DrawingPiece& piece, const CounterpartTable& counterparts) {
   piece.out.reserve(largest + largest / 8 + 64);
   char* q = piece.out.data();
   char* limit = q + piece.out.capacity();
+  // Room for n more bytes at q.
+  const auto make_room = [&](std::size_t n) {
+    if (static_cast<std::size_t>(limit - q) >= n) return;
+    const auto used = static_cast<std::size_t>(q - piece.out.data());
+    piece.out.reserve(std::max(2 * piece.out.capacity(), used + n), used);
+    q = piece.out.data() + used;
+    limit = piece.out.data() + piece.out.capacity();
+  };
   text::Cut cut;
   try {
-    cut = text::cut_lines(
-        piece.in.data(), piece.size, piece.end, piece.scratch,
-        [&](std::string_view line, std::size_t from, std::size_t to) {
-          piece.took(from, to);
-          const std::string_view written =
-              converted_line(line, piece.fields, counterparts, piece.buffer);
-          if (static_cast<std::size_t>(limit - q) < written.size() + 2) {
-            const auto used = static_cast<std::size_t>(q - piece.out.data());
-            piece.out.reserve(std::max(2 * piece.out.capacity(), used + written.size() + 2), used);
-            q = piece.out.data() + used;
-            limit = piece.out.data() + piece.out.capacity();
-          }
-          q = text::bytes::copy(q, written.data(), written.size());
-          *q++ = '\r';
-          *q++ = '\n';
-          ++piece.lines;
-          return true;
-        });
+    cut = text::cut_lines(piece.in.data(), piece.size, piece.end, piece.scratch,
+                          [&](std::string_view line, std::size_t from, std::size_t to) {
+                            piece.took(from, to);
+                            // A short record is rebuilt in place; any other line is copied.
+                            make_room(line.size() + kShortRoom + 2);
+                            const std::string_view written =
+                                converted_line(line, piece.fields, counterparts, piece.buffer, q);
+                            if (written.data() == q) {
+                              q += written.size();
+                            } else {
+                              make_room(written.size() + 2);
+                              q = text::bytes::copy(q, written.data(), written.size());
+                            }
+                            *q++ = '\r';
+                            *q++ = '\n';
+                            ++piece.lines;
+                            return true;
+                          });
   } catch (...) {
     piece.stop = DrawingPiece::Stop::kError;
     piece.error = std::current_exception();

@@ -86,7 +86,11 @@ struct DrawingPiece {
   void for_each_last_line(Line&& line) const;
   // For the job: the line it takes now stood at [from, to) of in.
   void took(std::size_t from, std::size_t to) {
-    if (!last_.empty()) last_[lines % last_.size()] = {from, to};
+    if (last_.empty()) return;
+    // Slot lines % last_.size(), kept without a division a line.
+    if (lines == 0) slot_ = 0;
+    last_[slot_] = {from, to};
+    if (++slot_ == last_.size()) slot_ = 0;
   }
 
  private:
@@ -94,16 +98,22 @@ struct DrawingPiece {
     std::size_t begin, end;
   };
   std::vector<Range> last_;
+  std::size_t slot_ = 0;  // where took puts the next line
 };
 
 template <typename Line>
 void DrawingPiece::for_each_last_line(Line&& line) const {
   const std::size_t taken = lines + (stop == Stop::kError ? 1 : 0);
   const std::size_t shown = std::min(last_.size(), taken);
-  std::string bytes;
+  std::string bytes;  // made only for a line that holds a NUL: the others are shown in place
   for (std::size_t i = taken - shown; i < taken; ++i) {
     const Range r = last_[i % last_.size()];
-    bytes.assign(in.data() + r.begin, r.end - r.begin);
+    const std::string_view raw(in.data() + r.begin, r.end - r.begin);
+    if (raw.find('\0') == std::string_view::npos) {
+      line(raw);
+      continue;
+    }
+    bytes.assign(raw);
     bytes.resize(text::drop_nuls(bytes.data(), bytes.size()));
     line(std::string_view(bytes));
   }

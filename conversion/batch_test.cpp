@@ -59,8 +59,7 @@ Taken by_pieces(
   std::size_t lines = 0;
   const CounterpartTable counterparts(Direction::kColourToWidth, tables);
   run_pieces(
-      in, [&](DrawingPiece& piece) { convert_piece(piece, counterparts); }, 0,
-      [] {},
+      in, [&](DrawingPiece& piece) { convert_piece(piece, counterparts); }, 0, [] {},
       [&](DrawingPiece& piece) {
         EXPECT_EQ(piece.lines_before, lines);
         lines += piece.lines;
@@ -107,8 +106,11 @@ TEST(RunPieces, TakesWhatReadingLineAfterLineTakes) {
       nuls + "ab\r\n",                         // long only with its NULs
       std::string(kRead + 5, '\0') + "z\r\n",  // no line end in a whole read
       "a\x1a"
-      "b\r\n",                  // an end-of-file byte inside the data
-      "N 1 2 3 4 5 99999\r\n",  // a record out of range: 6 at its line
+      "b\r\n",                          // an end-of-file byte inside the data
+      "N 1 2 3 4 5 99999\r\n",          // a record out of range: 6 at its line
+      "/ 1 2 3 4 1 7 0 0 -5\r\n",       // a record rebuilt in place
+      "#\t1  2 3 4 1 7 0 0 0 5 1\r\n",  // the same spaced otherwise
+      "@ 1 2 3 0 360 1 7 0 0 5 " + std::string(60, 'x') + "\r\n",  // one too long for that
       "end without line end",
       "end\x1a",
       "\x1a",
@@ -134,6 +136,37 @@ TEST(RunPieces, TakesWhatReadingLineAfterLineTakes) {
         }
       }
     }
+  }
+}
+
+// The last lines of each piece, as the window is to show them: in line order, without their
+// NULs, up to the line of the first error.
+TEST(RunPieces, ShowsTheLastLinesOfEachPiece) {
+  struct Case {
+    std::string data;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\nc\r\nd\r\n", {"b", "c", "d"}},
+      {"a\r\nb\0\0c\r\n\0\r\n"s, {"a", "bc", ""}},
+      {"a\r\n", {"a"}},
+      {"a\r\nN 1 2 3 4 5 99999\r\nb\r\n", {"a", "N 1 2 3 4 5 99999"}},
+  };
+  const CounterpartTable counterparts(Direction::kColourToWidth, table_of({{7, 3}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    platform::MemoryFileService fs;
+    fs.set_bytes("d", c.data);
+    text::TextFiles files(fs);
+    text::Reader in = files.read("d", FileRole::kDrawing);
+    std::vector<std::string> shown;
+    run_pieces(
+        in, [&](DrawingPiece& piece) { convert_piece(piece, counterparts); }, 3, [] {},
+        [&](DrawingPiece& piece) {
+          piece.for_each_last_line([&](std::string_view line) { shown.emplace_back(line); });
+          return true;
+        });
+    EXPECT_EQ(shown, c.shown);
   }
 }
 

@@ -90,11 +90,12 @@ std::size_t highest(std::uint64_t x) { return static_cast<std::size_t>(63 - std:
 // count whose carried fields each stand after one blank (and after a single separator when
 // the field before is carried too), as the written form has them, is rebuilt from the runs
 // of its carried fields as they stand; one spaced otherwise takes the general way.
-// Returns the line to write (line itself when it passes through, else the form rebuilt in
-// buffer), or an empty view without data for the general way.
+// Returns the line to write (line itself when it passes through, else the form rebuilt at
+// out, which has room for line.size() + kShortRoom bytes), or an empty view without data
+// for the general way.
 template <const Layout& L, typename Counterparts>
 std::string_view convert_short(std::string_view line, const Counterparts& counterparts,
-                               std::string& buffer) {
+                               char* const out) {
   static_assert(2 < L.colour_field && L.colour_field + 1 < L.width_field &&
                 L.width_field <= L.field_count);
   const text::FieldMap map = text::field_map(line);
@@ -134,36 +135,31 @@ std::string_view convert_short(std::string_view line, const Counterparts& counte
     run3 = at(after_width) - 1;
     run3_end = highest(map.ends);
   }
-  constexpr std::size_t kNumbers = 16;  // both numbers, their signs and blanks
-  constexpr std::size_t kRoom = L.marker.size() + 1 + text::kFieldMapLimit + kNumbers;
-  // Once large enough, the buffer is written into as it stands.
-  if (buffer.size() < kRoom) buffer.resize(kRoom);
-  char* const base = buffer.data();
-  char* q = text::bytes::copy_short(base, L.marker.data(), L.marker.size());
+  char* q = text::bytes::copy_short(out, L.marker.data(), L.marker.size());
   *q++ = '\t';
   q = text::bytes::copy_short(q, p + run1, run1_end - run1);
   q = put_number(q, a.colour);
   q = text::bytes::copy_short(q, p + run2, run2_end - run2);
   q = put_width(q, L, a.width);
   q = text::bytes::copy_short(q, p + run3, run3_end - run3);
-  return std::string_view(base, static_cast<std::size_t>(q - base));
+  return std::string_view(out, static_cast<std::size_t>(q - out));
 }
 
 // The short way for a line of kind (see convert_short).
 template <typename Counterparts>
 std::string_view convert_short(std::string_view line, RecordKind kind,
-                               const Counterparts& counterparts, std::string& buffer) {
+                               const Counterparts& counterparts, char* out) {
   switch (kind) {
     case RecordKind::kSlash:
-      return convert_short<kSlashLayout>(line, counterparts, buffer);
+      return convert_short<kSlashLayout>(line, counterparts, out);
     case RecordKind::kAt:
-      return convert_short<kAtLayout>(line, counterparts, buffer);
+      return convert_short<kAtLayout>(line, counterparts, out);
     case RecordKind::kHash:
-      return convert_short<kHashLayout>(line, counterparts, buffer);
+      return convert_short<kHashLayout>(line, counterparts, out);
     case RecordKind::kN:
-      return convert_short<kNLayout>(line, counterparts, buffer);
+      return convert_short<kNLayout>(line, counterparts, out);
     case RecordKind::kLessL:
-      return convert_short<kLessLLayout>(line, counterparts, buffer);
+      return convert_short<kLessLLayout>(line, counterparts, out);
     case RecordKind::kPassThrough:
       break;
   }
@@ -171,16 +167,24 @@ std::string_view convert_short(std::string_view line, RecordKind kind,
   return line;
 }
 
-// The line itself, or the rebuilt form in the buffer.
+// The line itself, or the rebuilt form: at out (a short line's, when out is given) or in the
+// buffer. REQUIRES: out, when not null, has room for line.size() + kShortRoom bytes.
 template <typename Fields, typename Counterparts>
 std::string_view convert(std::string_view line, Fields& fields, const Counterparts& counterparts,
-                         std::string& buffer) {
+                         std::string& buffer, char* out) {
   const RecordKind kind = record_kind(line);
   if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
     return line;
   }
   if (line.size() <= text::kFieldMapLimit) {
-    const std::string_view written = convert_short(line, kind, counterparts, buffer);
+    if (out == nullptr) {
+      // Once large enough, the buffer is written into as it stands.
+      if (buffer.size() < text::kFieldMapLimit + kShortRoom) {
+        buffer.resize(text::kFieldMapLimit + kShortRoom);
+      }
+      out = buffer.data();
+    }
+    const std::string_view written = convert_short(line, kind, counterparts, out);
     if (written.data() != nullptr) return written;
   }
   // A "<" line is split too, though only "<L" records are rebuilt: a line with more than
@@ -222,12 +226,18 @@ Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layo
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 Direction direction, const PairTables& tables,
                                 std::string& buffer) {
-  return convert(line, fields, RowScan(direction, tables), buffer);
+  return convert(line, fields, RowScan(direction, tables), buffer, nullptr);
 }
 
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 const CounterpartTable& counterparts, std::string& buffer) {
-  return convert(line, fields, counterparts, buffer);
+  return convert(line, fields, counterparts, buffer, nullptr);
+}
+
+std::string_view converted_line(std::string_view line, text::FieldViews& fields,
+                                const CounterpartTable& counterparts, std::string& buffer,
+                                char* out) {
+  return convert(line, fields, counterparts, buffer, out);
 }
 
 }  // namespace penmap

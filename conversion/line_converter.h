@@ -1,6 +1,7 @@
 // The attribute rewrite: a record's colour or width replaced through the conversion table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,5 +60,16 @@ std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 Direction direction, const PairTables& tables, std::string& buffer);
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 const CounterpartTable& counterparts, std::string& buffer);
+
+// The most a short record (kFieldMapLimit bytes or fewer) grows by when it is rebuilt: the
+// TAB after the marker, and two numbers with their signs and blanks.
+inline constexpr std::size_t kShortRoom = 32;
+
+// The same for a loop that writes every line out: the rebuilt form of a short record goes
+// straight to out, so that it is not copied once more; the view returned then points at out.
+// REQUIRES: out has room for line.size() + kShortRoom bytes.
+std::string_view converted_line(std::string_view line, text::FieldViews& fields,
+                                const CounterpartTable& counterparts, std::string& buffer,
+                                char* out);
 
 }  // namespace penmap

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <memory>
@@ -106,15 +105,5 @@ bool write_error_text(std::string_view utf8) { return write_text(utf8, stderr); 
 
 // Windows has no SIGPIPE: a write to a closed pipe fails.
 void keep_running_when_output_closes() {}
-
-std::vector<std::optional<std::string>> program_arguments(int, char**) {
-  std::vector<std::optional<std::string>> arguments;
-  int count = 0;
-  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(
-      CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
-  if (!wide) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(cp932_of_wide(wide.get()[i]));
-  return arguments;
-}
 
 }  // namespace penmap::platform
