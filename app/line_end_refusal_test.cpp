@@ -1,4 +1,5 @@
-// The look at the exchange files' line ends before a conversion: what it reads of them.
+// The line ends that would lose data: the look at the exchange files before a conversion,
+// what it reads of them, and the record loop's stop at a lone line feed that joins records.
 #include "run/line_end_refusal.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/program.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
 #include "platform/memory/memory_file_service.h"
@@ -36,20 +38,22 @@ int refusal_over(platform::FileService& fs) {
   return 0;
 }
 
-// A big drawing is read once whole for its lone line feeds, and once more only when it holds
-// one; a drawing of line feeds only is refused after one reading.
-TEST(LineEndRefusal, ReadsTheDrawingOnceUnlessItHoldsALoneLineFeed) {
+// A drawing of CR LF lines is told by its first piece, however big; a drawing of line
+// feeds only is refused after one reading.
+TEST(LineEndRefusal, ReadsOnlyTheFirstPieceOfADrawingOfCrLfLines) {
   constexpr std::size_t kLines = 200000;
+  constexpr std::uint64_t kFirstPiece = 64 * 1024;
   struct Case {
     const char* name;
     std::string line_end;
     std::string last_line;  // the drawing's last line, after kLines records
     int error;
-    int readings;  // how many times the whole drawing is read
+    bool whole;  // the whole drawing read, else its first piece
   } cases[] = {
-      {"CR LF", "\r\n", "", 0, 1},
-      {"LF only", "\n", "", 62, 1},
-      {"CR LF, a lone LF at the end that joins no record", "\r\n", "ch a\nb\r\n", 0, 2},
+      {"CR LF", "\r\n", "", 0, false},
+      {"LF only", "\n", "", 62, true},
+      {"CR LF, a lone LF at the end", "\r\n", "/ 1 2 3 4 5 7 6 7 9\n/ 1 2 3 4 5 7 6 7 9\r\n", 0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,14 +64,14 @@ TEST(LineEndRefusal, ReadsTheDrawingOnceUnlessItHoldsALoneLineFeed) {
     fs.set_bytes("kuv_temp.pt", drawing);
     fs.set_bytes("kuv_temp.txt", "h\r\nscale\r\n");
     EXPECT_EQ(refusal_over(fs), c.error);
-    EXPECT_EQ(fs.bytes_read["kuv_temp.pt"], c.readings * drawing.size());
+    EXPECT_EQ(fs.bytes_read["kuv_temp.pt"], c.whole ? drawing.size() : kFirstPiece);
   }
 }
 
-// The first line of the drawing in which a lone LF joins records is refused, told by its
-// number; a lone LF that joins none, or one inside a record that keeps its field count,
-// converts as before.
-TEST(LineEndRefusal, TellsTheFirstLineInWhichALoneLineFeedJoinsRecords) {
+// The record loop stops at the first line in which a lone LF joins records (62, told by its
+// number, at the loop's step), and the files are as they were; a lone LF that joins none, or
+// one inside a record that keeps its field count, converts as before.
+TEST(LineEndRefusal, TheRecordLoopStopsAtTheFirstLineInWhichALoneLineFeedJoinsRecords) {
   const std::string r = "/ 1 2 3 4 5 7 6 7 9";
   struct Case {
     const char* name;
@@ -88,17 +92,24 @@ TEST(LineEndRefusal, TellsTheFirstLineInWhichALoneLineFeedJoinsRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CountingFolder fs;
+    platform::MemoryFileService fs;
     fs.set_bytes("kuv_temp.pt", c.drawing);
     fs.set_bytes("kuv_temp.txt", "h\r\n");
-    try {
-      run::refuse_lost_line_ends(fs);
-      EXPECT_EQ(c.line, 0);
-    } catch (const Error& e) {
-      EXPECT_EQ(e.number(), 62);
-      EXPECT_EQ(e.subject().role, FileRole::kDrawing);
-      EXPECT_EQ(e.subject().line, c.line);
+    std::ostringstream transcript;
+    platform::HeadlessRuntime rt(platform::parse_scenario("click BUTTON1\n"), transcript, fs);
+    Program p(rt, fs);
+    const int status = run_penmap(p);
+    if (c.line == 0) {
+      EXPECT_EQ(status, 0) << transcript.str();
+      continue;
     }
+    EXPECT_EQ(status, 62);
+    ASSERT_TRUE(p.failure);
+    EXPECT_EQ(p.failure->subject().role, FileRole::kDrawing);
+    EXPECT_EQ(p.failure->subject().line, c.line);
+    EXPECT_NE(transcript.str().find("MAINFORM [6"), std::string::npos) << transcript.str();
+    EXPECT_EQ(fs.bytes("kuv_temp.pt"), c.drawing);
+    EXPECT_EQ(fs.bytes("kuv_temp.txt"), "h\r\n");
   }
 }
 

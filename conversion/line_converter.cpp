@@ -4,6 +4,8 @@
 #include <span>
 
 #include "conversion/counterpart_table.h"
+#include "conversion/line_ends.h"
+#include "errors/error.h"
 #include "text/bytes.h"
 #include "text/strings.h"
 
@@ -223,21 +225,36 @@ Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layo
   return rewrite(fields, layout, counterparts);
 }
 
+namespace {
+
+// What convert gave for line, unless line passes through as read with a line feed without CR
+// that joins records: those records would be copied unconverted, so the conversion stops at
+// the line (62) before anything of the user's changes.
+std::string_view unless_joined(std::string_view line, std::string_view written) {
+  if (written.data() == line.data() && line.find('\n') != std::string_view::npos &&
+      lf_joins_records(line)) {
+    throw Error(err::kLineEnds);
+  }
+  return written;
+}
+
+}  // namespace
+
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 Direction direction, const PairTables& tables,
                                 std::string& buffer) {
-  return convert(line, fields, RowScan(direction, tables), buffer, nullptr);
+  return unless_joined(line, convert(line, fields, RowScan(direction, tables), buffer, nullptr));
 }
 
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 const CounterpartTable& counterparts, std::string& buffer) {
-  return convert(line, fields, counterparts, buffer, nullptr);
+  return unless_joined(line, convert(line, fields, counterparts, buffer, nullptr));
 }
 
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 const CounterpartTable& counterparts, std::string& buffer,
                                 char* out) {
-  return convert(line, fields, counterparts, buffer, out);
+  return unless_joined(line, convert(line, fields, counterparts, buffer, out));
 }
 
 }  // namespace penmap

@@ -55,7 +55,8 @@ Attributes rewrite_attributes(const text::FieldViews& fields, const Layout& layo
 // or the rebuilt form in buffer (whose size is then not the form's). The fields are views
 // into line; buffer keeps its storage from line to line. The counterparts are found by a
 // scan of the rows of tables, or, for many lines, in a CounterpartTable made once from them:
-// both give the same.
+// both give the same. A line that would pass through as read, in which a line feed without
+// CR joins records (lf_joins_records), raises 62: its records would not be converted.
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 Direction direction, const PairTables& tables, std::string& buffer);
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,

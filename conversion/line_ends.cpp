@@ -8,68 +8,28 @@
 
 namespace penmap {
 
-namespace {
-
-// True when bytes from at on hold an LF that does not directly follow a CR; before_cr: the
-// byte before bytes is a CR. Looked at a block at a time without a branch per byte, which
-// the compiler makes into vector compares: most blocks hold an LF, each after its CR.
-bool lone_lf_from(std::string_view bytes, std::size_t at, bool before_cr) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  if (at == 0) {
-    if (p[0] == '\n' && !before_cr) return true;
-    at = 1;
-  }
-  constexpr std::size_t kBlock = 64;
-  for (; at + kBlock <= n; at += kBlock) {
-    unsigned char lone = 0;  // a byte wide, as the compares are
-    for (std::size_t i = at; i < at + kBlock; ++i) {
-      lone |= static_cast<unsigned char>((p[i] == '\n') & (p[i - 1] != '\r'));
-    }
-    if (lone != 0) return true;
-  }
-  for (; at < n; ++at) {
-    if (p[at] == '\n' && p[at - 1] != '\r') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void LineEndScan::feed(std::string_view bytes) {
   if (bytes.empty()) return;
   const bool cr_before = seen_cr_;
   // The first line ends at the first CR: an LF before it is in the first line.
   const std::size_t first_cr = cr_before ? 0 : bytes.find('\r');
   if (first_cr != std::string_view::npos) seen_cr_ = true;
-  // Until the first answers are decided, each LF is found with a search and looked at with
-  // the byte before it (a file of CR LF lines is decided at its first line end).
-  std::size_t at = bytes.find('\n');
-  for (; at != std::string_view::npos && !decided(); at = bytes.find('\n', at + 1)) {
+  // Each LF is found with a search and looked at with the byte before it, until the answers
+  // are decided (a file of CR LF lines is decided at its first line end).
+  for (std::size_t at = bytes.find('\n'); at != std::string_view::npos && !decided();
+       at = bytes.find('\n', at + 1)) {
     seen_lf_ = true;
     if (!cr_before && at < first_cr) lf_in_first_line_ = true;
-    if (at == 0 ? piece_ended_cr_ : bytes[at - 1] == '\r') {
-      seen_crlf_ = true;
-    } else {
-      seen_lone_lf_ = true;
-    }
-  }
-  // Then only a lone LF is left to look for, from the next LF on.
-  if (at != std::string_view::npos && !seen_lone_lf_) {
-    seen_lone_lf_ = lone_lf_from(bytes, at, piece_ended_cr_);
+    if (at == 0 ? piece_ended_cr_ : bytes[at - 1] == '\r') seen_crlf_ = true;
   }
   piece_ended_cr_ = bytes.back() == '\r';
 }
 
 namespace {
-// A file of CR LF lines is decided by its first piece, which is small; a look for lone line
-// feeds reads the whole file, in large reads.
-constexpr std::size_t kFirstPieceBytes = 64 * 1024;
-constexpr std::size_t kWholePieceBytes = 1024 * 1024;
+constexpr std::size_t kPieceBytes = 64 * 1024;
 }  // namespace
 
-bool scan_file(platform::FileService& fs, std::string_view name, LineEndScan& scan,
-               ScanExtent extent) {
+bool scan_file(platform::FileService& fs, std::string_view name, LineEndScan& scan) {
   if (!fs.is_file(name)) return false;
   std::unique_ptr<platform::File> file;
   try {
@@ -77,12 +37,10 @@ bool scan_file(platform::FileService& fs, std::string_view name, LineEndScan& sc
   } catch (const Error&) {
     return false;
   }
-  const bool whole = extent == ScanExtent::kWhole;
   // Not zero-filled: only the bytes read are looked at.
-  const std::size_t size = whole ? kWholePieceBytes : kFirstPieceBytes;
-  const std::unique_ptr<char[]> piece(new char[size]);
-  for (std::uint64_t offset = 0; whole ? !scan.complete() : !scan.decided();) {
-    const std::size_t n = file->read_at(offset, piece.get(), size);
+  const std::unique_ptr<char[]> piece(new char[kPieceBytes]);
+  for (std::uint64_t offset = 0; !scan.decided();) {
+    const std::size_t n = file->read_at(offset, piece.get(), kPieceBytes);
     if (n == 0) break;
     scan.feed(std::string_view(piece.get(), n));
     offset += n;

@@ -60,8 +60,8 @@ TEST(LineEndScan, DecidedAnswersHoldForTheRestOfTheFile) {
 }
 
 // Every file of up to 8 bytes of "a", CR and LF, fed in pieces of every size up to 4: the
-// answers, lone_lf() among them, are what the bytes say as a whole, and once the scan is
-// complete the rest of the file changes none of them.
+// answers are what the bytes say as a whole, and once the scan has decided the rest of the
+// file changes neither.
 TEST(LineEndScan, AnswersWhatTheWholeFileSays) {
   const char bytes[] = {'a', '\r', '\n'};
   for (std::size_t size = 0; size <= 8; ++size) {
@@ -72,45 +72,18 @@ TEST(LineEndScan, AnswersWhatTheWholeFileSays) {
       for (std::size_t i = 0, n = f; i < size; ++i, n /= 3) file += bytes[n % 3];
       const std::size_t first_cr = file.find('\r');
       const bool crlf = file.find("\r\n") != std::string::npos;
-      bool lone_lf = false;
-      for (std::size_t at = 0; at < file.size(); ++at) {
-        if (file[at] == '\n' && (at == 0 || file[at - 1] != '\r')) lone_lf = true;
-      }
       const bool lf = file.find('\n') != std::string::npos;
       const bool lf_in_first_line = lf && file.find('\n') < first_cr;
       for (std::size_t piece = 1; piece <= 4; ++piece) {
         SCOPED_TRACE(testing::PrintToString(file) + " " + std::to_string(piece));
         LineEndScan scan;
-        for (std::size_t at = 0; at < file.size() && !scan.complete(); at += piece) {
+        for (std::size_t at = 0; at < file.size() && !scan.decided(); at += piece) {
           scan.feed(std::string_view(file).substr(at, piece));
         }
         EXPECT_EQ(scan.lf_only(), lf && !crlf);
         EXPECT_EQ(scan.lf_in_first_line(), lf_in_first_line);
-        EXPECT_EQ(scan.lone_lf(), lone_lf);
         EXPECT_EQ(scan.decided(), crlf);
       }
-    }
-  }
-}
-
-// A longer file of CR LF lines with one byte made an LF, anywhere, fed in pieces of
-// several sizes: a lone LF is found wherever it stands against the pieces.
-TEST(LineEndScan, FindsALoneLineFeedAnywhereInALongFile) {
-  std::string lines;
-  for (int i = 0; i < 60; ++i) lines += "abcd\r\n";
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    std::string file = lines;
-    file[k] = '\n';
-    const bool lone = k == 0 || file[k - 1] != '\r';
-    for (const std::size_t piece : {1, 7, 64, 65, 130, 1000}) {
-      SCOPED_TRACE(std::to_string(k) + " " + std::to_string(piece));
-      LineEndScan scan;
-      for (std::size_t at = 0; at < file.size(); at += piece) {
-        scan.feed(std::string_view(file).substr(at, piece));
-      }
-      EXPECT_EQ(scan.lone_lf(), lone);
-      EXPECT_EQ(scan.lf_in_first_line(), k <= 4);  // up to the first CR
-      EXPECT_TRUE(scan.decided());
     }
   }
 }

@@ -10,10 +10,10 @@
 namespace penmap::run {
 
 // Raises 62 about the drawing when it holds line feeds but no CR LF (it reads as one line:
-// nothing would be converted), or about its first line in which a lone LF joins records
-// (lf_joins_records: the record loop would copy them as read). A name that bears no file, or
-// a file that cannot be opened now, is left to the run's own steps. Reads the file once
-// whole, and once more line by line only when it holds a lone LF.
+// nothing would be converted); a file of CR LF lines is told by its first piece. A lone LF
+// that joins records in a drawing of CR LF lines stops the record loop at its line, which
+// reads the drawing anyway (converted_line). A name that bears no file, or a file that
+// cannot be opened now, is left to the run's own steps.
 void refuse_lost_drawing_ends(platform::FileService& fs, std::string_view drawing = kDrawingFile);
 // Raises 62 about the header "kuv_temp.txt" when its first line holds a line feed (the lines
 // it swallows would go with it when it becomes "hd"); as the drawing's otherwise.

@@ -174,13 +174,12 @@ TEST(CheckDrawingE2e, TheReportSaysWhatTheConversionDoes) {
        .header = std::nullopt,
        .status = 63,
        .drawing_arg = " ./kuv_temp.pt"},
-      // The run refuses it before it changes anything; the lines are counted all the same.
+      // The record loop stops at its line, before anything changes.
       {.name = "a line feed without CR joining two records",
        .drawing = record + "/\t 1 2 3 4 1 3 0 0 5\n/\t 1 2 3 4 1 3 0 0 5\r\n",
        .status = 62,
-       .said = "CR のない LF（改行）がレコードをつないで 1 行にしている行: 1（2 行目）: "
-               "その行のレコードは変換されず、そのまま写されます。LF の前で行を分けて CR LF "
-               "で終えてください"},
+       .said = "止まる理由 1: kuv_temp.pt の 2 行目: エラー 62: 改行が CR LF でない行があり、"
+               "そのまま変換すると行が失われるか変換されません"},
       {.name = "another run in the folder, with its new file beside the drawing",
        .drawing = record,
        .others = {{"kuv_temp.pt.penmap-0123456789abcdef.new", "half"}},

@@ -69,19 +69,29 @@ std::string first_command(const std::string& help_json) {
   return command;
 }
 
-// A lone LF that joins records in a CR LF drawing and a header whose first line holds one:
-// the run is refused at the drawing's line, and the first command of the Help, pasted into
-// the shell, mends both files so that the next conversion converts every record.
+// A lone LF that joins records in a CR LF drawing, and a header whose first line holds one:
+// the header is refused before anything is written, the drawing (once its header is whole)
+// at its line by the record loop, nothing changed; the first command of either Help, pasted
+// into the shell, mends both files so that the next conversion converts every record.
 TEST(LineEnds, TheHelpsFirstCommandMendsWhatTheRunRefuses) {
   const std::string pt = "/ 1 2 3 4 5 7 6 7 9\r\n/ 1 2 3 4 5 7 6 7 9\n/ 1 2 3 4 5 2 6 7 9\r\n";
   const std::string txt = "h\nscale 1/100\r\n";
+  {
+    Folder whole_header;
+    whole_header.write("kuv_temp.pt", pt);
+    whole_header.write("kuv_temp.txt", "h\r\n");
+    const auto refused = run_headless(whole_header, "click BUTTON1\n");
+    expect_error_end(refused, 62, "MAINFORM [6行]");
+    expect_help_holds(refused, {"ファイル: kuv_temp.pt（2 行目）", "CR の付かない LF",
+                                "1. 図面プログラムから書き出し直して", "--mend-line-ends"});
+    expect_exchange_left(whole_header, pt, "h\r\n", settings(sjis(kDefName), " 1 "));
+  }
   Folder dir;
   dir.write("kuv_temp.pt", pt);
   dir.write("kuv_temp.txt", txt);
   const auto refused = run_headless(dir, "click BUTTON1\n");
   expect_error_end(refused, 62, "MAINFORM [3行]");
-  expect_help_holds(refused, {"ファイル: kuv_temp.pt（2 行目）", "CR の付かない LF",
-                              "1. 図面プログラムから書き出し直して"});
+  expect_help_holds(refused, {"ファイル: kuv_temp.txt", "1. 図面プログラムから書き出し直して"});
   expect_exchange_left(dir, pt, txt, settings(sjis(kDefName), " 1 "));
   const std::string command = first_command(help_of(refused));
   ASSERT_TRUE(command.find("penmap-check\" --mend-line-ends") != std::string::npos ||
