@@ -198,8 +198,8 @@ TEST(WindowsRestore, DefinitionFileHeldAtTheStartIsShown) {
   }
   EXPECT_EQ(run.status, 0) << run.err;
   expect_fallback_shown(run, "mine.def", 75);
-  EXPECT_EQ(run.events("text"),
-            (std::vector<std::string>{label_event("mine.def"), unreadable_label_event("mine.def")}));
+  EXPECT_EQ(run.events("text"), (std::vector<std::string>{label_event("mine.def"),
+                                                          unreadable_label_event("mine.def")}));
   EXPECT_EQ(snapshot(dir), unchanged(before));
 }
 
