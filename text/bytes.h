@@ -107,6 +107,40 @@ inline Masks classify(const char* p, std::size_t n, std::size_t before) {
   return m;
 }
 
+// The masks of the 64 bytes at p, for a caller that may read that far.
+// REQUIRES: the 64 bytes at p can be read.
+inline Masks classify64(const char* p) {
+  Masks m;
+#if defined(__SSE2__)
+  for (int k = 0; k < 4; ++k) {
+    std::uint64_t field, blank;
+    classify16(p + 16 * k, field, blank);
+    m.field |= field << (16 * k);
+    m.blank |= blank << (16 * k);
+  }
+#else
+  for (int k = 0; k < 8; ++k) {
+    const std::uint64_t v = load8(p + 8 * k);
+    m.field |= gather8(field_bytes8(v)) << (8 * k);
+    m.blank |= gather8(zero_bytes8(v ^ (kOnes * ' '))) << (8 * k);
+  }
+#endif
+  return m;
+}
+
+// The first CR, NUL or end-of-file byte among the 64 bytes at p whose masks are m, or 64.
+// Those bytes are neither field bytes nor blanks; the few other such bytes of a line (its
+// TABs) are passed over one by one.
+inline std::size_t line_stop64(const char* p, const Masks& m) {
+  constexpr std::uint32_t kStops = 1u << 0 | 1u << '\r' | 1u << kEndOfFile;
+  for (std::uint64_t others = ~(m.field | m.blank); others != 0; others &= others - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(others));
+    // Below 0x20, as it is neither a field byte nor a blank.
+    if ((kStops >> static_cast<unsigned char>(p[i])) & 1u) return i;
+  }
+  return 64;
+}
+
 // Copies the n bytes at from to p and returns p + n, for runs of at most 64 bytes: a few
 // word moves (overlapping at the end) where a call of memcpy would cost more than the copy.
 [[gnu::always_inline]] inline char* copy_short(char* p, const char* from, std::size_t n) {
