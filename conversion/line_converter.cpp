@@ -159,14 +159,11 @@ template <const Layout& L, typename Counterparts>
 // out, which has room for line.size() + kShortRoom bytes), or an empty view without data
 // for the general way.
 template <const Layout& L, typename Counterparts>
-std::string_view convert_short(std::string_view line, const text::FieldMap& map,
-                               const Counterparts& counterparts, char* const out) {
+[[gnu::noinline]] std::string_view convert_short(std::string_view line, const text::FieldMap& map,
+                                                 const Counterparts& counterparts,
+                                                 char* const out) {
   static_assert(2 < L.colour_field && L.colour_field + 1 < L.width_field &&
                 L.width_field <= L.field_count);
-  if (const std::string_view written = convert_written<L>(line, map, counterparts, out);
-      written.data() != nullptr) {
-    return written;
-  }
   // The lowest start of each: the colour field, the width field, the last field.
   const std::uint64_t from_colour = drop_lowest<L.colour_field - 1>(map.starts);
   const std::uint64_t from_width = drop_lowest<L.width_field - L.colour_field>(from_colour);
@@ -217,17 +214,22 @@ std::string_view convert_short(std::string_view line, const text::FieldMap& map,
 template <typename Counterparts>
 std::string_view convert_short(std::string_view line, RecordKind kind, const text::FieldMap& map,
                                const Counterparts& counterparts, char* out) {
+  // A line in its written form the quick way, inline; any other out of line.
+  const auto as = [&]<const Layout & L>() {
+    const std::string_view written = convert_written<L>(line, map, counterparts, out);
+    return written.data() != nullptr ? written : convert_short<L>(line, map, counterparts, out);
+  };
   switch (kind) {
     case RecordKind::kSlash:
-      return convert_short<kSlashLayout>(line, map, counterparts, out);
+      return as.template operator()<kSlashLayout>();
     case RecordKind::kAt:
-      return convert_short<kAtLayout>(line, map, counterparts, out);
+      return as.template operator()<kAtLayout>();
     case RecordKind::kHash:
-      return convert_short<kHashLayout>(line, map, counterparts, out);
+      return as.template operator()<kHashLayout>();
     case RecordKind::kN:
-      return convert_short<kNLayout>(line, map, counterparts, out);
+      return as.template operator()<kNLayout>();
     case RecordKind::kLessL:
-      return convert_short<kLessLLayout>(line, map, counterparts, out);
+      return as.template operator()<kLessLLayout>();
     case RecordKind::kPassThrough:
       break;
   }
