@@ -32,6 +32,15 @@ std::vector<Taken> cut(const std::string& data, PieceEnd end = PieceEnd::kDataEn
                      taken.push_back({std::string(line), map != nullptr});
                      return true;
                    });
+  // The cut without maps takes the same lines.
+  std::size_t i = 0;
+  cut_lines(data.data(), data.size(), end, scratch,
+            [&](std::string_view line, std::size_t, std::size_t) {
+              EXPECT_TRUE(i < taken.size() && taken[i].line == line) << line;
+              ++i;
+              return true;
+            });
+  EXPECT_EQ(i, taken.size());
   return taken;
 }
 
