@@ -38,24 +38,25 @@ void convert_piece(DrawingPiece& piece, const CounterpartTable& counterparts) {
   };
   text::Cut cut;
   try {
-    cut = text::cut_lines(piece.in.data(), piece.size, piece.end, piece.scratch,
-                          [&](std::string_view line, std::size_t from, std::size_t to) {
-                            piece.took(from, to);
-                            // A short record is rebuilt in place; any other line is copied.
-                            make_room(line.size() + kShortRoom + 2);
-                            const std::string_view written =
-                                converted_line(line, piece.fields, counterparts, piece.buffer, q);
-                            if (written.data() == q) {
-                              q += written.size();
-                            } else {
-                              make_room(written.size() + 2);
-                              q = text::bytes::copy(q, written.data(), written.size());
-                            }
-                            *q++ = '\r';
-                            *q++ = '\n';
-                            ++piece.lines;
-                            return true;
-                          });
+    cut = text::cut_mapped_lines(
+        piece.in.data(), piece.size, piece.end, piece.scratch,
+        [&](std::string_view line, std::size_t from, std::size_t to, const text::FieldMap* map) {
+          piece.took(from, to);
+          // A short record is rebuilt in place; any other line is copied.
+          make_room(line.size() + kShortRoom + 2);
+          const std::string_view written =
+              converted_line(line, map, piece.fields, counterparts, piece.buffer, q);
+          if (written.data() == q) {
+            q += written.size();
+          } else {
+            make_room(written.size() + 2);
+            q = text::bytes::copy(q, written.data(), written.size());
+          }
+          *q++ = '\r';
+          *q++ = '\n';
+          ++piece.lines;
+          return true;
+        });
   } catch (...) {
     piece.stop = DrawingPiece::Stop::kError;
     piece.error = std::current_exception();

@@ -87,6 +87,69 @@ std::size_t at(std::uint64_t bit) { return static_cast<std::size_t>(std::countr_
 // The position of the highest set bit. REQUIRES: x != 0.
 std::size_t highest(std::uint64_t x) { return static_cast<std::size_t>(63 - std::countl_zero(x)); }
 
+// A record line of layout L as its written form has it, with a colour and a width of one
+// digit each: the marker, a TAB, then each field after a single blank (two before the width
+// where the layout puts a blank of its own), up to the last byte. Its written form is the
+// line itself with the digits of the number replaced in place of that number's, so it is
+// copied whole and those digits written over it. Returns the form at out (which has room
+// for line.size() + kShortRoom bytes), or an empty view without data for a line in any
+// other form.
+template <const Layout& L, typename Counterparts>
+[[gnu::always_inline]] inline std::string_view convert_written(std::string_view line,
+                                                               const text::FieldMap& map,
+                                                               const Counterparts& counterparts,
+                                                               char* const out) {
+  constexpr std::size_t m = L.marker.size();
+  constexpr int width_blank = L.width_blank ? 1 : 0;
+  const std::size_t n = line.size();
+  const char* const p = line.data();
+  // The marker (as the record kind found it) and a TAB, then blanks and field bytes only,
+  // a blank first and a field byte last.
+  if (n < m + 3 || p[m] != '\t') return {};
+  const std::uint64_t blanks = map.blanks;
+  constexpr std::uint64_t head = (std::uint64_t{1} << (m + 1)) - 1;
+  const std::uint64_t all = (std::uint64_t{1} << n) - 1;
+  if ((map.bytes | blanks | head) != all ||
+      ((blanks >> (m + 1)) & (map.bytes >> (n - 1)) & 1) == 0) {
+    return {};
+  }
+  // The blank before the colour, the one right before the width, and the last blank: one
+  // blank before each field but the width, which has 1 + width_blank.
+  const std::uint64_t from_colour = drop_lowest<L.colour_field - 2>(blanks);
+  const std::uint64_t from_width =
+      drop_lowest<L.width_field - L.colour_field + width_blank>(from_colour);
+  const std::uint64_t from_last = drop_lowest<L.field_count - L.width_field>(from_width);
+  const std::uint64_t colour_blank = lowest_bit(from_colour);
+  const std::uint64_t width_blank_bit = lowest_bit(from_width);
+  const std::uint64_t doubles = blanks & (blanks >> 1);
+  // One digit each: a blank two bytes on, or, for the last field, the line's end.
+  const std::uint64_t after_width = L.width_field == L.field_count ? all + 1 : blanks;
+  if (from_last == 0 || (from_last & (from_last - 1)) != 0 ||
+      doubles != (L.width_blank ? width_blank_bit >> 1 : 0) ||
+      ((colour_blank << 2) & blanks) == 0 || ((width_blank_bit << 2) & after_width) == 0) {
+    return {};
+  }
+  const std::size_t colour_at = at(colour_blank) + 1, width_at = at(width_blank_bit) + 1;
+  const auto colour_digit = static_cast<unsigned>(static_cast<unsigned char>(p[colour_at])) - '0';
+  const auto width_digit = static_cast<unsigned>(static_cast<unsigned char>(p[width_at])) - '0';
+  if (colour_digit > 9 || width_digit > 9) return {};
+  const Attributes a = rewrite(Attributes{.colour = static_cast<std::int16_t>(colour_digit),
+                                          .width = static_cast<std::int16_t>(width_digit)},
+                               counterparts);
+  // The number replaced: not negative, as a counterpart is not.
+  const bool by_colour = counterparts.direction() == Direction::kColourToWidth;
+  const std::size_t replaced_at = by_colour ? width_at : colour_at;
+  const int value = by_colour ? a.width : a.colour;
+  text::bytes::copy_short(out, p, n);
+  if (value < 10) {
+    out[replaced_at] = static_cast<char>('0' + value);
+    return std::string_view(out, n);
+  }
+  char* q = put_digits(out + replaced_at, value);
+  q = text::bytes::copy_short(q, p + replaced_at + 1, n - replaced_at - 1);
+  return std::string_view(out, static_cast<std::size_t>(q - out));
+}
+
 // A record line of layout L short enough for a field map, converted without splitting it:
 // the map's masks tell the field count and where the fields stand. A line with the layout's
 // count whose carried fields each stand after one blank (and after a single separator when
@@ -96,11 +159,11 @@ std::size_t highest(std::uint64_t x) { return static_cast<std::size_t>(63 - std:
 // out, which has room for line.size() + kShortRoom bytes), or an empty view without data
 // for the general way.
 template <const Layout& L, typename Counterparts>
-std::string_view convert_short(std::string_view line, const Counterparts& counterparts,
-                               char* const out) {
+[[gnu::noinline]] std::string_view convert_short(std::string_view line, const text::FieldMap& map,
+                                                 const Counterparts& counterparts,
+                                                 char* const out) {
   static_assert(2 < L.colour_field && L.colour_field + 1 < L.width_field &&
                 L.width_field <= L.field_count);
-  const text::FieldMap map = text::field_map(line);
   // The lowest start of each: the colour field, the width field, the last field.
   const std::uint64_t from_colour = drop_lowest<L.colour_field - 1>(map.starts);
   const std::uint64_t from_width = drop_lowest<L.width_field - L.colour_field>(from_colour);
@@ -149,19 +212,24 @@ std::string_view convert_short(std::string_view line, const Counterparts& counte
 
 // The short way for a line of kind (see convert_short).
 template <typename Counterparts>
-std::string_view convert_short(std::string_view line, RecordKind kind,
+std::string_view convert_short(std::string_view line, RecordKind kind, const text::FieldMap& map,
                                const Counterparts& counterparts, char* out) {
+  // A line in its written form the quick way, inline; any other out of line.
+  const auto as = [&]<const Layout & L>() {
+    const std::string_view written = convert_written<L>(line, map, counterparts, out);
+    return written.data() != nullptr ? written : convert_short<L>(line, map, counterparts, out);
+  };
   switch (kind) {
     case RecordKind::kSlash:
-      return convert_short<kSlashLayout>(line, counterparts, out);
+      return as.template operator()<kSlashLayout>();
     case RecordKind::kAt:
-      return convert_short<kAtLayout>(line, counterparts, out);
+      return as.template operator()<kAtLayout>();
     case RecordKind::kHash:
-      return convert_short<kHashLayout>(line, counterparts, out);
+      return as.template operator()<kHashLayout>();
     case RecordKind::kN:
-      return convert_short<kNLayout>(line, counterparts, out);
+      return as.template operator()<kNLayout>();
     case RecordKind::kLessL:
-      return convert_short<kLessLLayout>(line, counterparts, out);
+      return as.template operator()<kLessLLayout>();
     case RecordKind::kPassThrough:
       break;
   }
@@ -170,10 +238,11 @@ std::string_view convert_short(std::string_view line, RecordKind kind,
 }
 
 // The line itself, or the rebuilt form: at out (a short line's, when out is given) or in the
-// buffer. REQUIRES: out, when not null, has room for line.size() + kShortRoom bytes.
+// buffer. map, when not null, is the line's field map. REQUIRES: out, when not null, has
+// room for line.size() + kShortRoom bytes.
 template <typename Fields, typename Counterparts>
 std::string_view convert(std::string_view line, Fields& fields, const Counterparts& counterparts,
-                         std::string& buffer, char* out) {
+                         std::string& buffer, char* out, const text::FieldMap* map = nullptr) {
   const RecordKind kind = record_kind(line);
   if (kind == RecordKind::kPassThrough && !(!line.empty() && line[0] == '<')) {
     return line;
@@ -186,7 +255,8 @@ std::string_view convert(std::string_view line, Fields& fields, const Counterpar
       }
       out = buffer.data();
     }
-    const std::string_view written = convert_short(line, kind, counterparts, out);
+    const std::string_view written =
+        convert_short(line, kind, map != nullptr ? *map : text::field_map(line), counterparts, out);
     if (written.data() != nullptr) return written;
   }
   // A "<" line is split too, though only "<L" records are rebuilt: a line with more than
@@ -255,6 +325,12 @@ std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 const CounterpartTable& counterparts, std::string& buffer,
                                 char* out) {
   return unless_joined(line, convert(line, fields, counterparts, buffer, out));
+}
+
+std::string_view converted_line(std::string_view line, const text::FieldMap* map,
+                                text::FieldViews& fields, const CounterpartTable& counterparts,
+                                std::string& buffer, char* out) {
+  return unless_joined(line, convert(line, fields, counterparts, buffer, out, map));
 }
 
 }  // namespace penmap

@@ -72,5 +72,11 @@ inline constexpr std::size_t kShortRoom = 32;
 std::string_view converted_line(std::string_view line, text::FieldViews& fields,
                                 const CounterpartTable& counterparts, std::string& buffer,
                                 char* out);
+// The same with the line's field map when its reader found it (map not null): the map
+// is not made again.
+// REQUIRES: map is null or field_map(line); out as above.
+std::string_view converted_line(std::string_view line, const text::FieldMap* map,
+                                text::FieldViews& fields, const CounterpartTable& counterparts,
+                                std::string& buffer, char* out);
 
 }  // namespace penmap

@@ -2,15 +2,19 @@
 // input. A pass-through line comes back unchanged. A rebuilt record has exactly the written
 // form (marker, TAB, single blanks, one blank before a negative number), splits back into
 // the same number of fields with the same carried fields and the colour and width that
-// rewrite_attributes gives, and converts to itself again. Errors only 6 and 9. The buffer is
-// kept from line to line, as the record loop keeps it.
+// rewrite_attributes gives, and converts to itself again. Errors only 6 and 9, and 62 for a
+// line in which a lone LF joins records. The record loop's way (a CounterpartTable, the
+// form written straight out, the field map given) writes the same. The buffer is kept from
+// line to line, as the record loop keeps it.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conversion/counterpart_table.h"
 #include "conversion/line_converter.h"
+#include "conversion/line_ends.h"
 #include "conversion/records.h"
 #include "errors/error.h"
 #include "fuzz/fuzz_support.h"
@@ -110,7 +114,22 @@ void check_line(const std::string& line, penmap::Direction mode, const penmap::P
   } catch (const Error& e) {
     error = e.number();
   }
-  FUZZ_CHECK(error == 0 || error == penmap::err::kOverflow || error == penmap::err::kSubscript);
+  if (error == 0 && line.size() <= penmap::text::kFieldMapLimit) {
+    const penmap::CounterpartTable counterparts(mode, tables);
+    const penmap::text::FieldMap map = penmap::text::field_map(line);
+    std::string room(line.size() + penmap::kShortRoom, '\0');
+    const std::string_view loop_way =
+        penmap::converted_line(line, &map, views, counterparts, buffer, room.data());
+    FUZZ_CHECK(loop_way == out && (loop_way.data() != line.data()) == rebuilt);
+  }
+  FUZZ_CHECK(error == 0 || error == penmap::err::kOverflow || error == penmap::err::kSubscript ||
+             error == penmap::err::kLineEnds);
+  // A line that would pass through as read though a lone LF in it joins records stops the
+  // conversion at it (62), whatever else it holds.
+  if (error == penmap::err::kLineEnds) {
+    FUZZ_CHECK(penmap::lf_joins_records(line));
+    return;
+  }
 
   // Every line that begins like a record, "<" included, is split.
   const bool split =

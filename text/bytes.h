@@ -107,11 +107,60 @@ inline Masks classify(const char* p, std::size_t n, std::size_t before) {
   return m;
 }
 
+// The masks of the 64 bytes at p, for a caller that may read that far.
+// REQUIRES: the 64 bytes at p can be read.
+inline Masks classify64(const char* p) {
+#if defined(__SSE2__)
+  // The bytes of 0x20 or below, as a signed compare with the sign bits flipped; the field
+  // bytes are the others.
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i above_blank = _mm_set1_epi8(static_cast<char>(0x21 ^ 0x80));
+  const __m128i blank = _mm_set1_epi8(' ');
+  std::uint64_t low = 0, blanks = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const auto mask = [](__m128i bytes) {
+      return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(bytes))};
+    };
+    low |= mask(_mm_cmplt_epi8(_mm_xor_si128(v, flip), above_blank)) << (16 * k);
+    blanks |= mask(_mm_cmpeq_epi8(v, blank)) << (16 * k);
+  }
+  return Masks{.field = ~low, .blank = blanks};
+#else
+  Masks m;
+  for (int k = 0; k < 8; ++k) {
+    const std::uint64_t v = load8(p + 8 * k);
+    m.field |= gather8(field_bytes8(v)) << (8 * k);
+    m.blank |= gather8(zero_bytes8(v ^ (kOnes * ' '))) << (8 * k);
+  }
+  return m;
+#endif
+}
+
+// The first CR, NUL or end-of-file byte among the 64 bytes at p whose masks are m, or 64.
+// Those bytes are neither field bytes nor blanks; the few other such bytes of a line (its
+// TABs) are passed over one by one.
+inline std::size_t line_stop64(const char* p, const Masks& m) {
+  constexpr std::uint32_t kStops = 1u << 0 | 1u << '\r' | 1u << kEndOfFile;
+  for (std::uint64_t others = ~(m.field | m.blank); others != 0; others &= others - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(others));
+    // Below 0x20, as it is neither a field byte nor a blank.
+    if ((kStops >> static_cast<unsigned char>(p[i])) & 1u) return i;
+  }
+  return 64;
+}
+
 // Copies the n bytes at from to p and returns p + n, for runs of at most 64 bytes: a few
-// word moves (overlapping at the end) where a call of memcpy would cost more than the copy.
+// word moves (overlapping in the middle or at the end) where a call of memcpy would cost
+// more than the copy.
 [[gnu::always_inline]] inline char* copy_short(char* p, const char* from, std::size_t n) {
-  if (n >= 16) {
-    for (std::size_t i = 0; i + 16 <= n; i += 16) std::memcpy(p + i, from + i, 16);
+  if (n >= 32) {
+    std::memcpy(p, from, 16);
+    std::memcpy(p + 16, from + 16, 16);
+    std::memcpy(p + n - 32, from + n - 32, 16);
+    std::memcpy(p + n - 16, from + n - 16, 16);
+  } else if (n >= 16) {
+    std::memcpy(p, from, 16);
     std::memcpy(p + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
     std::memcpy(p, from, 8);

@@ -33,11 +33,17 @@ struct FieldMap {
   std::uint64_t blanks;
 };
 inline constexpr std::size_t kFieldMapLimit = 63;
+// The map of the first size bytes of which m holds the masks (bits size and above of m
+// are not looked at). REQUIRES: size <= kFieldMapLimit.
+inline FieldMap field_map(const bytes::Masks& m, std::size_t size) {
+  const std::uint64_t in_line = (std::uint64_t{1} << size) - 1;
+  const std::uint64_t field = m.field & in_line;
+  const std::uint64_t before = field << 1;  // bit i: byte i-1 is a field byte
+  return FieldMap{field, field & ~before, ~field & before, m.blank & in_line};
+}
 // REQUIRES: line.size() <= kFieldMapLimit.
 inline FieldMap field_map(std::string_view line) {
-  const bytes::Masks m = bytes::classify(line.data(), line.size(), 0);
-  const std::uint64_t before = m.field << 1;  // bit i: byte i-1 is a field byte
-  return FieldMap{m.field, m.field & ~before, ~m.field & before, m.blank};
+  return field_map(bytes::classify(line.data(), line.size(), 0), line.size());
 }
 
 }  // namespace penmap::text
