@@ -78,7 +78,7 @@ for program in penmap penmap-headless penmap-check; do
   said="$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/$program" --version 2>&1)" ||
     fail "$program --version: exit status $?"
   [ "$said" = "$program $version" ] || fail "$program --version says '$said', not $version"
-  zcat "$work/root/usr/share/man/man1/$program.1.gz" | grep -q '^\.SH 説明' ||
+  zcat "$work/root/usr/share/man/man1/$program.1.gz" | grep '^\.SH 説明' >/dev/null ||
     fail "$program.1 has no Japanese description"
 done
 

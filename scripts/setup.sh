@@ -43,7 +43,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep "install ok installed" >/dev/null || missing+=("$p")
 done
 if ((${#missing[@]})); then
   quiet_step "$log" "setup: apt-get update" $sudo apt-get update
@@ -56,7 +56,7 @@ else
 fi
 
 # The Windows tests run once with a Japanese locale (the code page 932 of Windows in Wine).
-if [ "${1:-all}" = all ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+if [ "${1:-all}" = all ] && ! locale -a 2>/dev/null | grep -ix 'ja_JP.utf8' >/dev/null; then
   $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
   quiet_step "$log" "setup: generating the locale ja_JP.UTF-8" $sudo locale-gen

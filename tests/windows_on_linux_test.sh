@@ -42,7 +42,7 @@ printf '/\t 1 2 3 4 5 7 6 7 4\r\n\x1a' | cmp -s - "$work/names/kuv_temp.pt" ||
 crlf_lines() {  # file what
   [ -s "$1" ] || fail "$2: no text"
   [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "$2: the last line has no CR LF"
-  ! sed 's/\r$//' "$1" | grep -q $'\r' || fail "$2: a CR inside a line: $(od -c "$1" | head -5)"
+  ! sed 's/\r$//' "$1" | grep $'\r' >/dev/null || fail "$2: a CR inside a line: $(od -c "$1" | head -5)"
   [ "$(grep -c $'\r$' "$1")" = "$(wc -l <"$1")" ] || fail "$2: a line ends with LF only: $(od -c "$1" | head -5)"
 }
 
@@ -83,10 +83,10 @@ grep -q '"name":"定義.def"' "$work/check.json" ||
 cmp -s "$work/help.txt" "$work/help-h.txt" || fail "penmap-check.exe: -h is not --help"
 crlf_lines "$work/help.txt" "penmap-check.exe --help"
 if [[ "${LANG:-}" == ja_JP* ]]; then
-  iconv -f CP932 -t UTF-8 <"$work/help.txt" | sed 's/\r$//' | grep -qx '終了コード:' ||
+  iconv -f CP932 -t UTF-8 <"$work/help.txt" | sed 's/\r$//' | grep -x '終了コード:' >/dev/null ||
     fail "penmap-check.exe --help: $(head -3 "$work/help.txt" | od -c | head -5)"
 fi
-sed 's/\r$//' "$work/help.txt" | grep -qx 'Exit status:' || fail "penmap-check.exe --help: no English part"
+sed 's/\r$//' "$work/help.txt" | grep -x 'Exit status:' >/dev/null || fail "penmap-check.exe --help: no English part"
 
 # penmap-check.exe --drawing says what penmap-headless.exe then does in a copy of the folder:
 # the same status (0 for findings), and the drawing untouched where it says it stops first.
@@ -178,7 +178,7 @@ wait "$pid" || status=$?
 [ "$sent" = yes ] || fail "Ctrl+C: the run ended before it could be stopped"
 [ "$status" = 130 ] || fail "Ctrl+C: exit status $status: $(tail -1 "$work/stop.json")"
 cmp -s "$work/drawing" "$work/stop/kuv_temp.pt" || fail "Ctrl+C: the drawing was changed"
-! ls "$work/stop" | grep -q penmap- || fail "Ctrl+C: a new file left behind: $(ls "$work/stop")"
+! ls "$work/stop" | grep penmap- >/dev/null || fail "Ctrl+C: a new file left behind: $(ls "$work/stop")"
 
 # A full disk (root only): a small tmpfs, which Wine sees through drive Z:. The new drawing
 # does not fit beside the drawing: error 67, and the drawing stands as it was.
@@ -191,7 +191,7 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$work/small" 2>/dev/
   (cd "$work/small" && printf 'click BUTTON1\n' | "$wine" "$exe" >../full.json) || status=$?
   [ "$status" = 67 ] || fail "disk full: exit status $status: $(tail -2 "$work/full.json")"
   cmp -s "$work/drawing" "$work/small/kuv_temp.pt" || fail "disk full: the drawing was changed"
-  ! ls "$work/small" | grep -q penmap- || fail "disk full: a new file left behind"
+  ! ls "$work/small" | grep penmap- >/dev/null || fail "disk full: a new file left behind"
 else
   echo "skipped the full disk: no small tmpfs here (needs root)"
 fi

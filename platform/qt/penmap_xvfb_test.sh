@@ -41,7 +41,7 @@ unset QT_QPA_PLATFORM
 
 # A window manager, as on a desktop: frames, title bars, placement. On a loaded machine
 # openbox now and then fails to open a display that has just come up: it gets three tries.
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null; }
 for _ in 1 2 3; do
   HOME="$work" XDG_CONFIG_HOME="$work/config" openbox --sm-disable >>"$work/wm.log" 2>&1 &
   wm_pid=$!
