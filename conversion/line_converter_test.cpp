@@ -93,7 +93,7 @@ std::string converted_all_ways(std::string_view line, Direction mode, const Pair
   text::FieldViews fields;
   std::string buffer;
   const std::string_view scanned = converted_line(line, fields, mode, tables, buffer);
-  const std::string by_rows = scanned.data() == line.data() ? "(line)" : std::string(scanned);
+  std::string by_rows = scanned.data() == line.data() ? "(line)" : std::string(scanned);
   const CounterpartTable counterparts(mode, tables);
   std::vector<char> out(line.size() + kShortRoom);
   // A map is made for short lines only.
