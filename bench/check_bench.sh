@@ -136,8 +136,8 @@ for name in text json; do
   verdict "$(yes_if "$(peak_mib "$name") <= 64")" \
     "penmap-check ($name) peak memory <= 64 MiB: $(peak_mib "$name") MiB"
 done
-verdict "$(yes_if "$(median drawing) <= 2 * $(median convert)")" \
-  "penmap-check --drawing <= 2 x the conversion: $(ratio "$(median drawing)" "$(median convert)") x"
+verdict "$(yes_if "$(median drawing) <= $(median convert)")" \
+  "penmap-check --drawing <= 1.0 x the conversion: $(ratio "$(median drawing)" "$(median convert)") x"
 verdict "$(yes_if "$(peak_mib drawing_big) <= $(peak_mib drawing) + 4")" \
   "penmap-check --drawing memory flat: $(peak_mib drawing) MiB on $records records, $(peak_mib drawing_big) MiB on $big"
 exit $failed
