@@ -131,8 +131,15 @@ TEST(Window, ClosingEndsAtOnceAndPutsACutShortDrawingBack) {
       const LRESULT answer = close_window(p, c.session_end);
       const std::optional<DWORD> status = p.exit_status();
       if (c.during_conversion && !converting() && read_file(dir / L"kuv_temp.pt") == converted) {
-        EXPECT_EQ(status, std::optional<DWORD>(0));
-        continue;  // the drawing was converted before the close came
+        // The drawing was converted before the close came: the run had ended (0), or the
+        // close ended it at a later step (4), the header whole either way.
+        EXPECT_TRUE(status == std::optional<DWORD>(0) || status == std::optional<DWORD>(4));
+        const std::string header = read_file(dir / L"kuv_temp.txt");
+        EXPECT_TRUE(header == "h\r\n" || header == "hd\r\n\x1a") << header;
+        if (status == std::optional<DWORD>(0)) {
+          EXPECT_EQ(header, "hd\r\n\x1a");
+        }
+        continue;
       }
       // A conversion cut short is no success; a window closed before 変換 is.
       EXPECT_EQ(status, std::optional<DWORD>(c.during_conversion ? 4 : 0));
