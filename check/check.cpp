@@ -298,25 +298,13 @@ Report check_into(platform::FileService& fs, Report report, const LineSink& sink
   return report;
 }
 
-// True when the file the folder holds under name has the bytes content.
-bool holds(platform::FileService& fs, std::string_view name, std::string_view content) {
-  const std::unique_ptr<platform::File> file = fs.open(name, platform::OpenKind::kRead);
-  if (file->size() != content.size()) return false;
-  std::string bytes(content.size(), '\0');
-  return file->read_at(0, bytes.data(), bytes.size()) == content.size() && bytes == content;
-}
-
 // The default file as the tool reads it: its start has just written it anew, whatever the
 // folder held.
 Report check_default(platform::FileService& fs, Report header, const LineSink& sink) {
   run::StartedFolder started(fs);
   header.file = kDefaultDefFile;
-  std::optional<bool> same;
-  try {
-    same = holds(fs, kDefaultDefFile, started.default_bytes());
-  } catch (const Error&) {
-    // Not there yet, or not readable: the start writes it or fails on it.
-  }
+  // Not there yet, or not readable (nullopt): the start writes it or fails on it.
+  const std::optional<bool> same = run::same_bytes(fs, kDefaultDefFile, started.default_bytes());
   header.file_notes.push_back(same == false ? FileNote::kEditsLost : FileNote::kWrittenAtStart);
   return check_into(started, std::move(header), sink);
 }

@@ -18,15 +18,16 @@ void refuse_unusual_file(platform::FileService& folder, std::string_view name) {
   }
 }
 
-bool holds_bytes(platform::FileService& folder, std::string_view name, std::string_view bytes) {
+std::optional<bool> same_bytes(platform::FileService& folder, std::string_view name,
+                               std::string_view bytes) {
   try {
-    if (!folder.is_file(name)) return false;
+    if (!folder.is_file(name)) return std::nullopt;
     const std::unique_ptr<platform::File> file = folder.open(name, platform::OpenKind::kRead);
     if (file->size() != bytes.size()) return false;
     std::string held(bytes.size(), '\0');
     return file->read_at(0, held.data(), held.size()) == held.size() && held == bytes;
   } catch (const Error&) {
-    return false;  // what cannot be read is written as ever, and fails as ever
+    return std::nullopt;  // what cannot be read is written as ever, and fails as ever
   }
 }
 

@@ -5,6 +5,7 @@
 // and acts on nothing, so that what it meets is what the start meets.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,9 +57,16 @@ class LookActs final : public StartActs {
 // file the program writes or replaces. A link is what it leads to.
 void refuse_unusual_file(platform::FileService& folder, std::string_view name);
 
-// True when name is a file (no folder, FIFO or device) that can be read and holds exactly
-// bytes. Reads no more than bytes.size() bytes of it, and nothing when its size differs.
-bool holds_bytes(platform::FileService& folder, std::string_view name, std::string_view bytes);
+// Whether name, a file (no folder, FIFO or device) that can be read, holds exactly bytes;
+// nullopt when it is no such file. Reads no more than bytes.size() bytes of it, and nothing
+// when its size differs.
+std::optional<bool> same_bytes(platform::FileService& folder, std::string_view name,
+                               std::string_view bytes);
+// True when same_bytes says so.
+inline bool holds_bytes(platform::FileService& folder, std::string_view name,
+                        std::string_view bytes) {
+  return same_bytes(folder, name, bytes) == true;
+}
 
 // True when the start leaves the default definition file as it stands: a file of its own
 // (no link, no other hard link) that holds the bytes the start writes.
