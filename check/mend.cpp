@@ -17,10 +17,14 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 1024 * 1024;
 
+// True when the LF at bytes[at] follows no CR; prev_cr: the byte before bytes is a CR.
+bool is_lone_lf(std::string_view bytes, std::size_t at, bool prev_cr) {
+  return !(at == 0 ? prev_cr : bytes[at - 1] == '\r');
+}
+
 // The LFs without CR in name (0: nothing to mend), reading its bytes once.
 std::uint64_t lone_line_feeds(platform::File& file) {
   std::string piece(kPieceBytes, '\0');
-  std::string ignored;
   std::uint64_t count = 0;
   bool prev_cr = false;
   for (std::uint64_t offset = 0;;) {
@@ -29,7 +33,7 @@ std::uint64_t lone_line_feeds(platform::File& file) {
     const std::string_view bytes(piece.data(), n);
     for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
          at = bytes.find('\n', at + 1)) {
-      if (!(at == 0 ? prev_cr : bytes[at - 1] == '\r')) ++count;
+      if (is_lone_lf(bytes, at, prev_cr)) ++count;
     }
     prev_cr = bytes.back() == '\r';
     offset += n;
@@ -102,7 +106,7 @@ std::uint64_t append_mended(std::string_view bytes, bool prev_cr, std::string& o
   std::size_t from = 0;
   for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
        at = bytes.find('\n', at + 1)) {
-    if (at == 0 ? prev_cr : bytes[at - 1] == '\r') continue;
+    if (!is_lone_lf(bytes, at, prev_cr)) continue;
     out.append(bytes.substr(from, at - from));
     out += '\r';
     from = at;
