@@ -125,5 +125,34 @@ TEST(MendLineEnds, RefusesWhatTheConversionRefuses) {
   }
 }
 
+// Another program exports the drawing anew between the look at it and its rewrite: the
+// export is left as it stands, the repair says so (75), and no new file of its own stays.
+TEST(MendLineEnds, ADrawingExportedAnewMeanwhileIsLeftAsItStands) {
+  class ExportedMeanwhile : public Folder {
+   public:
+    std::string export_bytes;
+    std::unique_ptr<platform::File> open(std::string_view name, platform::OpenKind kind) override {
+      if (name == "kuv_temp.pt" && kind == platform::OpenKind::kRead && ++reads_ == 2) {
+        set_bytes("kuv_temp.pt", export_bytes);
+      }
+      return Folder::open(name, kind);
+    }
+
+   private:
+    int reads_ = 0;
+  };
+  for (const std::string exported : {"/ 9\n/ 8\n", "/ 9\n/ 8\n/ 7\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(exported));
+    ExportedMeanwhile fs;
+    fs.export_bytes = exported;
+    fs.set_bytes("kuv_temp.pt", "/ 1\n/ 2\n");
+    fs.set_bytes("kuv_temp.txt", "h\r\n");
+    const Mend m = mend(fs);
+    EXPECT_EQ(m.status, 75) << m.said;
+    EXPECT_EQ(fs.bytes("kuv_temp.pt"), exported);
+    EXPECT_TRUE(fs.names_starting_with("kuv_temp.pt.").empty());
+  }
+}
+
 }  // namespace
 }  // namespace penmap::check
