@@ -120,21 +120,26 @@ void write_piece(platform::Runtime& rt, const text::Reader& in, text::Writer& ou
 }  // namespace
 
 void convert_records(text::Reader& in, text::Writer& out, platform::Runtime& rt,
-                     Direction direction, const PairTables& tables) {
-  // The drawing is read here a piece at a time, each piece converted on other threads while
-  // the next one is read, then written here in line order, in one write a piece. What is
-  // written, printed and reported is what converting line after line gives. The window is
-  // serviced once a piece.
+                     Direction direction, const PairTables& tables, bool files_apart) {
+  // The drawing is read a piece at a time (here, or on a thread of its own where the files
+  // allow), each piece converted on other threads while the next one is read, then written
+  // here in line order, in one write a piece. What is written, printed and reported is what
+  // converting line after line gives. The window is serviced once a piece.
   // Each line looks its number up in a table made once.
   const CounterpartTable counterparts(direction, tables);
-  run_pieces(
-      in, [&](DrawingPiece& piece) { convert_piece(piece, counterparts); },
-      static_cast<std::size_t>(rt.text_area().window_rows()),
-      [&] { rt.serviced_step(kModule, run_step::kRecords); },
-      [&](DrawingPiece& piece) {
-        write_piece(rt, in, out, piece);
-        return true;
-      });
+  const LoopThreads threads = loop_threads(files_apart);
+  run_pieces(in, {
+                     .job = [&](DrawingPiece& piece) { convert_piece(piece, counterparts); },
+                     .keep_last = static_cast<std::size_t>(rt.text_area().window_rows()),
+                     .piece_read = [&] { rt.serviced_step(kModule, run_step::kRecords); },
+                     .take =
+                         [&](DrawingPiece& piece) {
+                           write_piece(rt, in, out, piece);
+                           return true;
+                         },
+                     .workers = threads.workers,
+                     .read_apart = threads.reader,
+                 });
 }
 
 void on_convert(Program& p) {
@@ -153,7 +158,8 @@ void on_convert(Program& p) {
 
   Rewrite drawing;
   start_rewrite(p, kDrawingExchange, drawing);
-  convert_records(*drawing.in, drawing.out->writer(), p.rt, p.settings.direction, p.table.tables);
+  convert_records(*drawing.in, drawing.out->writer(), p.rt, p.settings.direction, p.table.tables,
+                  p.files.service().files_apart());
   // From here on the run's steps are few and far between: each looks at the window, so that
   // a close ends the run at its next step, also in its last moments.
   p.rt.service_every_step();

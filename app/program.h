@@ -76,9 +76,10 @@ void on_choose_definition_file(Program& p);
 void on_show_pairs(Program& p);
 
 // The record loop of on_convert: every line of in is converted and written to out, until in
-// is at its end; the output window shows the lines as they go by.
+// is at its end; the output window shows the lines as they go by. files_apart: in may be
+// read on a thread of its own while out is written (FileService::files_apart).
 void convert_records(text::Reader& in, text::Writer& out, platform::Runtime& rt,
-                     Direction direction, const PairTables& tables);
+                     Direction direction, const PairTables& tables, bool files_apart);
 
 // The form's description, which every back end builds its window from.
 platform::FormDescription form_description();

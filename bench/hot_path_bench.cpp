@@ -218,7 +218,8 @@ class RecordLoop {
   void run(const std::string& in_name, const std::string& out_name) {
     text::Reader in = p_.files.read(in_name, FileRole::kDrawing);
     text::Writer out = p_.files.write(out_name, text::WriteMode::kTruncate, ErrorSubject{});
-    convert_records(in, out, p_.rt, p_.settings.direction, p_.table.tables);
+    convert_records(in, out, p_.rt, p_.settings.direction, p_.table.tables,
+                    p_.files.service().files_apart());
     out.close();
     in.close();
   }

@@ -204,20 +204,22 @@ void read_records(DrawingReport& report, text::Reader& in, unsigned workers) {
   RecordTally tally(report, in);
   const Direction direction = report.direction;
   const PairTables& tables = report.definitions.tables;
-  run_pieces(
-      in, [&](DrawingPiece& piece) { count_piece(piece, direction, tables); }, 0, [] {},
-      [&](DrawingPiece& piece) {
-        if (piece.stop == DrawingPiece::Stop::kError) std::rethrow_exception(piece.error);
-        tally.add(static_cast<const RecordCounts&>(*piece.job_state), piece.lines);
-        // A line that cannot be read ends the reading, wherever it stands in its piece.
-        if (piece.stop == DrawingPiece::Stop::kTooLong) {
-          tally.unreadable(std::make_exception_ptr(Error(err::kStringTooLong)));
-        } else if (piece.stop == DrawingPiece::Stop::kUnreadable) {
-          tally.unreadable(piece.read_error);
-        }
-        return piece.stop == DrawingPiece::Stop::kNone;
-      },
-      workers);
+  const auto take = [&](DrawingPiece& piece) {
+    if (piece.stop == DrawingPiece::Stop::kError) std::rethrow_exception(piece.error);
+    tally.add(static_cast<const RecordCounts&>(*piece.job_state), piece.lines);
+    // A line that cannot be read ends the reading, wherever it stands in its piece.
+    if (piece.stop == DrawingPiece::Stop::kTooLong) {
+      tally.unreadable(std::make_exception_ptr(Error(err::kStringTooLong)));
+    } else if (piece.stop == DrawingPiece::Stop::kUnreadable) {
+      tally.unreadable(piece.read_error);
+    }
+    return piece.stop == DrawingPiece::Stop::kNone;
+  };
+  run_pieces(in, {
+                     .job = [&](DrawingPiece& piece) { count_piece(piece, direction, tables); },
+                     .take = take,
+                     .workers = workers,
+                 });
 }
 
 }  // namespace penmap::check

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "conversion/line_converter.h"
 #include "text/bytes.h"
@@ -201,36 +202,157 @@ bool BatchConverter::run_one(std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
-void run_pieces(text::Reader& in, const PieceJob& job, std::size_t keep_last,
-                const std::function<void()>& piece_read,
-                const std::function<bool(DrawingPiece&)>& take, unsigned workers) {
+namespace {
+
+// Reads pieces on a thread of its own into the pieces taken, ahead of their taking, and
+// starts their jobs: piece j of the drawing goes to pieces[j % pieces.size()].
+class ReadAhead {
+ public:
+  // Pieces from first on are read. REQUIRES: reader, pieces and converter outlive it; the
+  // pieces before first are read and started.
+  ReadAhead(PieceReader& reader, std::vector<DrawingPiece>& pieces, BatchConverter& converter,
+            std::size_t first)
+      : reader_(reader), pieces_(pieces), converter_(converter), read_(first) {
+    try {
+      thread_ = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+      // No thread: the caller reads on itself.
+    }
+  }
+  // Stops the thread after the read it is on.
+  ~ReadAhead() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    freed_.notify_one();
+    thread_.join();
+  }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  bool started() const { return thread_.joinable(); }
+  // Waits until piece j is read and started, or the data ended before it: true when it was
+  // read. REQUIRES: started(); the pieces up to j - pieces.size() were taken.
+  bool read(std::size_t j) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    read_done_.wait(lock, [&] { return read_ > j || ended_; });
+    if (read_ > j) return true;
+    if (error_) std::rethrow_exception(error_);
+    return false;
+  }
+  // Piece j was taken: its place takes the piece pieces.size() further on.
+  void taken(std::size_t j) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      taken_ = j + 1;
+    }
+    freed_.notify_one();
+  }
+
+ private:
+  void work() {
+    for (std::size_t j = read_;; ++j) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        freed_.wait(lock, [&] { return stopping_ || j < taken_ + pieces_.size(); });
+        if (stopping_) return;
+      }
+      DrawingPiece& piece = pieces_[j % pieces_.size()];
+      bool got = false;
+      std::exception_ptr error;
+      try {
+        got = reader_.next(piece);
+        if (got) converter_.start(piece);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      const bool last = !got || error || reader_.done();
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (got && !error) read_ = j + 1;
+        ended_ = last;
+        error_ = error;
+      }
+      read_done_.notify_one();
+      if (last) return;
+    }
+  }
+
+  PieceReader& reader_;
+  std::vector<DrawingPiece>& pieces_;
+  BatchConverter& converter_;
+  std::mutex mutex_;
+  std::condition_variable read_done_, freed_;
+  std::size_t read_;       // the pieces read and started
+  std::size_t taken_ = 0;  // the pieces taken
+  bool ended_ = false;     // no piece is read after read_
+  bool stopping_ = false;
+  std::exception_ptr error_;  // what reading raised (not a read's error: a piece keeps that)
+  std::thread thread_;
+};
+
+}  // namespace
+
+LoopThreads loop_threads(bool files_apart) {
+  const unsigned processors = std::thread::hardware_concurrency();
+  if (files_apart && processors >= 4) {
+    return {.workers = std::min(processors - 2, 3u), .reader = true};
+  }
+  return {.workers = BatchConverter::default_workers()};
+}
+
+void run_pieces(text::Reader& in, const PieceLoop& loop) {
   PieceReader reader(in);
   std::size_t lines_before = 0;
   const auto hand_on = [&](DrawingPiece& piece) {
     piece.lines_before = lines_before;
     lines_before += piece.lines;
-    return take(piece);
+    return loop.take(piece);
   };
-  // Outlive the converter, which may still be on them.
+  // Outlive the converter and the reading thread, which may still be on them.
   std::vector<DrawingPiece> pieces(1);
-  pieces[0].keep_last(keep_last);
+  pieces[0].keep_last(loop.keep_last);
   if (!reader.next(pieces[0])) return;
-  piece_read();
-  if (reader.done() || workers == 0) {
+  loop.piece_read();
+  if (reader.done() || loop.workers == 0) {
     // One piece, or no worker: no thread is started, the pieces are done here in turn.
     DrawingPiece& piece = pieces[0];
     for (;;) {
-      job(piece);
+      loop.job(piece);
       if (!hand_on(piece) || !reader.next(piece)) return;
-      piece_read();
+      loop.piece_read();
     }
   }
-  // As many pieces as the workers can be on while this thread reads the next one.
-  const std::size_t slots = workers + 1;
-  pieces.resize(slots);
-  for (DrawingPiece& piece : pieces) piece.keep_last(keep_last);
-  BatchConverter converter(job, workers);
+  // As many pieces as the workers can be on while this thread reads the next one; a reading
+  // thread reads one more meanwhile.
+  const std::size_t slots = loop.workers + 1;
+  pieces.resize(loop.read_apart ? slots + 1 : slots);
+  for (DrawingPiece& piece : pieces) piece.keep_last(loop.keep_last);
+  BatchConverter converter(loop.job, loop.workers);
   converter.start(pieces[0]);
+  if (loop.read_apart) {
+    ReadAhead ahead(reader, pieces, converter, 1);
+    if (ahead.started()) {
+      // Piece j's step comes where reading here would read it: before the first piece is
+      // taken for the first ones, then after piece j - slots.
+      std::size_t stepped = 1;
+      const auto step_to = [&](std::size_t end) {
+        for (; stepped < end && ahead.read(stepped); ++stepped) loop.piece_read();
+      };
+      step_to(slots);
+      for (std::size_t k = 0; ahead.read(k); ++k) {
+        DrawingPiece& piece = pieces[k % pieces.size()];
+        converter.wait(piece);
+        if (!hand_on(piece)) return;
+        ahead.taken(k);
+        step_to(k + slots + 1);
+      }
+      return;
+    }
+  }
+  // Read here: the pieces in turn take the next one.
   std::size_t started = 1, handed = 0;
   while (!reader.done()) {
     DrawingPiece& piece = pieces[started % slots];
@@ -240,7 +362,7 @@ void run_pieces(text::Reader& in, const PieceJob& job, std::size_t keep_last,
       if (!hand_on(piece)) return;
     }
     reader.next(piece);
-    piece_read();
+    loop.piece_read();
     converter.start(piece);
     ++started;
   }

@@ -1,7 +1,9 @@
 // The record loop a piece of the drawing at a time: the calling thread only moves bytes (it
 // reads the drawing in pieces of a mebibyte that end at a line end, and hands on what the
 // workers made of them, in order); worker threads cut each piece into lines exactly as
-// read_line would and run a job on them, for the conversion its written form. Each line is
+// read_line would and run a job on them, for the conversion its written form. Where the
+// files allow, a reading thread reads the pieces ahead instead, and the calling thread only
+// hands them on. Each line is
 // converted exactly as converted_line does, and each piece keeps its first error in line
 // order, so its caller can write and report exactly what converting line after line would.
 #pragma once
@@ -181,14 +183,36 @@ class BatchConverter {
   std::vector<std::thread> workers_;
 };
 
-// The record loop's frame: reads in's data a piece at a time (PieceReader), has job run on
-// each piece by workers (none when the data fits in one piece), and hands each piece to
-// take, in order, on this thread; piece_read() is called as each piece is read. Stops after
-// the piece for which take returns false; what take and piece_read raise goes through.
-// keep_last: the last lines of each piece that take is to see.
-void run_pieces(text::Reader& in, const PieceJob& job, std::size_t keep_last,
-                const std::function<void()>& piece_read,
-                const std::function<bool(DrawingPiece&)>& take,
-                unsigned workers = BatchConverter::default_workers());
+// The threads the record loop takes on this machine.
+struct LoopThreads {
+  unsigned workers = 0;
+  bool reader = false;  // a reading thread of its own (PieceLoop::read_apart)
+};
+// One worker per further processor, at most three; from four processors on, where the files
+// may be read on a thread of their own while another is written (files_apart), a reading
+// thread takes one of them.
+LoopThreads loop_threads(bool files_apart);
+
+// What the record loop does with the pieces of a drawing.
+struct PieceLoop {
+  PieceJob job = {};          // run on each piece by the workers
+  std::size_t keep_last = 0;  // the last lines of each piece that take is to see
+  // Called on this thread as each piece is read, where reading on this thread reads it.
+  std::function<void()> piece_read = [] {};
+  // Hands each piece on, in order, on this thread; the loop stops after the piece for which
+  // it returns false.
+  std::function<bool(DrawingPiece&)> take = {};
+  unsigned workers = BatchConverter::default_workers();
+  // The drawing is read on a thread of its own, a piece ahead of where this thread would
+  // read it. REQUIRES (when set, with workers): take may use other files than the one read
+  // meanwhile, and touches that one only for its subject.
+  bool read_apart = false;
+};
+
+// The record loop's frame: reads in's data a piece at a time (PieceReader), has the job run
+// on each piece by workers (none when the data fits in one piece), and hands each piece to
+// take, in order; what take and piece_read raise goes through. The steps of the loop on this
+// thread (piece_read and take) come in the same order with or without a reading thread.
+void run_pieces(text::Reader& in, const PieceLoop& loop);
 
 }  // namespace penmap

@@ -49,9 +49,10 @@ Taken line_by_line(
   return t;
 }
 
-// The same through run_pieces and convert_piece, on workers workers.
+// The same through run_pieces and convert_piece, on workers workers, read on a thread of
+// its own or not.
 Taken by_pieces(
-    text::TextFiles& files, const PairTables& tables, unsigned workers,
+    text::TextFiles& files, const PairTables& tables, unsigned workers, bool read_apart,
     const std::function<void()>& opened = [] {}) {
   text::Reader in = files.read("d", FileRole::kDrawing);
   opened();
@@ -59,25 +60,30 @@ Taken by_pieces(
   std::size_t lines = 0;
   const CounterpartTable counterparts(Direction::kColourToWidth, tables);
   run_pieces(
-      in, [&](DrawingPiece& piece) { convert_piece(piece, counterparts); }, 0, [] {},
-      [&](DrawingPiece& piece) {
-        EXPECT_EQ(piece.lines_before, lines);
-        lines += piece.lines;
-        t.written += piece.written();
-        if (piece.stop == DrawingPiece::Stop::kNone) return true;
-        t.line = static_cast<int>(lines + 1);
-        t.error = piece.stop == DrawingPiece::Stop::kTooLong ? err::kStringTooLong : -1;
-        try {
-          if (piece.stop == DrawingPiece::Stop::kError) std::rethrow_exception(piece.error);
-          if (piece.stop == DrawingPiece::Stop::kUnreadable) {
-            std::rethrow_exception(piece.read_error);
-          }
-        } catch (const Error& e) {
-          t.error = e.number();
-        }
-        return false;
-      },
-      workers);
+      in, {
+              .job = [&](DrawingPiece& piece) { convert_piece(piece, counterparts); },
+              .take =
+                  [&](DrawingPiece& piece) {
+                    EXPECT_EQ(piece.lines_before, lines);
+                    lines += piece.lines;
+                    t.written += piece.written();
+                    if (piece.stop == DrawingPiece::Stop::kNone) return true;
+                    t.line = static_cast<int>(lines + 1);
+                    t.error = piece.stop == DrawingPiece::Stop::kTooLong ? err::kStringTooLong : -1;
+                    try {
+                      if (piece.stop == DrawingPiece::Stop::kError)
+                        std::rethrow_exception(piece.error);
+                      if (piece.stop == DrawingPiece::Stop::kUnreadable) {
+                        std::rethrow_exception(piece.read_error);
+                      }
+                    } catch (const Error& e) {
+                      t.error = e.number();
+                    }
+                    return false;
+                  },
+              .workers = workers,
+              .read_apart = read_apart,
+          });
   return t;
 }
 
@@ -131,8 +137,10 @@ TEST(RunPieces, TakesWhatReadingLineAfterLineTakes) {
         text::TextFiles files(fs);
         const Taken expected = line_by_line(files, tables);
         for (const unsigned workers : {0u, 1u, 3u}) {
-          SCOPED_TRACE(workers);
-          EXPECT_TRUE(by_pieces(files, tables, workers) == expected);
+          for (const bool apart : {false, true}) {
+            SCOPED_TRACE(std::to_string(workers) + (apart ? " apart" : ""));
+            EXPECT_TRUE(by_pieces(files, tables, workers, apart) == expected);
+          }
         }
       }
     }
@@ -160,13 +168,70 @@ TEST(RunPieces, ShowsTheLastLinesOfEachPiece) {
     text::TextFiles files(fs);
     text::Reader in = files.read("d", FileRole::kDrawing);
     std::vector<std::string> shown;
-    run_pieces(
-        in, [&](DrawingPiece& piece) { convert_piece(piece, counterparts); }, 3, [] {},
-        [&](DrawingPiece& piece) {
-          piece.for_each_last_line([&](std::string_view line) { shown.emplace_back(line); });
-          return true;
-        });
+    run_pieces(in, {
+                       .job = [&](DrawingPiece& piece) { convert_piece(piece, counterparts); },
+                       .keep_last = 3,
+                       .take =
+                           [&](DrawingPiece& piece) {
+                             piece.for_each_last_line(
+                                 [&](std::string_view line) { shown.emplace_back(line); });
+                             return true;
+                           },
+                   });
     EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// The steps on the calling thread (each piece read, each piece taken) come in the same order
+// whether the drawing is read there or on a thread of its own, also when a step ends the loop
+// or a take stops it.
+TEST(RunPieces, ReadingOnAThreadOfItsOwnKeepsTheOrderOfTheSteps) {
+  constexpr std::size_t kRead = PieceReader::kPieceBytes;
+  const std::string data = filler_to(5 * kRead + kRead / 2);
+  const CounterpartTable counterparts(Direction::kColourToWidth, table_of({{7, 3}}));
+  struct Ending {
+    std::size_t failing_read;  // the read step that raises (0: none)
+    std::size_t last_take;     // the take that returns false (0: none)
+  };
+  const Ending endings[] = {{0, 0}, {2, 0}, {5, 0}, {6, 0}, {0, 1}, {0, 3}, {0, 6}};
+  for (const unsigned workers : {1u, 3u}) {
+    for (const Ending& ending : endings) {
+      SCOPED_TRACE(std::to_string(workers) + " workers, read " +
+                   std::to_string(ending.failing_read) + ", take " +
+                   std::to_string(ending.last_take));
+      std::vector<std::string> steps[2];
+      for (const bool apart : {false, true}) {
+        platform::MemoryFileService fs;
+        fs.set_bytes("d", data);
+        text::TextFiles files(fs);
+        text::Reader in = files.read("d", FileRole::kDrawing);
+        std::vector<std::string>& seen = steps[apart];
+        std::size_t taken = 0;
+        try {
+          run_pieces(in,
+                     {
+                         .job = [&](DrawingPiece& piece) { convert_piece(piece, counterparts); },
+                         .piece_read =
+                             [&] {
+                               seen.push_back("read");
+                               if (seen.size() == ending.failing_read) throw 7;
+                             },
+                         .take =
+                             [&](DrawingPiece& piece) {
+                               seen.push_back("take " + std::to_string(piece.lines_before) + "+" +
+                                              std::to_string(piece.lines));
+                               return ++taken != ending.last_take;
+                             },
+                         .workers = workers,
+                         .read_apart = apart,
+                     });
+        } catch (int) {
+          seen.push_back("raised");
+        }
+      }
+      EXPECT_EQ(steps[1], steps[0]);
+      EXPECT_GE(steps[0].size(), 2u);
+    }
   }
 }
 
@@ -189,7 +254,7 @@ TEST(RunPieces, ADrawingShortenedMeanwhileIsAnErrorAtItsLine) {
     for (const unsigned workers : {0u, 2u}) {
       SCOPED_TRACE(workers);
       fs.set_bytes("d", data);
-      EXPECT_TRUE(by_pieces(files, tables, workers, shorten) == expected);
+      EXPECT_TRUE(by_pieces(files, tables, workers, true, shorten) == expected);
     }
   }
 }

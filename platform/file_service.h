@@ -81,12 +81,17 @@ enum class OpenKind {
 };
 
 // Not safe for concurrent use: a service and the files it opened are used by one thread at
-// a time (the program's own thread; the batch converter's workers never touch a file). No
-// implementation locks: the in-memory service and the fault-injecting wrapper share their
-// state unguarded.
+// a time (the program's own thread; the batch converter's workers never touch a file), but
+// where files_apart() says so. No implementation locks: the in-memory service and the
+// fault-injecting wrapper share their state unguarded.
 class FileService {
  public:
   virtual ~FileService() = default;
+
+  // True when two files it opened may be used at once on two threads, each by one thread
+  // at a time, while no other call is made: the system's files are apart, the files of a
+  // service that keeps them in memory or counts their calls are not.
+  virtual bool files_apart() const { return false; }
 
   // Opens name (a file, never a folder: 75). REQUIRES: name is not empty.
   virtual std::unique_ptr<File> open(std::string_view name, OpenKind kind) = 0;

@@ -36,6 +36,7 @@ class FileServiceWrapper : public FileService {
   }
   std::string identity(std::string_view name) override { return target_.identity(name); }
   char separator() const override { return target_.separator(); }
+  bool files_apart() const override { return target_.files_apart(); }
   std::vector<std::string> names_starting_with(std::string_view prefix) override {
     return target_.names_starting_with(prefix);
   }

@@ -384,6 +384,7 @@ class Win32FileService : public FileService {
   }
 
   char separator() const override { return '\\'; }
+  bool files_apart() const override { return true; }
 
   std::vector<std::string> names_starting_with(std::string_view prefix) override {
     std::vector<std::string> out;
