@@ -106,7 +106,10 @@ for _ in $(seq "$runs"); do
   timed convert "$work/scenario" "$headless"
   cp "$work/cfg" "$work/run/Penmap.cfg"
   cp "$drawing" "$work/run/kuv_temp.pt"
+  # Each run starts with nothing left to write to the disk, as the conversion's does.
+  sync
   timed drawing /dev/null "$check" --drawing
+  sync
   timed drawing_json /dev/null "$check" --drawing --json
 done
 printf '%-32s %9s %6s %10s\n' "" seconds ratio "peak MiB"

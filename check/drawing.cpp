@@ -82,7 +82,7 @@ DrawingReport check_drawing(platform::FileService& fs, std::string_view drawing,
     report.lines = 1;
     report.all_lines = true;
   } else {
-    read_records(report, *in);
+    read_records(report, *in, loop_threads(fs.files_apart()));
   }
   in->close();
   // What it meets once the drawing is converted.

@@ -199,7 +199,7 @@ void RecordTally::stop(std::uint64_t number, std::exception_ptr error, std::stri
   }
 }
 
-void read_records(DrawingReport& report, text::Reader& in, unsigned workers) {
+void read_records(DrawingReport& report, text::Reader& in, LoopThreads threads) {
   report.all_lines = true;  // until a line cannot be read
   RecordTally tally(report, in);
   const Direction direction = report.direction;
@@ -218,7 +218,8 @@ void read_records(DrawingReport& report, text::Reader& in, unsigned workers) {
   run_pieces(in, {
                      .job = [&](DrawingPiece& piece) { count_piece(piece, direction, tables); },
                      .take = take,
-                     .workers = workers,
+                     .workers = threads.workers,
+                     .read_apart = threads.reader,
                  });
 }
 

@@ -87,9 +87,9 @@ class RecordTally {
 
 // Reads the drawing in a piece at a time as the record loop reads it, and counts what the
 // conversion makes of its lines into report (lines, all_lines, the counts, the samples, the
-// first record stop and the later ones), on workers workers. REQUIRES: report holds no
+// first record stop and the later ones), on the threads given. REQUIRES: report holds no
 // count yet.
 void read_records(DrawingReport& report, text::Reader& in,
-                  unsigned workers = BatchConverter::default_workers());
+                  LoopThreads threads = {.workers = BatchConverter::default_workers()});
 
 }  // namespace penmap::check

@@ -49,13 +49,14 @@ DrawingReport line_by_line(
   return r;
 }
 
-// The same through read_records, on workers workers.
+// The same through read_records, on workers workers, read on a thread of its own or not.
 DrawingReport by_pieces(
-    text::TextFiles& files, unsigned workers, const std::function<void()>& opened = [] {}) {
+    text::TextFiles& files, unsigned workers, bool read_apart,
+    const std::function<void()>& opened = [] {}) {
   DrawingReport r = empty_report();
   text::Reader in = files.read("d", FileRole::kDrawing);
   opened();
-  read_records(r, in, workers);
+  read_records(r, in, {.workers = workers, .reader = read_apart});
   return r;
 }
 
@@ -136,8 +137,10 @@ TEST(ReadRecords, TellsWhatReadingLineAfterLineTells) {
         text::TextFiles files(fs);
         const std::string expected = told(line_by_line(files));
         for (const unsigned workers : {0u, 1u, 3u}) {
-          SCOPED_TRACE(workers);
-          EXPECT_EQ(told(by_pieces(files, workers)), expected);
+          for (const bool apart : {false, true}) {
+            SCOPED_TRACE(std::to_string(workers) + (apart ? " apart" : ""));
+            EXPECT_EQ(told(by_pieces(files, workers, apart)), expected);
+          }
         }
       }
     }
@@ -163,7 +166,7 @@ TEST(ReadRecords, ADrawingShortenedMeanwhileStopsAtItsLine) {
     for (const unsigned workers : {0u, 2u}) {
       SCOPED_TRACE(workers);
       fs.set_bytes("d", data);
-      EXPECT_EQ(told(by_pieces(files, workers, shorten)), told(expected));
+      EXPECT_EQ(told(by_pieces(files, workers, true, shorten)), told(expected));
     }
   }
 }
