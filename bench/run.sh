@@ -12,7 +12,9 @@
 # holding the drawing (flushed to disk first), a header file and the default definition file
 # and settings file an earlier run left, as seconds and as ratios; (d) and (b) the same in
 # memory (/dev/shm) and on an empty drawing (the start's own cost); then
-#   (e) penmap-headless.exe, the shipped Windows build, converting it under Wine (no target);
+#   (e) penmap-headless.exe, the shipped Windows build, converting it under Wine, and Wine's
+#       own start (bench/wine_start.cpp, a program that does nothing, built and started the
+#       same way), in turn, so that the time beyond the start is set against (b);
 # the instructions per input byte of (b) at 200,000 records (callgrind, when valgrind is
 # installed); the peak memory of (b) on the drawing and on one of 10,000,000 records; the
 # allocations per line of the in-process benchmarks. Ends with PASS/FAIL per target; the exit
@@ -258,12 +260,14 @@ else
 fi
 
 # (e) The shipped Windows build (preset windows-release) under Wine on the same drawing, in a
-# Wine prefix of its own; there is no target for it. Skipped when Wine or MinGW-w64 is
-# missing.
+# Wine prefix of its own, and Wine's own start: a program that does nothing, built with the
+# same preset, started the same way in the same kind of folder, in turn with it. Skipped when
+# Wine or MinGW-w64 is missing.
+median_windows=""
 if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  echo "== (e) penmap-headless.exe under Wine: median of $runs runs =="
+  echo "== (e) penmap-headless.exe under Wine and Wine's own start: $runs runs each, in turn =="
   if cmake --preset windows-release >build/windows-release.configure.log 2>&1 &&
-    cmake --build build/windows-release --target penmap-headless \
+    cmake --build build/windows-release --target penmap-headless penmap_wine_start \
       >build/windows-release.build.log 2>&1; then
     WINEPREFIX=$(mktemp -d "$work/wine.XXXXXX")
     export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -272,14 +276,22 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/n
     wineserver -p
     wine cmd /c exit </dev/null >/dev/null 2>&1
     for _ in $(seq "$runs"); do
+      run_once wine_start "$work/drawing.pt" wine \
+        "$repo/build/windows-release/bench/penmap_wine_start.exe"
       run_once windows "$work/drawing.pt" wine "$repo/build/windows-release/app/penmap-headless.exe"
     done
     wineserver -k
     unset WINEPREFIX
     median_windows=$(median windows)
+    median_wine_start=$(median wine_start)
+    beyond_start=$(python3 -c "print(f'{$median_windows - $median_wine_start:.4f}')")
     printf '%-28s %9s %12s   runs: %s  (%s x headless)\n' "(e) penmap-headless.exe" \
       "$median_windows" "$(ratio "$median_windows" "$median_cat")" "$(runs windows)" \
       "$(ratio "$median_windows" "$median_headless")"
+    printf '%-28s %9s %12s   runs: %s\n' "(e) Wine's own start" "$median_wine_start" "" \
+      "$(runs wine_start)"
+    printf '%-28s %9s %12s   (%s x headless)\n' "(e) beyond Wine's start" "$beyond_start" "" \
+      "$(ratio "$beyond_start" "$median_headless")"
     if cmp -s "$work/headless.out" "$work/windows.out"; then
       echo "(b) and (e) wrote the same drawing"
     else
@@ -375,6 +387,13 @@ else
   echo "SKIP  peak memory on $big_records records: not enough disk space"
 fi
 verdict "$(yes_if "$loop_allocs == 0")" "allocations per line in the record loop: $loop_allocs"
+if [ -n "$median_windows" ]; then
+  verdict "$(yes_if "$beyond_start <= 1.3 * $median_headless")" \
+    "penmap-headless.exe under Wine beyond Wine's own start <= 1.3 x penmap-headless (medians):" \
+    "$median_windows s - $median_wine_start s = $beyond_start s, $(ratio "$beyond_start" "$median_headless") x"
+else
+  echo "SKIP  penmap-headless.exe under Wine beyond Wine's own start: Wine, MinGW-w64 or the build missing"
+fi
 
 # penmap-check on large files, with targets of its own.
 echo "== penmap-check (bench/check_bench.sh) =="
