@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "errors/error.h"
+#include "platform/win32/file_facts.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_errors.h"
+#include "platform/win32/win32_file.h"
 
 // The status of the last failed system call, finer than its error code (ntdll).
 extern "C" __declspec(dllimport) LONG NTAPI RtlGetLastNtStatus();
@@ -81,50 +84,12 @@ std::wstring wide_name(std::string_view name) {
   return *std::move(wide);
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (valid()) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-
- private:
-  HANDLE h_;
-};
-
 // A handle that only asks about the file (no data access: no sharing rule refuses it).
 // Folders open too.
 Handle query_handle(const std::wstring& path) {
   return Handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
-
-// What the system tells of the file (or folder) path names; nullopt when it names none.
-std::optional<BY_HANDLE_FILE_INFORMATION> information_of(const std::wstring& path) {
-  const Handle h = query_handle(path);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
-  return info;
-}
-
-// The volume and the file's index: the same for every spelling of its name, whatever the
-// letter case.
-std::string identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
-}
-
-// A file's version: its identity, size and time of last change.
-std::string version_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  const std::uint64_t changed = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                info.ftLastWriteTime.dwLowDateTime;
-  return identity_of(info) + ":" + std::to_string(size) + ":" + std::to_string(changed);
 }
 
 std::optional<std::wstring> full_wide(const std::wstring& path) {
@@ -154,75 +119,14 @@ bool is_folder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Offsets for ReadFile and WriteFile on a handle opened without overlapped I/O: each call
-// reads or writes at its own offset, as pread and pwrite do.
-OVERLAPPED at(std::uint64_t offset) {
-  OVERLAPPED o{};
-  o.Offset = static_cast<DWORD>(offset & 0xffffffffu);
-  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return o;
-}
-
-constexpr std::size_t kMaxChunk = 1u << 30;
-
-class Win32File : public File {
- public:
-  explicit Win32File(std::unique_ptr<Handle> h) : h_(std::move(h)) {}
-
-  std::uint64_t size() override {
-    LARGE_INTEGER n{};
-    if (!GetFileSizeEx(h_->get(), &n)) raise_last_error();
-    return static_cast<std::uint64_t>(n.QuadPart);
-  }
-
-  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
-    std::size_t done = 0;
-    while (done < n) {
-      const auto chunk = static_cast<DWORD>(n - done < kMaxChunk ? n - done : kMaxChunk);
-      OVERLAPPED o = at(offset + done);
-      DWORD got = 0;
-      if (!ReadFile(h_->get(), buffer + done, chunk, &got, &o)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) break;
-        raise_last_error();
-      }
-      if (got == 0) break;  // end of the file
-      done += got;
-    }
-    return done;
-  }
-
-  void write_at(std::uint64_t offset, const char* data, std::size_t n) override {
-    std::size_t done = 0;
-    while (done < n) {
-      const auto chunk = static_cast<DWORD>(n - done < kMaxChunk ? n - done : kMaxChunk);
-      OVERLAPPED o = at(offset + done);
-      DWORD put = 0;
-      if (!WriteFile(h_->get(), data + done, chunk, &put, &o)) raise_last_error();
-      if (put == 0) throw Error(err::kInternal);  // no progress and no reason given
-      done += put;
-    }
-  }
-
-  void sync() override {
-    if (!FlushFileBuffers(h_->get())) raise_last_error();
-  }
-
-  std::string version() override {
-    BY_HANDLE_FILE_INFORMATION info{};
-    return GetFileInformationByHandle(h_->get(), &info) ? version_of(info) : std::string();
-  }
-
- private:
-  std::unique_ptr<Handle> h_;
-};
-
 // Names arrive as code page 932 bytes and go to the wide functions as UTF-16, so every name
 // works whatever the system's code page; each open kind has the access and the sharing of its
 // mode.
 class Win32FileService : public FileService {
  public:
   // patience: how long a call is tried again while the file is held (0: once).
-  explicit Win32FileService(std::chrono::milliseconds patience) : patience_(patience) {}
+  explicit Win32FileService(std::chrono::milliseconds patience)
+      : patience_(patience), serials_(std::make_shared<VolumeSerials>()) {}
 
   std::unique_ptr<File> open(std::string_view name, OpenKind kind) override {
     const std::wstring path = wide_name(name);
@@ -277,7 +181,7 @@ class Win32FileService : public FileService {
         raise_last_error();
       }
     }
-    return std::make_unique<Win32File>(std::move(h));
+    return make_win32_file(std::move(h), path, serials_);
   }
 
   void remove(std::string_view name) override {
@@ -315,10 +219,9 @@ class Win32FileService : public FileService {
     const auto path = try_wide_name(name);
     if (!path || is_device(*path)) return false;
     const Handle h = query_handle(*path);
-    BY_HANDLE_FILE_INFORMATION info{};
-    return h.valid() && GetFileType(h.get()) == FILE_TYPE_DISK &&
-           GetFileInformationByHandle(h.get(), &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (!h.valid() || GetFileType(h.get()) != FILE_TYPE_DISK) return false;
+    const auto facts = facts_of(h.get());
+    return facts && (facts->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
   bool is_read_only(std::string_view name) override {
@@ -342,9 +245,8 @@ class Win32FileService : public FileService {
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
     const Handle h = query_handle(*path);
-    BY_HANDLE_FILE_INFORMATION info{};
-    return h.valid() && GetFileInformationByHandle(h.get(), &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks > 1;
+    const auto facts = h.valid() ? facts_of(h.get()) : std::nullopt;
+    return facts && (facts->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && facts->links > 1;
   }
 
   void copy_permissions(std::string_view from, std::string_view to) override {
@@ -379,8 +281,7 @@ class Win32FileService : public FileService {
   std::string identity(std::string_view name) override {
     const auto path = try_wide_name(name);
     if (!path) return {};
-    const auto info = information_of(*path);
-    return info ? identity_of(*info) : std::string();
+    return text_of(*path, identity_text);
   }
 
   char separator() const override { return '\\'; }
@@ -442,8 +343,7 @@ class Win32FileService : public FileService {
   std::string version(std::string_view name) override {
     const auto path = try_wide_name(name);
     if (!path || is_device(*path)) return {};
-    const auto info = information_of(*path);
-    return info ? version_of(*info) : std::string();
+    return text_of(*path, version_text);
   }
 
   // A named mutex of every session, keyed by the folder's volume and file index, so that
@@ -454,11 +354,15 @@ class Win32FileService : public FileService {
     const std::wstring path = wide_name(name);
     const auto full = full_wide(path);
     const std::size_t cut = full ? full->find_last_of(L"\\/") : std::wstring::npos;
-    const auto folder =
-        cut == std::wstring::npos ? std::nullopt : information_of(full->substr(0, cut + 1));
+    // The folder's serial is asked anew: other runs, which asked it themselves, must meet the
+    // same name.
+    const std::string identity =
+        cut == std::wstring::npos
+            ? std::string()
+            : text_of(full->substr(0, cut + 1), identity_text, &VolumeSerials::asked);
     // A folder the system tells nothing of is worked in without the lock.
-    if (!folder) return std::make_unique<FolderLock>();
-    const std::string key = "Global\\penmap-run-" + identity_of(*folder);
+    if (identity.empty()) return std::make_unique<FolderLock>();
+    const std::string key = "Global\\penmap-run-" + identity;
     const std::wstring mutex_name(key.begin(), key.end());
     auto mutex = std::make_shared<Handle>(CreateMutexW(nullptr, FALSE, mutex_name.c_str()));
     if (!mutex->valid()) {
@@ -486,7 +390,18 @@ class Win32FileService : public FileService {
     return std::make_unique<FolderLock>([mutex] { ReleaseMutex(mutex->get()); });
   }
 
+  // The text text (identity_text or version_text) makes of the file or folder path; empty
+  // when path names none. serial: how its volume's serial is had.
+  std::string text_of(const std::wstring& path, std::string (*text)(DWORD, const FileFacts&),
+                      DWORD (VolumeSerials::*serial)(const std::wstring&,
+                                                     HANDLE) = &VolumeSerials::of) {
+    const Handle h = query_handle(path);
+    const auto facts = h.valid() ? facts_of(h.get()) : std::nullopt;
+    return facts ? text(((*serials_).*serial)(path, h.get()), *facts) : std::string();
+  }
+
   std::chrono::milliseconds patience_;
+  std::shared_ptr<VolumeSerials> serials_;
 };
 
 }  // namespace

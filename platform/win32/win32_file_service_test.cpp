@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -138,6 +139,46 @@ TEST_F(Win32FileServiceTest, IdentityIgnoresLetterCase) {
   EXPECT_EQ(files_.identity("a"), files_.identity("A"));
   EXPECT_EQ(files_.identity("a"), files_.identity("sub\\..\\a"));
   EXPECT_EQ(files_.identity("a"), files_.identity(*files_.full_path("a")));
+}
+
+// The system's own answer for a file or folder: its identity and its version as the service
+// writes them, from GetFileInformationByHandle.
+std::pair<std::string, std::string> answer_of(const wchar_t* name) {
+  const HANDLE h = CreateFileW(name, FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool told = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (!told) return {};
+  const auto u64 = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+  const std::string identity = std::to_string(info.dwVolumeSerialNumber) + ":" +
+                               std::to_string(u64(info.nFileIndexHigh, info.nFileIndexLow));
+  return {identity, identity + ":" + std::to_string(u64(info.nFileSizeHigh, info.nFileSizeLow)) +
+                        ":" +
+                        std::to_string(u64(info.ftLastWriteTime.dwHighDateTime,
+                                           info.ftLastWriteTime.dwLowDateTime))};
+}
+
+// Identities and versions are the texts the system's answer for the file gives, by name and
+// by an open file, whether the volume's serial number was asked or kept from an earlier call;
+// and the run lock is the mutex other runs name from that answer for the folder.
+TEST_F(Win32FileServiceTest, IdentitiesVersionsAndTheRunLockAreTheSystemsAnswer) {
+  put("f", "data");
+  fs::create_directory("sub");
+  for (int call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(files_.identity("f"), answer_of(L"f").first);
+    EXPECT_EQ(files_.version("f"), answer_of(L"f").second);
+    EXPECT_EQ(files_.open("f", OpenKind::kRead)->version(), answer_of(L"f").second);
+    EXPECT_EQ(files_.identity("sub"), answer_of(L"sub").first);
+  }
+  const std::string name = "Global\\penmap-run-" + answer_of(L".").first;
+  const auto lock = files_.lock_folder_of("f");
+  ASSERT_TRUE(lock && lock->holds());
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, std::wstring(name.begin(), name.end()).c_str());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(mutex);
 }
 
 // A file open for reading is neither deleted nor moved, whatever the letter case of the name
