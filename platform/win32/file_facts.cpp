@@ -71,20 +71,12 @@ std::string version_text(DWORD serial, const FileFacts& facts) {
 
 DWORD VolumeSerials::of(const std::wstring& path, HANDLE h) {
   const auto volume = volume_of(path);
-  if (volume) {
-    const auto kept = kept_.find(*volume);
-    if (kept != kept_.end() && GetTickCount64() - kept->second.asked_at < kKeptMs) {
-      return kept->second.serial;
-    }
-  }
-  return ask(volume, h);
-}
-
-DWORD VolumeSerials::asked(const std::wstring& path, HANDLE h) { return ask(volume_of(path), h); }
-
-DWORD VolumeSerials::ask(const std::optional<std::wstring>& volume, HANDLE h) {
+  if (!volume) return serial_of(h);
+  const ULONGLONG now = GetTickCount64();
+  const auto kept = kept_.find(*volume);
+  if (kept != kept_.end() && now - kept->second.asked_at < kKeptMs) return kept->second.serial;
   const DWORD serial = serial_of(h);
-  if (volume) kept_[*volume] = Kept{.serial = serial, .asked_at = GetTickCount64()};
+  kept_[*volume] = Kept{.serial = serial, .asked_at = now};
   return serial;
 }
 

@@ -43,15 +43,10 @@ class VolumeSerials {
   static constexpr ULONGLONG kKeptMs = 1000;
 
   // The serial of the volume that holds path, which h is open on: the one kept for its
-  // volume, else the system's answer for h.
+  // volume, else the system's answer for h (then kept).
   DWORD of(const std::wstring& path, HANDLE h);
-  // The system's answer for h now, kept for path's volume.
-  DWORD asked(const std::wstring& path, HANDLE h);
 
  private:
-  // The system's answer for h, kept for volume when there is one.
-  DWORD ask(const std::optional<std::wstring>& volume, HANDLE h);
-
   struct Kept {
     DWORD serial;
     ULONGLONG asked_at;  // GetTickCount64()

@@ -354,12 +354,9 @@ class Win32FileService : public FileService {
     const std::wstring path = wide_name(name);
     const auto full = full_wide(path);
     const std::size_t cut = full ? full->find_last_of(L"\\/") : std::wstring::npos;
-    // The folder's serial is asked anew: other runs, which asked it themselves, must meet the
-    // same name.
-    const std::string identity =
-        cut == std::wstring::npos
-            ? std::string()
-            : text_of(full->substr(0, cut + 1), identity_text, &VolumeSerials::asked);
+    const std::string identity = cut == std::wstring::npos
+                                     ? std::string()
+                                     : text_of(full->substr(0, cut + 1), identity_text);
     // A folder the system tells nothing of is worked in without the lock.
     if (identity.empty()) return std::make_unique<FolderLock>();
     const std::string key = "Global\\penmap-run-" + identity;
@@ -391,13 +388,11 @@ class Win32FileService : public FileService {
   }
 
   // The text text (identity_text or version_text) makes of the file or folder path; empty
-  // when path names none. serial: how its volume's serial is had.
-  std::string text_of(const std::wstring& path, std::string (*text)(DWORD, const FileFacts&),
-                      DWORD (VolumeSerials::*serial)(const std::wstring&,
-                                                     HANDLE) = &VolumeSerials::of) {
+  // when path names none.
+  std::string text_of(const std::wstring& path, std::string (*text)(DWORD, const FileFacts&)) {
     const Handle h = query_handle(path);
     const auto facts = h.valid() ? facts_of(h.get()) : std::nullopt;
-    return facts ? text(((*serials_).*serial)(path, h.get()), *facts) : std::string();
+    return facts ? text(serials_->of(path, h.get()), *facts) : std::string();
   }
 
   std::chrono::milliseconds patience_;
