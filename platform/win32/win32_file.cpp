@@ -35,6 +35,7 @@ class Win32File : public File {
   }
 
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+    touch_filled_pages(offset, buffer, n);
     seek(offset);
     std::size_t done = 0;
     while (done < n) {
@@ -72,6 +73,28 @@ class Win32File : public File {
   }
 
  private:
+  // Writes a byte in each page of buffer that the read of n bytes at offset is to fill, so
+  // that a page not used yet is given to the process there and then. Wine's ReadFile reads
+  // each page of the buffer before it writes it: a page never used is first mapped to the
+  // shared zero page and then copied, and each copy has the system flush the page tables of
+  // the processors the program's other threads run on (7 ms of a run on a drawing of 1,000,000
+  // records, which reads into new buffers at first). Only bytes the read overwrites are
+  // written, unless another program shortens the file meanwhile.
+  void touch_filled_pages(std::uint64_t offset, char* buffer, std::size_t n) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h_->get(), &size) || static_cast<std::uint64_t>(size.QuadPart) <= offset) {
+      return;
+    }
+    const std::uint64_t left = static_cast<std::uint64_t>(size.QuadPart) - offset;
+    const std::size_t filled = left < n ? static_cast<std::size_t>(left) : n;
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    for (std::uintptr_t page = (start + kPage - 1) & ~(kPage - 1); page < start + filled;
+         page += kPage) {
+      *reinterpret_cast<volatile char*>(page) = 0;
+    }
+  }
+
   void seek(std::uint64_t offset) {
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(offset);
