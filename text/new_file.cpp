@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <random>
 
 #include "errors/error.h"
@@ -14,12 +15,29 @@ constexpr std::string_view kMark = ".penmap-";
 constexpr std::string_view kEnd = ".new";
 constexpr std::size_t kDigits = 16;
 
-// 64 bits no other run draws: the system's random source, mixed with the time and a count
+// Random bits drawn once a process: from the processor where it gives them, which costs
+// nothing like the system's source (on Windows that loads three more libraries, some
+// milliseconds at every start).
+std::uint64_t process_bits() {
+  static const std::uint64_t bits = [] {
+    for (const char* source : {"rdseed", "rdrand", "default"}) {
+      try {
+        std::random_device device(source);
+        return (std::uint64_t{device()} << 32) ^ device();
+      } catch (const std::exception&) {
+        // Not on this machine: the next source.
+      }
+    }
+    return std::uint64_t{0};  // the clock and the count still tell the calls apart
+  }();
+  return bits;
+}
+
+// 64 bits no other run draws: the process's random bits, mixed with the time and a count
 // (a random source that repeats itself, as some do, still gives each call its own).
 std::uint64_t unique_bits() {
   static std::uint64_t count = 0;
-  std::random_device device;
-  std::uint64_t bits = (std::uint64_t{device()} << 32) ^ device();
+  std::uint64_t bits = process_bits();
   bits ^= static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count());
   bits ^= ++count * 0x9e3779b97f4a7c15u;
