@@ -1,6 +1,8 @@
 #include "conversion/batch.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -204,6 +206,11 @@ bool BatchConverter::run_one(std::unique_lock<std::mutex>& lock) {
 
 namespace {
 
+// How long a thread of the record loop waits awake for another before it sleeps: a few times
+// what a piece takes to be written. Put to sleep and woken, a thread would take longer than
+// that on some systems (Wine wakes it through its server).
+constexpr auto kAwake = std::chrono::milliseconds(1);
+
 // Reads pieces on a thread of its own into the pieces taken, ahead of their taking, and
 // starts their jobs: piece j of the drawing goes to pieces[j % pieces.size()].
 class ReadAhead {
@@ -222,11 +229,8 @@ class ReadAhead {
   // Stops the thread after the read it is on.
   ~ReadAhead() {
     if (!thread_.joinable()) return;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    freed_.notify_one();
+    stopping_ = true;
+    changed();
     thread_.join();
   }
   ReadAhead(const ReadAhead&) = delete;
@@ -236,60 +240,72 @@ class ReadAhead {
   // Waits until piece j is read and started, or the data ended before it: true when it was
   // read. REQUIRES: started(); the pieces up to j - pieces.size() were taken.
   bool read(std::size_t j) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    read_done_.wait(lock, [&] { return read_ > j || ended_; });
+    wait_for([&] { return read_ > j || ended_; });
     if (read_ > j) return true;
     if (error_) std::rethrow_exception(error_);
     return false;
   }
   // Piece j was taken: its place takes the piece pieces.size() further on.
   void taken(std::size_t j) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      taken_ = j + 1;
-    }
-    freed_.notify_one();
+    taken_ = j + 1;
+    changed();
   }
 
  private:
   void work() {
     for (std::size_t j = read_;; ++j) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        freed_.wait(lock, [&] { return stopping_ || j < taken_ + pieces_.size(); });
-        if (stopping_) return;
-      }
+      wait_for([&] { return stopping_ || j < taken_ + pieces_.size(); });
+      if (stopping_) return;
       DrawingPiece& piece = pieces_[j % pieces_.size()];
       bool got = false;
-      std::exception_ptr error;
       try {
         got = reader_.next(piece);
         if (got) converter_.start(piece);
       } catch (...) {
-        error = std::current_exception();
+        error_ = std::current_exception();  // before ended_, which tells it
+        got = false;
       }
-      const bool last = !got || error || reader_.done();
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (got && !error) read_ = j + 1;
-        ended_ = last;
-        error_ = error;
-      }
-      read_done_.notify_one();
+      const bool last = !got || reader_.done();
+      if (got) read_ = j + 1;
+      if (last) ended_ = true;
+      changed();
       if (last) return;
     }
+  }
+
+  // Returns once ready() holds: awake for kAwake, then asleep until changed() is called.
+  template <typename Ready>
+  void wait_for(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + kAwake;
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() >= until) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++sleepers_;
+        awake_.wait(lock, ready);
+        --sleepers_;
+        return;
+      }
+      std::this_thread::yield();
+    }
+  }
+  // Wakes the other thread if it sleeps. REQUIRES: what it waits for was stored just now.
+  void changed() {
+    if (sleepers_ == 0) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    awake_.notify_all();
   }
 
   PieceReader& reader_;
   std::vector<DrawingPiece>& pieces_;
   BatchConverter& converter_;
-  std::mutex mutex_;
-  std::condition_variable read_done_, freed_;
-  std::size_t read_;       // the pieces read and started
-  std::size_t taken_ = 0;  // the pieces taken
-  bool ended_ = false;     // no piece is read after read_
-  bool stopping_ = false;
+  std::atomic<std::size_t> read_;       // the pieces read and started
+  std::atomic<std::size_t> taken_ = 0;  // the pieces taken
+  std::atomic<bool> ended_ = false;     // no piece is read after read_
+  std::atomic<bool> stopping_ = false;
   std::exception_ptr error_;  // what reading raised (not a read's error: a piece keeps that)
+  std::mutex mutex_;
+  std::condition_variable awake_;
+  std::atomic<int> sleepers_ = 0;  // the threads asleep in wait_for
   std::thread thread_;
 };
 
