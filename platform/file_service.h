@@ -88,9 +88,10 @@ class FileService {
  public:
   virtual ~FileService() = default;
 
-  // True when two files it opened may be used at once on two threads, each by one thread
-  // at a time, while no other call is made: the system's files are apart, the files of a
-  // service that keeps them in memory or counts their calls are not.
+  // True when two files it opened may be read and written at once on two threads (read_at,
+  // write_at and sync; each file by one thread at a time), while no other call is made: the
+  // system's files are apart, the files of a service that keeps them in memory or counts
+  // their calls are not.
   virtual bool files_apart() const { return false; }
 
   // Opens name (a file, never a folder: 75). REQUIRES: name is not empty.
