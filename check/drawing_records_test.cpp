@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "definitions/tables_testing.h"
 #include "errors/error.h"
@@ -136,11 +137,12 @@ TEST(ReadRecords, TellsWhatReadingLineAfterLineTells) {
         fs.set_bytes("d", data);
         text::TextFiles files(fs);
         const std::string expected = told(line_by_line(files));
-        for (const unsigned workers : {0u, 1u, 3u}) {
-          for (const bool apart : {false, true}) {
-            SCOPED_TRACE(std::to_string(workers) + (apart ? " apart" : ""));
-            EXPECT_EQ(told(by_pieces(files, workers, apart)), expected);
-          }
+        // Without workers the pieces are read where they are taken, apart or not.
+        const std::pair<unsigned, bool> threads[] = {
+            {0, false}, {1, false}, {3, false}, {1, true}, {3, true}};
+        for (const auto& [workers, apart] : threads) {
+          SCOPED_TRACE(std::to_string(workers) + (apart ? " apart" : ""));
+          EXPECT_EQ(told(by_pieces(files, workers, apart)), expected);
         }
       }
     }

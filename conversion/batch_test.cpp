@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/line_converter.h"
@@ -136,11 +137,12 @@ TEST(RunPieces, TakesWhatReadingLineAfterLineTakes) {
         fs.set_bytes("d", data);
         text::TextFiles files(fs);
         const Taken expected = line_by_line(files, tables);
-        for (const unsigned workers : {0u, 1u, 3u}) {
-          for (const bool apart : {false, true}) {
-            SCOPED_TRACE(std::to_string(workers) + (apart ? " apart" : ""));
-            EXPECT_TRUE(by_pieces(files, tables, workers, apart) == expected);
-          }
+        // Without workers the pieces are read where they are taken, apart or not.
+        const std::pair<unsigned, bool> threads[] = {
+            {0, false}, {1, false}, {3, false}, {1, true}, {3, true}};
+        for (const auto& [workers, apart] : threads) {
+          SCOPED_TRACE(std::to_string(workers) + (apart ? " apart" : ""));
+          EXPECT_TRUE(by_pieces(files, tables, workers, apart) == expected);
         }
       }
     }
