@@ -148,6 +148,10 @@ Run run_headless(const Folder& folder, std::string_view scenario, const RunOptio
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   // The scenario is small: it fits the pipe, and the program reads it whole before it runs.
+  // A program that ends without reading it (--version) closes the pipe first: the write then
+  // fails, and must not end the test with SIGPIPE.
+  static const bool no_sigpipe = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  (void)no_sigpipe;
   std::string s(scenario);
   std::size_t off = 0;
   while (off < s.size()) {
