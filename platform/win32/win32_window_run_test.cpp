@@ -94,8 +94,11 @@ TEST(Window, ClosingEndsAtOnceAndPutsACutShortDrawingBack) {
       {"session ends while idle", false, true},
       {"session ends during a conversion", true, true},
   };
-  std::string drawing, converted;  // colour 7 takes width 1 with the default pairs
-  for (int i = 0; i < 300000; ++i) {
+  // colour 7 takes width 1 with the default pairs; some 30 pieces of a mebibyte, so that the
+  // run is still on them when the close comes, also with the pieces read on a thread of their
+  // own
+  std::string drawing, converted;
+  for (int i = 0; i < 1500000; ++i) {
     drawing += "/ 1 2 3 4 5 7 6 7 9\r\n";
     converted += "/\t 1 2 3 4 5 7 6 7 1\r\n";
   }
