@@ -90,6 +90,6 @@ class RecordTally {
 // first record stop and the later ones), on the threads given. REQUIRES: report holds no
 // count yet.
 void read_records(DrawingReport& report, text::Reader& in,
-                  LoopThreads threads = {.workers = BatchConverter::default_workers()});
+                  LoopThreads threads = loop_threads(/*files_apart=*/false));
 
 }  // namespace penmap::check
