@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/run_states_testing.h"
 #include "definitions/file_names.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/headless/scenario.h"
@@ -39,39 +40,17 @@ FolderFiles folder() {
   };
 }
 
-struct Ran {
-  int status = -1;
-  std::string transcript;
-  FolderFiles after;
-  std::size_t calls = 0;
-};
-
 using Moment = platform::FaultyFileService::Moment;
 
 // A run of scenario over memory, through a fault service of its own; at its call numbered
 // pause (when given), act runs.
-Ran run_on(MemoryFileService& memory, const std::string& scenario,
-           std::optional<std::size_t> pause = std::nullopt, std::function<void()> act = {},
-           bool no_locks = false, Moment moment = Moment::kBefore) {
-  platform::FaultyFileService fs(memory);
-  if (pause) fs.at_call(*pause, moment, std::move(act));
-  if (no_locks) fs.give_no_locks();
-  std::ostringstream transcript;
-  Ran out;
-  {
-    platform::HeadlessRuntime rt(platform::parse_scenario(scenario), transcript, fs);
-    out.status = run_penmap(rt, fs);
-  }
-  out.transcript = transcript.str();
-  out.after = memory.all_bytes();
-  out.calls = fs.log().size();
-  return out;
-}
-
-Ran run_over_files(const FolderFiles& files, const std::string& scenario) {
-  MemoryFileService memory;
-  for (const auto& [name, bytes] : files) memory.set_bytes(name, bytes);
-  return run_on(memory, scenario);
+Outcome run_on(MemoryFileService& memory, const std::string& scenario,
+               std::optional<std::size_t> pause = std::nullopt, std::function<void()> act = {},
+               bool no_locks = false, Moment moment = Moment::kBefore) {
+  return run_through(memory, scenario, [&](platform::FaultyFileService& fs) {
+    if (pause) fs.at_call(*pause, moment, std::move(act));
+    if (no_locks) fs.give_no_locks();
+  });
 }
 
 std::optional<std::string> file(const FolderFiles& files, const std::string& name) {
@@ -141,7 +120,7 @@ std::vector<Act> acts() {
 // it, or as the run converts all of it; the other one as it was or as the run converts it.
 TEST(OtherPrograms, AFileChangedAtAnyCallIsNeverConvertedInPartOrLost) {
   const std::string scenario = "click BUTTON1\n";
-  const Ran unhindered = run_over_files(folder(), scenario);
+  const Outcome unhindered = run_over(folder(), scenario);
   ASSERT_EQ(unhindered.status, 0) << unhindered.transcript;
   std::vector<std::string> calls;
   {
@@ -162,7 +141,7 @@ TEST(OtherPrograms, AFileChangedAtAnyCallIsNeverConvertedInPartOrLost) {
     else
       changed.erase(a.file);
     const std::optional<std::string> converted =
-        a.result ? file(run_over_files(changed, scenario).after, a.file) : std::nullopt;
+        a.result ? file(run_over(changed, scenario).after, a.file) : std::nullopt;
     const std::string other = a.file == kDrawing ? kHeader : kDrawing;
     for (std::size_t k = 0; k < calls.size(); ++k) {
       for (const Moment moment : {Moment::kBefore, Moment::kAfter}) {
@@ -173,7 +152,7 @@ TEST(OtherPrograms, AFileChangedAtAnyCallIsNeverConvertedInPartOrLost) {
                      std::to_string(k) + ", " + calls[k]);
         MemoryFileService memory;
         for (const auto& [name, bytes] : folder()) memory.set_bytes(name, bytes);
-        const Ran run = run_on(
+        const Outcome run = run_on(
             memory, scenario, k, [&] { a.act(memory); }, false, moment);
         ++points;
         stopped += run.status != 0 ? 1 : 0;
@@ -200,19 +179,19 @@ TEST(OtherPrograms, AFileChangedAtAnyCallIsNeverConvertedInPartOrLost) {
 TEST(OtherPrograms, TwoConversionsInTwoDirectionsNeverCross) {
   const std::string first = "select RADIO1\nclick BUTTON1\n";
   const std::string second = "select RADIO2\nclick BUTTON1\n";
-  const Ran one = run_over_files(folder(), first);
-  const Ran two = run_over_files(folder(), second);
-  const Ran one_then_two = run_over_files(one.after, second);
-  const Ran two_then_one = run_over_files(two.after, first);
+  const Outcome one = run_over(folder(), first);
+  const Outcome two = run_over(folder(), second);
+  const Outcome one_then_two = run_over(one.after, second);
+  const Outcome two_then_one = run_over(two.after, first);
   ASSERT_EQ(one.status, 0) << one.transcript;
   ASSERT_NE(file(one.after, kDrawing), file(two.after, kDrawing));
   std::size_t points = 0, refused = 0;
-  for (std::size_t k = 0; k < one.calls; ++k) {
+  for (std::size_t k = 0; k < one.log.size(); ++k) {
     SCOPED_TRACE("the second run before call " + std::to_string(k));
     MemoryFileService memory;
     for (const auto& [name, bytes] : folder()) memory.set_bytes(name, bytes);
-    std::optional<Ran> other;
-    const Ran run = run_on(memory, first, k, [&] { other = run_on(memory, second); });
+    std::optional<Outcome> other;
+    const Outcome run = run_on(memory, first, k, [&] { other = run_on(memory, second); });
     ASSERT_TRUE(other);
     ++points;
     if (other->status == 64) ++refused;
@@ -244,7 +223,7 @@ TEST(OtherPrograms, AFolderWithoutLocksIsWorkedInWithoutThem) {
   for (const std::string scenario :
        {"select RADIO1\nclick BUTTON1\n", "select RADIO2\nclick BUTTON1\n", "click BUTTON1\n"}) {
     SCOPED_TRACE(scenario);
-    const Ran run = run_on(memory, scenario, std::nullopt, {}, true);
+    const Outcome run = run_on(memory, scenario, std::nullopt, {}, true);
     EXPECT_EQ(run.status, 0) << run.transcript;
     FolderFiles left = run.after;
     EXPECT_EQ(left.erase(unknown), 1u);

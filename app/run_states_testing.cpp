@@ -103,12 +103,10 @@ std::vector<Occasion> occasions() {
   };
 }
 
-Outcome run_over(const platform::FolderFiles& files, const std::string& scenario,
-                 std::optional<std::size_t> fail) {
-  platform::MemoryFileService memory;
-  for (const auto& [name, bytes] : files) memory.set_bytes(name, bytes);
+Outcome run_through(platform::MemoryFileService& memory, const std::string& scenario,
+                    const std::function<void(platform::FaultyFileService&)>& set_up) {
   platform::FaultyFileService fs(memory);
-  if (fail) fs.fail_call(*fail);
+  set_up(fs);
   std::ostringstream transcript;
   Outcome out;
   {
@@ -119,6 +117,15 @@ Outcome run_over(const platform::FolderFiles& files, const std::string& scenario
   out.after = memory.all_bytes();
   out.log = fs.log();
   return out;
+}
+
+Outcome run_over(const platform::FolderFiles& files, const std::string& scenario,
+                 std::optional<std::size_t> fail) {
+  platform::MemoryFileService memory;
+  for (const auto& [name, bytes] : files) memory.set_bytes(name, bytes);
+  return run_through(memory, scenario, [&](platform::FaultyFileService& fs) {
+    if (fail) fs.fail_call(*fail);
+  });
 }
 
 bool writes_in_place(const platform::FileCall& call) {

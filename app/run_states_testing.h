@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/memory/memory_file_service.h"
 #include "testing/crash_states.h"
 #include "testing/faulty_file_service.h"
 
@@ -37,6 +39,11 @@ struct Outcome {
   platform::FolderFiles after;
   std::vector<platform::FileCall> log;
 };
+
+// Runs the program with scenario over memory through a fault service of its own, which
+// set_up readies first (the calls to fail, another program's acts, no locks).
+Outcome run_through(platform::MemoryFileService& memory, const std::string& scenario,
+                    const std::function<void(platform::FaultyFileService&)>& set_up);
 
 // Runs the program with scenario over files on the file-service fake; the call numbered
 // fail (see FaultyFileService::fail_call) fails when it is given.
